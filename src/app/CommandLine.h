@@ -1,0 +1,26 @@
+// Parses the executable's arguments into one of its modes. Bad arguments produce a message naming the
+// argument; the caller prints it with the usage line.
+#pragma once
+
+#include "platform/ErrorOr.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vh {
+
+struct CommandLine {
+    enum class Mode { Play, Headless, Help };
+    Mode mode = Mode::Play;
+    int frames = 600;
+    uint64_t seed = 0;
+    std::string scene;
+    std::string dataDir;
+};
+
+ErrorOr<CommandLine> ParseCommandLine(const std::vector<std::string>& args);
+const char* UsageText();
+
+} // namespace vh

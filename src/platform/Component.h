@@ -1,0 +1,86 @@
+// Base of every behaviour attached to a scene object. The world calls the hooks in the order of the frame;
+// a component overrides only the hooks it needs, and only those are dispatched.
+#pragma once
+
+#include "platform/Object.h"
+#include "platform/Routine.h"
+
+#include <cstdint>
+#include <type_traits>
+
+namespace vh {
+
+class Collider;
+class SceneObject;
+class Transform;
+class World;
+
+class Component : public Object {
+public:
+    ~Component() override;
+
+    SceneObject& sceneObject() const { return *object_; }
+    Transform& transform() const;
+    World& world() const;
+    const std::string& GetName() const override;
+
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    bool isActiveAndEnabled() const;
+    bool IsStarted() const { return started_; }
+
+    template <typename T>
+    T* GetComponent() const;
+
+    // The routine belongs to this component's object: deactivating or destroying the object stops it.
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(RoutineHandle handle);
+    void StopAllRoutines();
+    bool IsRoutineRunning(RoutineHandle handle) const;
+
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void FixedUpdate() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnTriggerEnter(Collider&) {}
+
+    enum Hook : uint8_t { kFixedUpdate = 1, kUpdate = 2, kLateUpdate = 4 };
+
+protected:
+    Component() = default;
+
+private:
+    friend class SceneObject;
+    friend class World;
+
+    SceneObject* object_ = nullptr;
+    uint8_t hooks_ = 0;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool startQueued_ = false;
+    bool destroyRequested_ = false;
+};
+
+namespace detail {
+
+// Which per-frame hooks a type overrides: a member pointer to an override has the overriding class's type.
+template <typename T>
+constexpr uint8_t HookMask() {
+    uint8_t mask = 0;
+    if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>)
+        mask |= Component::kFixedUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>)
+        mask |= Component::kUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>)
+        mask |= Component::kLateUpdate;
+    return mask;
+}
+
+} // namespace detail
+
+} // namespace vh

@@ -1,0 +1,105 @@
+// The input state of one frame: touches, mouse, wheel, keys and named axes. The device backend or a
+// headless script queues raw events; BeginFrame (step 1 of the frame) turns them into this frame's state.
+#pragma once
+
+#include "platform/Vector2.h"
+#include "platform/Vector3.h"
+
+#include <array>
+#include <string_view>
+#include <vector>
+
+namespace vh {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+    int fingerId = 0;
+    Vector2 position;
+    Vector2 deltaPosition;
+    TouchPhase phase = TouchPhase::Began;
+};
+
+enum class KeyCode {
+    None,
+    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+    Alpha0, Alpha1, Alpha2, Alpha3, Alpha4, Alpha5, Alpha6, Alpha7, Alpha8, Alpha9,
+    Space, Return, Escape, Backspace, Tab, Delete,
+    LeftShift, RightShift, LeftControl, RightControl, LeftAlt, RightAlt,
+    UpArrow, DownArrow, LeftArrow, RightArrow,
+    PageUp, PageDown, Home, End, Plus, Minus,
+    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+    Count
+};
+
+// Key names as scripts and settings spell them ("Escape", "A", "Alpha1", "LeftArrow").
+KeyCode KeyCodeFromName(std::string_view name);
+std::string_view KeyCodeName(KeyCode key);
+
+class Input {
+public:
+    // Queries, valid for the whole frame.
+    int touchCount() const { return static_cast<int>(touches_.size()); }
+    const Touch& GetTouch(int index) const { return touches_[index]; }
+    const std::vector<Touch>& touches() const { return touches_; }
+    // The mouse, or the first touch while a finger is down.
+    Vector3 mousePosition() const { return {mousePosition_.x, mousePosition_.y, 0.0f}; }
+    Vector2 mouseScrollDelta() const { return {0.0f, scroll_}; }
+    // 0 left, 1 right, 2 middle; the first touch also reports as button 0.
+    bool GetMouseButton(int button) const;
+    bool GetMouseButtonDown(int button) const;
+    bool GetMouseButtonUp(int button) const;
+    bool GetKey(KeyCode key) const { return keys_[Index(key)]; }
+    bool GetKeyDown(KeyCode key) const { return keys_[Index(key)] && !previousKeys_[Index(key)]; }
+    bool GetKeyUp(KeyCode key) const { return !keys_[Index(key)] && previousKeys_[Index(key)]; }
+    bool anyKeyDown() const;
+    // "Horizontal", "Vertical" (keys), "Mouse X", "Mouse Y" (pointer motion), "Mouse ScrollWheel".
+    float GetAxisRaw(std::string_view axis) const;
+    float GetAxis(std::string_view axis) const { return GetAxisRaw(axis); }
+    // "Fire1" (left button or Ctrl), "Fire2", "Jump" (Space), "Cancel" (Escape), "Submit" (Return).
+    bool GetButton(std::string_view button) const;
+    bool GetButtonDown(std::string_view button) const;
+
+    int screenWidth = 1280;
+    int screenHeight = 720;
+    bool touchSupported = false;
+
+    // Feeding, from the backend or a script; applied in order at the next BeginFrame.
+    void QueueMouseMove(Vector2 position);
+    void QueueMouseButton(int button, bool down);
+    void QueueScroll(float notches);
+    void QueueKey(KeyCode key, bool down);
+    void QueueTouch(int fingerId, TouchPhase phase, Vector2 position);
+    // Pointer motion that did not change the absolute position (relative mouse in first-person view).
+    void QueueMouseMotion(Vector2 delta);
+
+    void BeginFrame();
+
+private:
+    static size_t Index(KeyCode key) { return static_cast<size_t>(key); }
+    Touch* FindTouch(int fingerId);
+
+    enum class EventType { MouseMove, MouseMotion, MouseButton, Scroll, Key, Touch };
+    struct QueuedEvent {
+        EventType type;
+        int code;
+        bool down;
+        Vector2 position;
+        TouchPhase phase;
+    };
+
+    std::vector<QueuedEvent> queue_;
+    std::vector<QueuedEvent> deferred_;
+    std::vector<Touch> touches_;
+    Vector2 mousePosition_;
+    Vector2 mouseDelta_;
+    float scroll_ = 0.0f;
+    std::array<bool, 3> buttons_{};
+    std::array<bool, 3> previousButtons_{};
+    std::array<bool, static_cast<size_t>(KeyCode::Count)> keys_{};
+    std::array<bool, static_cast<size_t>(KeyCode::Count)> previousKeys_{};
+    bool firstTouchDown_ = false;
+    bool previousFirstTouchDown_ = false;
+};
+
+} // namespace vh

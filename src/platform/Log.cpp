@@ -1,0 +1,93 @@
+// Log facade: fans each record out to the console and to the installed sinks, in installation order.
+#include "platform/Log.h"
+
+#include "platform/Object.h"
+
+#include <algorithm>
+#include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/spdlog.h>
+
+namespace vh {
+
+namespace {
+
+struct LogState {
+    std::vector<LogSink*> sinks;
+    bool console = true;
+    std::shared_ptr<spdlog::logger> logger;
+
+    spdlog::logger& Console() {
+        if (!logger) {
+            logger = spdlog::stderr_color_st("vornhald");
+            logger->set_pattern("[%l] %v");
+        }
+        return *logger;
+    }
+};
+
+LogState& State() {
+    static LogState state;
+    return state;
+}
+
+void Emit(LogLevel level, std::string_view message, const Object* context) {
+    LogRecord record{level, std::string(message), {}, 0};
+    if (context) {
+        record.contextName = context->GetName();
+        record.contextId = context->GetInstanceID();
+    }
+    LogState& state = State();
+    if (state.console) {
+        auto spdLevel = level == LogLevel::Info      ? spdlog::level::info
+                        : level == LogLevel::Warning ? spdlog::level::warn
+                                                     : spdlog::level::err;
+        if (context)
+            state.Console().log(spdLevel, "{} ({})", record.message, record.contextName);
+        else
+            state.Console().log(spdLevel, "{}", record.message);
+    }
+    // Sinks may remove themselves while writing; walk a copy.
+    std::vector<LogSink*> sinks = state.sinks;
+    for (LogSink* sink : sinks)
+        sink->Write(record);
+}
+
+} // namespace
+
+namespace Log {
+
+void Info(std::string_view message, const Object* context) { Emit(LogLevel::Info, message, context); }
+void Warning(std::string_view message, const Object* context) { Emit(LogLevel::Warning, message, context); }
+void Error(std::string_view message, const Object* context) { Emit(LogLevel::Error, message, context); }
+
+void AddSink(LogSink* sink) { State().sinks.push_back(sink); }
+
+void RemoveSink(LogSink* sink) {
+    auto& sinks = State().sinks;
+    sinks.erase(std::remove(sinks.begin(), sinks.end(), sink), sinks.end());
+}
+
+void SetConsoleEnabled(bool enabled) { State().console = enabled; }
+bool IsConsoleEnabled() { return State().console; }
+
+} // namespace Log
+
+LogCapture::LogCapture(bool quiet) : consoleWas_(Log::IsConsoleEnabled()) {
+    if (quiet)
+        Log::SetConsoleEnabled(false);
+    Log::AddSink(this);
+}
+
+LogCapture::~LogCapture() {
+    Log::RemoveSink(this);
+    Log::SetConsoleEnabled(consoleWas_);
+}
+
+bool LogCapture::Contains(std::string_view message) const { return Count(message) > 0; }
+
+int LogCapture::Count(std::string_view message) const {
+    return static_cast<int>(
+        std::count_if(records.begin(), records.end(), [&](const LogRecord& r) { return r.message == message; }));
+}
+
+} // namespace vh

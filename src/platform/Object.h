@@ -1,0 +1,52 @@
+// Base of everything the scene owns (objects and components): a name, an instance id and the handle block
+// that weak references watch, so a reference reads null once its target is destroyed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace vh {
+
+class Object;
+
+namespace detail {
+
+// Shared by an object and every Ref to it. The object clears `target` when it dies; the block itself lives
+// until the last Ref lets go.
+struct HandleBlock {
+    Object* target;
+    uint32_t refs;
+};
+
+} // namespace detail
+
+class Object {
+public:
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+    virtual ~Object();
+
+    int GetInstanceID() const { return instanceId_; }
+    virtual const std::string& GetName() const = 0;
+
+    detail::HandleBlock* AcquireHandle();
+
+protected:
+    Object() = default;
+
+private:
+    friend class World;
+    detail::HandleBlock* handle_ = nullptr;
+    int instanceId_ = 0;
+};
+
+namespace detail {
+
+inline void ReleaseHandle(HandleBlock* block) {
+    if (block && --block->refs == 0)
+        delete block;
+}
+
+} // namespace detail
+
+} // namespace vh

@@ -1,0 +1,256 @@
+// Routine bookkeeping. Wait lists are walked as snapshots (a wait added while a list is walked waits for the
+// next walk), and a routine stopped while it runs is freed as soon as it suspends.
+#include "platform/RoutineScheduler.h"
+
+#include "platform/Assert.h"
+#include "platform/Component.h"
+#include "platform/SceneObject.h"
+#include "platform/Time.h"
+
+#include <cstdlib>
+#include <new>
+
+namespace vh {
+
+namespace {
+
+// Coroutine frames are recycled through free lists of 64-byte size classes.
+constexpr std::size_t kClassSize = 64;
+constexpr std::size_t kClassCount = 32;
+
+struct FreeNode {
+    FreeNode* next;
+};
+
+FreeNode* g_freeFrames[kClassCount] = {};
+
+// Compares with a little slack so accumulated frame lengths (6 x 1/60) still reach a 0.1 s deadline.
+constexpr double kTimeSlack = 1e-9;
+
+} // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) {
+    std::size_t cls = (size + kClassSize - 1) / kClassSize;
+    if (cls < kClassCount) {
+        if (FreeNode* node = g_freeFrames[cls]) {
+            g_freeFrames[cls] = node->next;
+            return node;
+        }
+        void* p = std::malloc(cls * kClassSize);
+        if (!p)
+            throw std::bad_alloc();
+        return p;
+    }
+    void* p = std::malloc(size);
+    if (!p)
+        throw std::bad_alloc();
+    return p;
+}
+
+void Routine::promise_type::operator delete(void* p, std::size_t size) {
+    std::size_t cls = (size + kClassSize - 1) / kClassSize;
+    if (cls < kClassCount) {
+        auto* node = static_cast<FreeNode*>(p);
+        node->next = g_freeFrames[cls];
+        g_freeFrames[cls] = node;
+        return;
+    }
+    std::free(p);
+}
+
+std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
+    std::coroutine_handle<promise_type> h) noexcept {
+    promise_type& p = h.promise();
+    if (p.continuation) {
+        p.scheduler->SetLeaf(p.slot, p.continuation);
+        return p.continuation;
+    }
+    if (p.scheduler)
+        p.scheduler->MarkFinished(p.slot);
+    return std::noop_coroutine();
+}
+
+Routine& Routine::operator=(Routine&& o) noexcept {
+    if (this != &o) {
+        if (handle_)
+            handle_.destroy();
+        handle_ = o.handle_;
+        o.handle_ = {};
+    }
+    return *this;
+}
+
+std::coroutine_handle<> Routine::await_suspend(Handle parent) noexcept {
+    promise_type& child = handle_.promise();
+    child.scheduler = parent.promise().scheduler;
+    child.slot = parent.promise().slot;
+    child.continuation = parent;
+    child.scheduler->SetLeaf(child.slot, handle_);
+    return handle_;
+}
+
+void detail::RegisterWait(Routine::Handle h, WaitKind kind, double seconds, bool (*check)(void*), void* context) {
+    VH_ASSERT(h.promise().scheduler, "a routine must be started with StartRoutine before it waits");
+    h.promise().scheduler->AddWait(h, kind, seconds, check, context);
+}
+
+RoutineScheduler::~RoutineScheduler() {
+    for (uint32_t slot = 0; slot < tasks_.size(); ++slot) {
+        if (tasks_[slot].alive)
+            Release(slot);
+    }
+}
+
+RoutineHandle RoutineScheduler::Start(Routine routine, Component* owner) {
+    if (!routine.handle_)
+        return {};
+    uint32_t slot;
+    if (!free_.empty()) {
+        slot = free_.back();
+        free_.pop_back();
+    } else {
+        slot = static_cast<uint32_t>(tasks_.size());
+        tasks_.emplace_back();
+    }
+    Task& task = tasks_[slot];
+    task.root = task.leaf = routine.handle_;
+    routine.handle_ = {};
+    task.owner = owner;
+    task.object = owner ? &owner->sceneObject() : nullptr;
+    task.alive = true;
+    task.running = task.stopRequested = task.finished = false;
+    task.root.promise().scheduler = this;
+    task.root.promise().slot = slot;
+    ++running_;
+    RoutineHandle handle{slot, task.generation};
+    Resume(slot);
+    return handle;
+}
+
+void RoutineScheduler::Resume(uint32_t slot) {
+    tasks_[slot].running = true;
+    Routine::Handle leaf = tasks_[slot].leaf;
+    leaf.resume();
+    // tasks_ may have grown while the routine ran; index again.
+    Task& task = tasks_[slot];
+    task.running = false;
+    if (task.finished || task.stopRequested)
+        Release(slot);
+}
+
+void RoutineScheduler::Release(uint32_t slot) {
+    Task& task = tasks_[slot];
+    Routine::Handle root = task.root;
+    task.alive = false;
+    task.root = task.leaf = {};
+    task.owner = nullptr;
+    task.object = nullptr;
+    ++task.generation;
+    free_.push_back(slot);
+    --running_;
+    // Destroying the root frame destroys every awaited child routine it holds.
+    root.destroy();
+}
+
+void RoutineScheduler::StopSlot(uint32_t slot) {
+    Task& task = tasks_[slot];
+    if (!task.alive)
+        return;
+    if (task.running)
+        task.stopRequested = true;
+    else
+        Release(slot);
+}
+
+void RoutineScheduler::Stop(RoutineHandle handle) {
+    if (handle.IsValid() && handle.slot < tasks_.size() && tasks_[handle.slot].generation == handle.generation)
+        StopSlot(handle.slot);
+}
+
+void RoutineScheduler::StopAllOf(const SceneObject* object) {
+    for (uint32_t slot = 0; slot < tasks_.size(); ++slot) {
+        if (tasks_[slot].alive && tasks_[slot].object == object)
+            StopSlot(slot);
+    }
+}
+
+void RoutineScheduler::StopAllOf(const Component* component) {
+    for (uint32_t slot = 0; slot < tasks_.size(); ++slot) {
+        if (tasks_[slot].alive && tasks_[slot].owner == component)
+            StopSlot(slot);
+    }
+}
+
+bool RoutineScheduler::IsRunning(RoutineHandle handle) const {
+    return handle.IsValid() && handle.slot < tasks_.size() && tasks_[handle.slot].alive &&
+           tasks_[handle.slot].generation == handle.generation && !tasks_[handle.slot].finished;
+}
+
+void RoutineScheduler::AddWait(Routine::Handle h, WaitKind kind, double seconds, bool (*check)(void*),
+                               void* context) {
+    uint32_t slot = h.promise().slot;
+    tasks_[slot].leaf = h;
+    double until = 0.0;
+    if (kind == WaitKind::GameSeconds)
+        until = time_.timeD + seconds;
+    else if (kind == WaitKind::RealSeconds)
+        until = time_.unscaledTimeD + seconds;
+    Wait wait{slot, tasks_[slot].generation, kind, time_.frameCount, until, check, context};
+    if (kind == WaitKind::FixedStep)
+        fixedWaits_.push_back(wait);
+    else if (kind == WaitKind::EndOfFrame)
+        endWaits_.push_back(wait);
+    else
+        frameWaits_.push_back(wait);
+}
+
+template <typename Ready>
+void RoutineScheduler::ResumeList(std::vector<Wait>& list, Ready ready) {
+    constexpr uint32_t kDone = UINT32_MAX;
+    const size_t count = list.size();
+    bool anyDone = false;
+    for (size_t i = 0; i < count; ++i) {
+        Wait wait = list[i];
+        if (IsStale(wait)) {
+            list[i].slot = kDone;
+            anyDone = true;
+            continue;
+        }
+        if (!ready(wait))
+            continue;
+        list[i].slot = kDone;
+        anyDone = true;
+        Resume(wait.slot);
+    }
+    if (anyDone)
+        std::erase_if(list, [](const Wait& w) { return w.slot == kDone; });
+}
+
+void RoutineScheduler::ResumeFrameWaits(int64_t frame) {
+    ResumeList(frameWaits_, [&](const Wait& w) {
+        if (w.frame >= frame)
+            return false;
+        switch (w.kind) {
+        case WaitKind::NextFrame:
+            return true;
+        case WaitKind::GameSeconds:
+            return time_.timeD + kTimeSlack >= w.until;
+        case WaitKind::RealSeconds:
+            return time_.unscaledTimeD + kTimeSlack >= w.until;
+        case WaitKind::Until:
+            return w.check(w.context);
+        default:
+            return false;
+        }
+    });
+}
+
+void RoutineScheduler::ResumeFixedStepWaits() {
+    ResumeList(fixedWaits_, [](const Wait&) { return true; });
+}
+
+void RoutineScheduler::ResumeEndOfFrameWaits() {
+    ResumeList(endWaits_, [](const Wait&) { return true; });
+}
+
+} // namespace vh

@@ -1,0 +1,150 @@
+// An object of the scene: a name, a layer, a tag, an active flag, a transform and an ordered list of
+// components. It holds nothing else; behaviour lives in the components.
+#pragma once
+
+#include "platform/Component.h"
+#include "platform/Transform.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vh {
+
+class Scene;
+class World;
+
+class SceneObject final : public Object {
+public:
+    ~SceneObject() override;
+
+    std::string name;
+    int layer = 0;
+    std::string tag = "Untagged";
+
+    const std::string& GetName() const override { return name; }
+    bool CompareTag(std::string_view t) const { return tag == t; }
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    void SetActive(bool active);
+    // Still being built (scene load, Instantiate): nothing is woken until the whole tree is.
+    bool IsDormant() const { return dormant_; }
+    bool IsDestroyRequested() const { return destroyRequested_; }
+
+    Transform& transform() const { return *transform_; }
+    World& world() const { return *world_; }
+    Scene* scene() const { return scene_; }
+
+    template <typename T, typename... Args>
+    T* AddComponent(Args&&... args);
+    template <typename T>
+    T* GetComponent() const;
+    template <typename T>
+    std::vector<T*> GetComponents() const;
+    template <typename T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <typename T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    template <typename T>
+    T* GetComponentInParent() const;
+
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    Component* AttachComponent(std::unique_ptr<Component> component, uint8_t hooks);
+
+private:
+    friend class World;
+    friend class Transform;
+    friend class Component;
+    SceneObject(World& world, Scene* scene, std::string objectName);
+
+    template <typename T, typename Fn>
+    static void WalkChildren(const SceneObject& root, bool includeInactive, Fn&& fn);
+
+    World* world_;
+    Scene* scene_;
+    Transform* transform_ = nullptr;
+    std::vector<std::unique_ptr<Component>> components_;
+    size_t worldIndex_ = 0;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = false;
+    bool dormant_ = false;
+    bool destroyRequested_ = false;
+    bool destroying_ = false;
+};
+
+template <typename T, typename... Args>
+T* SceneObject::AddComponent(Args&&... args) {
+    static_assert(std::is_base_of_v<Component, T>, "AddComponent takes a component type");
+    auto component = std::make_unique<T>(std::forward<Args>(args)...);
+    return static_cast<T*>(AttachComponent(std::move(component), detail::HookMask<T>()));
+}
+
+template <typename T>
+T* SceneObject::GetComponent() const {
+    for (const auto& c : components_) {
+        if (auto* t = dynamic_cast<T*>(c.get()))
+            return t;
+    }
+    return nullptr;
+}
+
+template <typename T>
+std::vector<T*> SceneObject::GetComponents() const {
+    std::vector<T*> out;
+    for (const auto& c : components_) {
+        if (auto* t = dynamic_cast<T*>(c.get()))
+            out.push_back(t);
+    }
+    return out;
+}
+
+template <typename T, typename Fn>
+void SceneObject::WalkChildren(const SceneObject& root, bool includeInactive, Fn&& fn) {
+    if (!includeInactive && !root.activeInHierarchy_)
+        return;
+    if (!fn(root))
+        return;
+    for (Transform* child : root.transform_->children()) {
+        WalkChildren<T>(child->sceneObject(), includeInactive, fn);
+    }
+}
+
+template <typename T>
+T* SceneObject::GetComponentInChildren(bool includeInactive) const {
+    T* found = nullptr;
+    WalkChildren<T>(*this, includeInactive, [&](const SceneObject& o) {
+        if (found)
+            return false;
+        found = o.GetComponent<T>();
+        return found == nullptr;
+    });
+    return found;
+}
+
+template <typename T>
+std::vector<T*> SceneObject::GetComponentsInChildren(bool includeInactive) const {
+    std::vector<T*> out;
+    WalkChildren<T>(*this, includeInactive, [&](const SceneObject& o) {
+        for (T* t : o.GetComponents<T>())
+            out.push_back(t);
+        return true;
+    });
+    return out;
+}
+
+template <typename T>
+T* SceneObject::GetComponentInParent() const {
+    for (Transform* t = transform_; t; t = t->parent()) {
+        if (T* found = t->sceneObject().GetComponent<T>())
+            return found;
+    }
+    return nullptr;
+}
+
+template <typename T>
+T* Component::GetComponent() const {
+    return object_->GetComponent<T>();
+}
+
+} // namespace vh

@@ -1,0 +1,198 @@
+// Placement arithmetic works on the local values up the parent chain, so it is exact for any hierarchy.
+#include "platform/Transform.h"
+
+#include "platform/Log.h"
+#include "platform/SceneObject.h"
+#include "platform/World.h"
+
+#include <algorithm>
+
+namespace vh {
+
+void Transform::NotifyChanged() {
+    for (TransformListener* l : listeners_)
+        l->OnTransformChanged(*this);
+    for (Transform* child : children_)
+        child->NotifyChanged();
+}
+
+void Transform::SetLocalPosition(Vector3 p) {
+    localPosition_ = p;
+    NotifyChanged();
+}
+
+void Transform::SetLocalRotation(Quaternion q) {
+    localRotation_ = q.normalized();
+    NotifyChanged();
+}
+
+void Transform::SetLocalScale(Vector3 s) {
+    localScale_ = s;
+    NotifyChanged();
+}
+
+Vector3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
+
+void Transform::SetPosition(Vector3 p) {
+    localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+    NotifyChanged();
+}
+
+Quaternion Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+
+void Transform::SetRotation(Quaternion q) {
+    localRotation_ = (parent_ ? Quaternion::Inverse(parent_->rotation()) * q : q).normalized();
+    NotifyChanged();
+}
+
+void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
+    localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+    localRotation_ = (parent_ ? Quaternion::Inverse(parent_->rotation()) * q : q).normalized();
+    NotifyChanged();
+}
+
+Vector3 Transform::lossyScale() const {
+    return parent_ ? Vector3::Scale(parent_->lossyScale(), localScale_) : localScale_;
+}
+
+Vector3 Transform::TransformPoint(Vector3 p) const {
+    Vector3 inParent = localPosition_ + localRotation_ * Vector3::Scale(localScale_, p);
+    return parent_ ? parent_->TransformPoint(inParent) : inParent;
+}
+
+Vector3 Transform::InverseTransformPoint(Vector3 p) const {
+    Vector3 inParent = parent_ ? parent_->InverseTransformPoint(p) : p;
+    Vector3 v = Quaternion::Inverse(localRotation_) * (inParent - localPosition_);
+    auto inv = [](float s) { return s != 0.0f ? 1.0f / s : 0.0f; };
+    return {v.x * inv(localScale_.x), v.y * inv(localScale_.y), v.z * inv(localScale_.z)};
+}
+
+Vector3 Transform::TransformVector(Vector3 v) const {
+    Vector3 inParent = localRotation_ * Vector3::Scale(localScale_, v);
+    return parent_ ? parent_->TransformVector(inParent) : inParent;
+}
+
+void Transform::Translate(Vector3 v, Space space) {
+    SetPosition(position() + (space == Space::Self ? TransformDirection(v) : v));
+}
+
+void Transform::Rotate(Vector3 euler, Space space) {
+    Quaternion q = Quaternion::Euler(euler);
+    if (space == Space::Self)
+        SetLocalRotation(localRotation_ * q);
+    else
+        SetRotation(q * rotation());
+}
+
+void Transform::Rotate(Vector3 axis, float angle, Space space) {
+    if (space == Space::Self)
+        SetLocalRotation(localRotation_ * Quaternion::AngleAxis(angle, axis));
+    else
+        SetRotation(Quaternion::AngleAxis(angle, axis) * rotation());
+}
+
+void Transform::LookAt(Vector3 target, Vector3 worldUp) {
+    Vector3 d = target - position();
+    if (d.sqrMagnitude() > 1e-12f)
+        SetRotation(Quaternion::LookRotation(d, worldUp));
+}
+
+Transform* Transform::root() {
+    Transform* t = this;
+    while (t->parent_)
+        t = t->parent_;
+    return t;
+}
+
+bool Transform::IsChildOf(const Transform& other) const {
+    for (const Transform* t = this; t; t = t->parent_) {
+        if (t == &other)
+            return true;
+    }
+    return false;
+}
+
+void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
+    if (newParent == parent_)
+        return;
+    if (newParent && newParent->IsChildOf(*this)) {
+        Log::Warning("Cannot parent '" + sceneObject().name + "' under its own descendant", this);
+        return;
+    }
+    Vector3 worldPos = position();
+    Quaternion worldRot = rotation();
+    Vector3 worldScale = lossyScale();
+    Transform* oldParent = parent_;
+    if (oldParent) {
+        auto& siblings = oldParent->children_;
+        siblings.erase(std::find(siblings.begin(), siblings.end(), this));
+    }
+    parent_ = newParent;
+    if (newParent)
+        newParent->children_.push_back(this);
+    if (worldPositionStays) {
+        localPosition_ = newParent ? newParent->InverseTransformPoint(worldPos) : worldPos;
+        localRotation_ = (newParent ? Quaternion::Inverse(newParent->rotation()) * worldRot : worldRot).normalized();
+        Vector3 ps = newParent ? newParent->lossyScale() : Vector3::one();
+        auto div = [](float a, float b) { return b != 0.0f ? a / b : a; };
+        localScale_ = {div(worldScale.x, ps.x), div(worldScale.y, ps.y), div(worldScale.z, ps.z)};
+    }
+    world().OnParentChanged(sceneObject(), oldParent);
+    NotifyChanged();
+}
+
+int Transform::GetSiblingIndex() const {
+    if (parent_) {
+        auto& s = parent_->children_;
+        return static_cast<int>(std::find(s.begin(), s.end(), this) - s.begin());
+    }
+    Scene* scene = sceneObject().scene();
+    if (!scene)
+        return 0;
+    auto& roots = scene->roots_;
+    return static_cast<int>(std::find(roots.begin(), roots.end(), &sceneObject()) - roots.begin());
+}
+
+void Transform::SetSiblingIndex(int index) {
+    auto move = [index](auto& list, auto* item) {
+        auto it = std::find(list.begin(), list.end(), item);
+        if (it == list.end())
+            return;
+        list.erase(it);
+        int i = std::clamp(index, 0, static_cast<int>(list.size()));
+        list.insert(list.begin() + i, item);
+    };
+    if (parent_)
+        move(parent_->children_, this);
+    else if (Scene* scene = sceneObject().scene())
+        move(scene->roots_, &sceneObject());
+    world().MarkDispatchDirty();
+}
+
+Transform* Transform::Find(std::string_view path) const {
+    const Transform* current = this;
+    while (!path.empty()) {
+        size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        const Transform* next = nullptr;
+        for (Transform* child : current->children_) {
+            if (child->sceneObject().name == part) {
+                next = child;
+                break;
+            }
+        }
+        if (!next)
+            return nullptr;
+        current = next;
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    }
+    return const_cast<Transform*>(current);
+}
+
+void Transform::AddListener(TransformListener* listener) { listeners_.push_back(listener); }
+
+void Transform::RemoveListener(TransformListener* listener) {
+    listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
+}
+
+} // namespace vh

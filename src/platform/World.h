@@ -1,0 +1,177 @@
+// One running game: its clocks, random generator, input, routines, scenes and the objects in them, and the
+// frame loop that drives them all. Tests build a fresh world each; the game has one.
+#pragma once
+
+#include "platform/Input.h"
+#include "platform/Random.h"
+#include "platform/Ref.h"
+#include "platform/RoutineScheduler.h"
+#include "platform/Scene.h"
+#include "platform/SceneObject.h"
+#include "platform/Time.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+namespace vh {
+
+class World;
+
+// An engine service that takes part in the frame (collision world, renderer, scene loading, UI events).
+class WorldSystem {
+public:
+    virtual ~WorldSystem() = default;
+    // Step 1, after the input state is updated.
+    virtual void OnFrameInput(World&) {}
+    // Inside each fixed step, after FixedUpdate (trigger contacts).
+    virtual void OnAfterFixedUpdate(World&) {}
+    // Step 7, before end-of-frame routines.
+    virtual void OnDraw(World&) {}
+    // After deferred destroys, the last thing in a frame (pending scene loads).
+    virtual void OnEndOfFrame(World&) {}
+};
+
+// Whether a new object is woken now or left dormant until World::Wake (loaders build whole trees first).
+enum class Creation { Wake, Dormant };
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    Time time;
+    Random random;
+    Input input;
+    RoutineScheduler& routines() { return routines_; }
+
+    // Scenes, in load order; the DontDestroyOnLoad scene is kept apart and comes last in scene order.
+    Scene& CreateScene(std::string name);
+    Scene* activeScene() const { return activeScene_; }
+    void SetActiveScene(Scene& scene) { activeScene_ = &scene; }
+    const std::vector<Scene*>& scenes() const { return sceneList_; }
+    Scene& dontDestroyOnLoadScene() { return *persistent_; }
+    Scene* FindScene(std::string_view name) const;
+    // Destroys every object of the scene now, with the normal lifecycle. Call between frames or at the end
+    // of a frame, never from inside an update dispatch.
+    void UnloadScene(Scene& scene);
+
+    // Creates an object in the active scene (or under `parent`, in the parent's scene).
+    SceneObject* CreateObject(std::string name, Transform* parent = nullptr, Creation creation = Creation::Wake);
+    SceneObject* CreateObjectInScene(Scene& scene, std::string name, Creation creation = Creation::Wake);
+    // Wakes a dormant tree: depth first, each component Awake then OnEnable, on every active object.
+    void Wake(SceneObject& root);
+    // Takes effect at the end of the frame whose game time reaches now + delay. Accepts an object or a
+    // component (not a transform).
+    void Destroy(Object* target, float delay = 0.0f);
+    // Only for dormant trees that never woke (a loader backing out of a broken file).
+    void DestroyDormant(SceneObject* root);
+    void DontDestroyOnLoad(SceneObject* object);
+
+    void SetActive(SceneObject& object, bool active);
+
+    // Scene queries, in scene order.
+    template <typename T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+    template <typename T>
+    T* FindObjectOfType(bool includeInactive = false) const;
+    SceneObject* FindObject(std::string_view name) const;
+    SceneObject* FindWithTag(std::string_view tag) const;
+    std::vector<SceneObject*> FindObjectsWithTag(std::string_view tag) const;
+    // Every object in scene order (depth first, scenes in load order, then DontDestroyOnLoad).
+    void ForEachObject(const std::function<void(SceneObject&)>& fn, bool includeInactive = true) const;
+
+    // One frame of the loop; realDelta is the real time since the previous frame.
+    void StepFrame(double realDelta);
+    void RunFrames(int frames, double frameLength = 1.0 / 60.0);
+    // Runs frames until the condition holds (checked after each frame); false if maxFrames ran out.
+    bool RunUntil(const std::function<bool()>& condition, int maxFrames, double frameLength = 1.0 / 60.0);
+
+    template <typename T, typename... Args>
+    T& AddSystem(Args&&... args);
+    template <typename T>
+    T* GetSystem() const;
+
+    void AssignInstanceId(Object& o) { o.instanceId_ = ++lastInstanceId_; }
+    int ObjectCount() const { return static_cast<int>(objects_.size()); }
+
+private:
+    friend class SceneObject;
+    friend class Component;
+    friend class Transform;
+
+    void AwakeComponent(Component& c);
+    void EnableComponent(Component& c);
+    void DisableComponent(Component& c);
+    void PropagateActive(SceneObject& object);
+    void OnParentChanged(SceneObject& object, Transform* oldParent);
+    void MoveToScene(SceneObject& object, Scene* scene);
+    void RunPendingStarts();
+    void RebuildDispatch();
+    void Dispatch(const std::vector<Component*>& list, void (Component::*hook)());
+    void ProcessDestroys();
+    void DestroyTree(SceneObject& root);
+    void DestroyComponentNow(Component& c);
+    void FreeObject(SceneObject& object);
+    void WalkObject(SceneObject& object, const std::function<void(SceneObject&)>& fn, bool includeInactive) const;
+    void MarkDispatchDirty() { dispatchDirty_ = true; }
+
+    RoutineScheduler routines_{time};
+    std::vector<std::unique_ptr<Scene>> ownedScenes_;
+    std::vector<Scene*> sceneList_;
+    Scene* persistent_ = nullptr;
+    Scene* activeScene_ = nullptr;
+    std::vector<std::unique_ptr<SceneObject>> objects_;
+    std::vector<Component*> pendingStarts_;
+    std::vector<Component*> fixedList_, updateList_, lateList_;
+    bool dispatchDirty_ = true;
+    struct PendingDestroy {
+        Ref<Object> target;
+        double due;
+    };
+    std::vector<PendingDestroy> pendingDestroys_;
+    std::vector<std::pair<std::type_index, std::unique_ptr<WorldSystem>>> systems_;
+    int lastInstanceId_ = 0;
+    int nextSceneHandle_ = 1;
+};
+
+template <typename T>
+std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
+    std::vector<T*> out;
+    ForEachObject(
+        [&](SceneObject& o) {
+            for (T* t : o.GetComponents<T>())
+                out.push_back(t);
+        },
+        includeInactive);
+    return out;
+}
+
+template <typename T>
+T* World::FindObjectOfType(bool includeInactive) const {
+    auto all = FindObjectsOfType<T>(includeInactive);
+    return all.empty() ? nullptr : all.front();
+}
+
+template <typename T, typename... Args>
+T& World::AddSystem(Args&&... args) {
+    auto system = std::make_unique<T>(std::forward<Args>(args)...);
+    T& ref = *system;
+    systems_.emplace_back(std::type_index(typeid(T)), std::move(system));
+    return ref;
+}
+
+template <typename T>
+T* World::GetSystem() const {
+    for (const auto& [type, system] : systems_) {
+        if (type == std::type_index(typeid(T)))
+            return static_cast<T*>(system.get());
+    }
+    return nullptr;
+}
+
+} // namespace vh
