@@ -6,8 +6,7 @@ namespace vh {
 
 namespace {
 
-template <typename T>
-ErrorOr<T> ParseNumber(const std::string& option, const std::string& text, T min) {
+template <typename T> ErrorOr<T> ParseNumber(const std::string& option, const std::string& text, T min) {
     T value{};
     auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || ptr != text.data() + text.size() || value < min)

@@ -1,6 +1,5 @@
 // The game's executable: parses the command line and runs the chosen mode.
 #include "app/CommandLine.h"
-
 #include "platform/World.h"
 
 #include <cstdio>

@@ -11,8 +11,8 @@ void AssertFailed(const char* expression, const char* message, const char* file,
 
 } // namespace vh
 
-#define VH_ASSERT(condition, message)                                                                            \
-    do {                                                                                                         \
-        if (!(condition))                                                                                        \
-            ::vh::AssertFailed(#condition, message, __FILE__, __LINE__);                                         \
+#define VH_ASSERT(condition, message)                                                                                  \
+    do {                                                                                                               \
+        if (!(condition))                                                                                              \
+            ::vh::AssertFailed(#condition, message, __FILE__, __LINE__);                                               \
     } while (0)

@@ -8,11 +8,19 @@ namespace vh {
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return object_->transform(); }
-World& Component::world() const { return object_->world(); }
-const std::string& Component::GetName() const { return object_->name; }
+Transform& Component::transform() const {
+    return object_->transform();
+}
+World& Component::world() const {
+    return object_->world();
+}
+const std::string& Component::GetName() const {
+    return object_->name;
+}
 
-bool Component::isActiveAndEnabled() const { return enabled_ && object_->activeInHierarchy() && !object_->IsDormant(); }
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && object_->activeInHierarchy() && !object_->IsDormant();
+}
 
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled)
@@ -35,8 +43,14 @@ RoutineHandle Component::StartRoutine(Routine routine) {
     return world().routines().Start(std::move(routine), this);
 }
 
-void Component::StopRoutine(RoutineHandle handle) { world().routines().Stop(handle); }
-void Component::StopAllRoutines() { world().routines().StopAllOf(this); }
-bool Component::IsRoutineRunning(RoutineHandle handle) const { return world().routines().IsRunning(handle); }
+void Component::StopRoutine(RoutineHandle handle) {
+    world().routines().Stop(handle);
+}
+void Component::StopAllRoutines() {
+    world().routines().StopAllOf(this);
+}
+bool Component::IsRoutineRunning(RoutineHandle handle) const {
+    return world().routines().IsRunning(handle);
+}
 
 } // namespace vh

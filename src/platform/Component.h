@@ -29,8 +29,7 @@ public:
     bool isActiveAndEnabled() const;
     bool IsStarted() const { return started_; }
 
-    template <typename T>
-    T* GetComponent() const;
+    template <typename T> T* GetComponent() const;
 
     // The routine belongs to this component's object: deactivating or destroying the object stops it.
     RoutineHandle StartRoutine(Routine routine);
@@ -69,8 +68,7 @@ private:
 namespace detail {
 
 // Which per-frame hooks a type overrides: a member pointer to an override has the overriding class's type.
-template <typename T>
-constexpr uint8_t HookMask() {
+template <typename T> constexpr uint8_t HookMask() {
     uint8_t mask = 0;
     if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>)
         mask |= Component::kFixedUpdate;

@@ -12,10 +12,11 @@ struct Error {
     std::string message;
 };
 
-inline Error MakeError(std::string message) { return Error{std::move(message)}; }
+inline Error MakeError(std::string message) {
+    return Error{std::move(message)};
+}
 
-template <typename T>
-class [[nodiscard]] ErrorOr {
+template <typename T> class [[nodiscard]] ErrorOr {
 public:
     ErrorOr(T value) : data_(std::move(value)) {}
     ErrorOr(Error error) : data_(std::move(error)) {}
@@ -32,8 +33,7 @@ private:
     std::variant<T, Error> data_;
 };
 
-template <>
-class [[nodiscard]] ErrorOr<void> {
+template <> class [[nodiscard]] ErrorOr<void> {
 public:
     ErrorOr() = default;
     ErrorOr(Error error) : error_(std::move(error)), failed_(true) {}
@@ -53,10 +53,10 @@ private:
 
 // Evaluates an ErrorOr expression; on error returns the error from the enclosing function, otherwise yields
 // the value. Uses a statement expression (GCC and clang).
-#define VH_TRY(expression)                                                                                       \
-    __extension__({                                                                                              \
-        auto _vhTryResult = (expression);                                                                        \
-        if (_vhTryResult.IsError())                                                                              \
-            return _vhTryResult.ReleaseError();                                                                  \
-        _vhTryResult.ReleaseValue();                                                                             \
+#define VH_TRY(expression)                                                                                             \
+    __extension__({                                                                                                    \
+        auto _vhTryResult = (expression);                                                                              \
+        if (_vhTryResult.IsError())                                                                                    \
+            return _vhTryResult.ReleaseError();                                                                        \
+        _vhTryResult.ReleaseValue();                                                                                   \
     })

@@ -53,8 +53,7 @@ private:
     uint64_t id_ = 0;
 };
 
-template <typename... Args>
-class Event {
+template <typename... Args> class Event {
 public:
     using Handler = std::function<void(Args...)>;
 

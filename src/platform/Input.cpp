@@ -9,13 +9,77 @@ namespace vh {
 
 namespace {
 
-constexpr std::string_view kKeyNames[] = {
-    "None", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "S",
-    "T", "U", "V", "W", "X", "Y", "Z", "Alpha0", "Alpha1", "Alpha2", "Alpha3", "Alpha4", "Alpha5", "Alpha6",
-    "Alpha7", "Alpha8", "Alpha9", "Space", "Return", "Escape", "Backspace", "Tab", "Delete", "LeftShift",
-    "RightShift", "LeftControl", "RightControl", "LeftAlt", "RightAlt", "UpArrow", "DownArrow", "LeftArrow",
-    "RightArrow", "PageUp", "PageDown", "Home", "End", "Plus", "Minus", "F1", "F2", "F3", "F4", "F5", "F6",
-    "F7", "F8", "F9", "F10", "F11", "F12"};
+constexpr std::string_view kKeyNames[] = {"None",
+                                          "A",
+                                          "B",
+                                          "C",
+                                          "D",
+                                          "E",
+                                          "F",
+                                          "G",
+                                          "H",
+                                          "I",
+                                          "J",
+                                          "K",
+                                          "L",
+                                          "M",
+                                          "N",
+                                          "O",
+                                          "P",
+                                          "Q",
+                                          "R",
+                                          "S",
+                                          "T",
+                                          "U",
+                                          "V",
+                                          "W",
+                                          "X",
+                                          "Y",
+                                          "Z",
+                                          "Alpha0",
+                                          "Alpha1",
+                                          "Alpha2",
+                                          "Alpha3",
+                                          "Alpha4",
+                                          "Alpha5",
+                                          "Alpha6",
+                                          "Alpha7",
+                                          "Alpha8",
+                                          "Alpha9",
+                                          "Space",
+                                          "Return",
+                                          "Escape",
+                                          "Backspace",
+                                          "Tab",
+                                          "Delete",
+                                          "LeftShift",
+                                          "RightShift",
+                                          "LeftControl",
+                                          "RightControl",
+                                          "LeftAlt",
+                                          "RightAlt",
+                                          "UpArrow",
+                                          "DownArrow",
+                                          "LeftArrow",
+                                          "RightArrow",
+                                          "PageUp",
+                                          "PageDown",
+                                          "Home",
+                                          "End",
+                                          "Plus",
+                                          "Minus",
+                                          "F1",
+                                          "F2",
+                                          "F3",
+                                          "F4",
+                                          "F5",
+                                          "F6",
+                                          "F7",
+                                          "F8",
+                                          "F9",
+                                          "F10",
+                                          "F11",
+                                          "F12"};
 static_assert(std::size(kKeyNames) == static_cast<size_t>(KeyCode::Count));
 
 // Pointer axes report pixels scaled the way tuning values expect (a tenth of a pixel per unit).
@@ -123,12 +187,18 @@ bool Input::GetButtonDown(std::string_view button) const {
     return false;
 }
 
-void Input::QueueMouseMove(Vector2 position) { queue_.push_back({EventType::MouseMove, 0, false, position, {}}); }
-void Input::QueueMouseMotion(Vector2 delta) { queue_.push_back({EventType::MouseMotion, 0, false, delta, {}}); }
+void Input::QueueMouseMove(Vector2 position) {
+    queue_.push_back({EventType::MouseMove, 0, false, position, {}});
+}
+void Input::QueueMouseMotion(Vector2 delta) {
+    queue_.push_back({EventType::MouseMotion, 0, false, delta, {}});
+}
 void Input::QueueMouseButton(int button, bool down) {
     queue_.push_back({EventType::MouseButton, button, down, {}, {}});
 }
-void Input::QueueScroll(float notches) { queue_.push_back({EventType::Scroll, 0, false, {0.0f, notches}, {}}); }
+void Input::QueueScroll(float notches) {
+    queue_.push_back({EventType::Scroll, 0, false, {0.0f, notches}, {}});
+}
 void Input::QueueKey(KeyCode key, bool down) {
     queue_.push_back({EventType::Key, static_cast<int>(key), down, {}, {}});
 }
@@ -152,7 +222,8 @@ void Input::BeginFrame() {
     scroll_ = 0.0f;
 
     // A finger lifted last frame is gone now; the rest hold still until an event says otherwise.
-    std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
+    std::erase_if(touches_,
+                  [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
     for (Touch& t : touches_) {
         t.phase = TouchPhase::Stationary;
         t.deltaPosition = {};

@@ -56,19 +56,31 @@ void Emit(LogLevel level, std::string_view message, const Object* context) {
 
 namespace Log {
 
-void Info(std::string_view message, const Object* context) { Emit(LogLevel::Info, message, context); }
-void Warning(std::string_view message, const Object* context) { Emit(LogLevel::Warning, message, context); }
-void Error(std::string_view message, const Object* context) { Emit(LogLevel::Error, message, context); }
+void Info(std::string_view message, const Object* context) {
+    Emit(LogLevel::Info, message, context);
+}
+void Warning(std::string_view message, const Object* context) {
+    Emit(LogLevel::Warning, message, context);
+}
+void Error(std::string_view message, const Object* context) {
+    Emit(LogLevel::Error, message, context);
+}
 
-void AddSink(LogSink* sink) { State().sinks.push_back(sink); }
+void AddSink(LogSink* sink) {
+    State().sinks.push_back(sink);
+}
 
 void RemoveSink(LogSink* sink) {
     auto& sinks = State().sinks;
     sinks.erase(std::remove(sinks.begin(), sinks.end(), sink), sinks.end());
 }
 
-void SetConsoleEnabled(bool enabled) { State().console = enabled; }
-bool IsConsoleEnabled() { return State().console; }
+void SetConsoleEnabled(bool enabled) {
+    State().console = enabled;
+}
+bool IsConsoleEnabled() {
+    return State().console;
+}
 
 } // namespace Log
 
@@ -83,7 +95,9 @@ LogCapture::~LogCapture() {
     Log::SetConsoleEnabled(consoleWas_);
 }
 
-bool LogCapture::Contains(std::string_view message) const { return Count(message) > 0; }
+bool LogCapture::Contains(std::string_view message) const {
+    return Count(message) > 0;
+}
 
 int LogCapture::Count(std::string_view message) const {
     return static_cast<int>(

@@ -55,9 +55,17 @@ std::string FormatDefault(float value) {
         return "NaN";
     if (std::isinf(value))
         return value > 0 ? "Infinity" : "-Infinity";
+    // Plain digits across the range players see; scientific ("1E+20") only for extreme magnitudes.
+    float magnitude = std::fabs(value);
+    bool plain = magnitude == 0.0f || (magnitude >= 1e-5f && magnitude < 1e15f);
     char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    auto result = plain ? std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed)
+                        : std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
     std::string out(buffer, result.ptr);
+    if (!plain) {
+        for (char& ch : out)
+            ch = ch == 'e' ? 'E' : ch;
+    }
     if (out == "-0")
         out = "0";
     return out;

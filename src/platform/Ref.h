@@ -9,15 +9,13 @@
 
 namespace vh {
 
-template <typename T>
-class Ref {
+template <typename T> class Ref {
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* target) : block_(target ? static_cast<Object*>(target)->AcquireHandle() : nullptr) {}
     template <typename U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& other) : Ref(other.Get()) {}
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : Ref(other.Get()) {}
     Ref(const Ref& o) : block_(o.block_) {
         if (block_)
             ++block_->refs;
@@ -47,8 +45,7 @@ public:
     T& operator*() const { return *Get(); }
     explicit operator bool() const { return Get() != nullptr; }
     bool operator==(std::nullptr_t) const { return Get() == nullptr; }
-    template <typename U>
-    bool operator==(const Ref<U>& o) const {
+    template <typename U> bool operator==(const Ref<U>& o) const {
         return static_cast<const Object*>(Get()) == static_cast<const Object*>(o.Get());
     }
     bool operator==(const T* o) const { return Get() == o; }

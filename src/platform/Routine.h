@@ -117,16 +117,13 @@ struct WaitFixedStep {
 // Resumes after drawing, before deferred destroys.
 struct WaitEndOfFrame {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const {
-        detail::RegisterWait(h, WaitKind::EndOfFrame, 0, nullptr, nullptr);
-    }
+    void await_suspend(Routine::Handle h) const { detail::RegisterWait(h, WaitKind::EndOfFrame, 0, nullptr, nullptr); }
     void await_resume() const noexcept {}
 };
 
 // Checked once per frame from the next frame on; resumes in the first frame the predicate holds. The
 // predicate lives in the awaiter, which lives in the suspended frame, so waiting allocates nothing.
-template <typename Predicate>
-struct WaitUntil {
+template <typename Predicate> struct WaitUntil {
     explicit WaitUntil(Predicate p) : predicate(std::move(p)) {}
     Predicate predicate;
     bool await_ready() const noexcept { return false; }
@@ -134,7 +131,6 @@ struct WaitUntil {
     void await_resume() const noexcept {}
     static bool Check(void* self) { return static_cast<WaitUntil*>(self)->predicate(); }
 };
-template <typename Predicate>
-WaitUntil(Predicate) -> WaitUntil<Predicate>;
+template <typename Predicate> WaitUntil(Predicate) -> WaitUntil<Predicate>;
 
 } // namespace vh

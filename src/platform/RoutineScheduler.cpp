@@ -24,8 +24,9 @@ struct FreeNode {
 
 FreeNode* g_freeFrames[kClassCount] = {};
 
-// Compares with a little slack so accumulated frame lengths (6 x 1/60) still reach a 0.1 s deadline.
-constexpr double kTimeSlack = 1e-9;
+// Compares with a microsecond of slack: frame lengths accumulate rounding error and wait lengths arrive as
+// floats (0.3f is a little over 0.3), yet 3 x 0.1 s must reach a 0.3 s deadline.
+constexpr double kTimeSlack = 1e-6;
 
 } // namespace
 
@@ -58,8 +59,8 @@ void Routine::promise_type::operator delete(void* p, std::size_t size) {
     std::free(p);
 }
 
-std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
-    std::coroutine_handle<promise_type> h) noexcept {
+std::coroutine_handle<>
+Routine::promise_type::FinalAwaiter::await_suspend(std::coroutine_handle<promise_type> h) noexcept {
     promise_type& p = h.promise();
     if (p.continuation) {
         p.scheduler->SetLeaf(p.slot, p.continuation);
@@ -186,8 +187,7 @@ bool RoutineScheduler::IsRunning(RoutineHandle handle) const {
            tasks_[handle.slot].generation == handle.generation && !tasks_[handle.slot].finished;
 }
 
-void RoutineScheduler::AddWait(Routine::Handle h, WaitKind kind, double seconds, bool (*check)(void*),
-                               void* context) {
+void RoutineScheduler::AddWait(Routine::Handle h, WaitKind kind, double seconds, bool (*check)(void*), void* context) {
     uint32_t slot = h.promise().slot;
     tasks_[slot].leaf = h;
     double until = 0.0;
@@ -204,8 +204,7 @@ void RoutineScheduler::AddWait(Routine::Handle h, WaitKind kind, double seconds,
         frameWaits_.push_back(wait);
 }
 
-template <typename Ready>
-void RoutineScheduler::ResumeList(std::vector<Wait>& list, Ready ready) {
+template <typename Ready> void RoutineScheduler::ResumeList(std::vector<Wait>& list, Ready ready) {
     constexpr uint32_t kDone = UINT32_MAX;
     const size_t count = list.size();
     bool anyDone = false;

@@ -62,8 +62,7 @@ private:
     void Release(uint32_t slot);
     void StopSlot(uint32_t slot);
     bool IsStale(const Wait& w) const { return !tasks_[w.slot].alive || tasks_[w.slot].generation != w.generation; }
-    template <typename Ready>
-    void ResumeList(std::vector<Wait>& list, Ready ready);
+    template <typename Ready> void ResumeList(std::vector<Wait>& list, Ready ready);
 
     const Time& time_;
     std::vector<Task> tasks_;

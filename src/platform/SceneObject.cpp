@@ -9,7 +9,9 @@ SceneObject::SceneObject(World& world, Scene* scene, std::string objectName)
 
 SceneObject::~SceneObject() = default;
 
-void SceneObject::SetActive(bool active) { world_->SetActive(*this, active); }
+void SceneObject::SetActive(bool active) {
+    world_->SetActive(*this, active);
+}
 
 Component* SceneObject::AttachComponent(std::unique_ptr<Component> component, uint8_t hooks) {
     Component* raw = component.get();

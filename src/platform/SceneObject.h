@@ -36,18 +36,12 @@ public:
     World& world() const { return *world_; }
     Scene* scene() const { return scene_; }
 
-    template <typename T, typename... Args>
-    T* AddComponent(Args&&... args);
-    template <typename T>
-    T* GetComponent() const;
-    template <typename T>
-    std::vector<T*> GetComponents() const;
-    template <typename T>
-    T* GetComponentInChildren(bool includeInactive = false) const;
-    template <typename T>
-    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
-    template <typename T>
-    T* GetComponentInParent() const;
+    template <typename T, typename... Args> T* AddComponent(Args&&... args);
+    template <typename T> T* GetComponent() const;
+    template <typename T> std::vector<T*> GetComponents() const;
+    template <typename T> T* GetComponentInChildren(bool includeInactive = false) const;
+    template <typename T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    template <typename T> T* GetComponentInParent() const;
 
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
     Component* AttachComponent(std::unique_ptr<Component> component, uint8_t hooks);
@@ -58,8 +52,7 @@ private:
     friend class Component;
     SceneObject(World& world, Scene* scene, std::string objectName);
 
-    template <typename T, typename Fn>
-    static void WalkChildren(const SceneObject& root, bool includeInactive, Fn&& fn);
+    template <typename T, typename Fn> static void WalkChildren(const SceneObject& root, bool includeInactive, Fn&& fn);
 
     World* world_;
     Scene* scene_;
@@ -73,15 +66,13 @@ private:
     bool destroying_ = false;
 };
 
-template <typename T, typename... Args>
-T* SceneObject::AddComponent(Args&&... args) {
+template <typename T, typename... Args> T* SceneObject::AddComponent(Args&&... args) {
     static_assert(std::is_base_of_v<Component, T>, "AddComponent takes a component type");
     auto component = std::make_unique<T>(std::forward<Args>(args)...);
     return static_cast<T*>(AttachComponent(std::move(component), detail::HookMask<T>()));
 }
 
-template <typename T>
-T* SceneObject::GetComponent() const {
+template <typename T> T* SceneObject::GetComponent() const {
     for (const auto& c : components_) {
         if (auto* t = dynamic_cast<T*>(c.get()))
             return t;
@@ -89,8 +80,7 @@ T* SceneObject::GetComponent() const {
     return nullptr;
 }
 
-template <typename T>
-std::vector<T*> SceneObject::GetComponents() const {
+template <typename T> std::vector<T*> SceneObject::GetComponents() const {
     std::vector<T*> out;
     for (const auto& c : components_) {
         if (auto* t = dynamic_cast<T*>(c.get()))
@@ -110,8 +100,7 @@ void SceneObject::WalkChildren(const SceneObject& root, bool includeInactive, Fn
     }
 }
 
-template <typename T>
-T* SceneObject::GetComponentInChildren(bool includeInactive) const {
+template <typename T> T* SceneObject::GetComponentInChildren(bool includeInactive) const {
     T* found = nullptr;
     WalkChildren<T>(*this, includeInactive, [&](const SceneObject& o) {
         if (found)
@@ -122,8 +111,7 @@ T* SceneObject::GetComponentInChildren(bool includeInactive) const {
     return found;
 }
 
-template <typename T>
-std::vector<T*> SceneObject::GetComponentsInChildren(bool includeInactive) const {
+template <typename T> std::vector<T*> SceneObject::GetComponentsInChildren(bool includeInactive) const {
     std::vector<T*> out;
     WalkChildren<T>(*this, includeInactive, [&](const SceneObject& o) {
         for (T* t : o.GetComponents<T>())
@@ -133,8 +121,7 @@ std::vector<T*> SceneObject::GetComponentsInChildren(bool includeInactive) const
     return out;
 }
 
-template <typename T>
-T* SceneObject::GetComponentInParent() const {
+template <typename T> T* SceneObject::GetComponentInParent() const {
     for (Transform* t = transform_; t; t = t->parent()) {
         if (T* found = t->sceneObject().GetComponent<T>())
             return found;
@@ -142,8 +129,7 @@ T* SceneObject::GetComponentInParent() const {
     return nullptr;
 }
 
-template <typename T>
-T* Component::GetComponent() const {
+template <typename T> T* Component::GetComponent() const {
     return object_->GetComponent<T>();
 }
 

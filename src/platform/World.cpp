@@ -256,7 +256,8 @@ void World::ProcessDestroys() {
 
 void World::DestroyTree(SceneObject& root) {
     std::vector<SceneObject*> subtree;
-    WalkObject(root, [&](SceneObject& o) { subtree.push_back(&o); }, true);
+    WalkObject(
+        root, [&](SceneObject& o) { subtree.push_back(&o); }, true);
     for (SceneObject* o : subtree) {
         bool wasActive = o->activeInHierarchy_ && !o->dormant_;
         o->destroying_ = true;
@@ -429,7 +430,8 @@ void World::StepFrame(double realDelta) {
     time.unscaledTimeD += realDelta;
     time.unscaledTime = static_cast<float>(time.unscaledTimeD);
     time.unscaledDeltaTime = static_cast<float>(realDelta);
-    double scaled = std::min(realDelta * static_cast<double>(time.timeScale), static_cast<double>(time.maximumDeltaTime));
+    double scaled =
+        std::min(realDelta * static_cast<double>(time.timeScale), static_cast<double>(time.maximumDeltaTime));
     if (scaled < 0.0)
         scaled = 0.0;
     double frameTime = time.timeD + scaled;

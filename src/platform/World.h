@@ -75,10 +75,8 @@ public:
     void SetActive(SceneObject& object, bool active);
 
     // Scene queries, in scene order.
-    template <typename T>
-    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
-    template <typename T>
-    T* FindObjectOfType(bool includeInactive = false) const;
+    template <typename T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+    template <typename T> T* FindObjectOfType(bool includeInactive = false) const;
     SceneObject* FindObject(std::string_view name) const;
     SceneObject* FindWithTag(std::string_view tag) const;
     std::vector<SceneObject*> FindObjectsWithTag(std::string_view tag) const;
@@ -91,10 +89,8 @@ public:
     // Runs frames until the condition holds (checked after each frame); false if maxFrames ran out.
     bool RunUntil(const std::function<bool()>& condition, int maxFrames, double frameLength = 1.0 / 60.0);
 
-    template <typename T, typename... Args>
-    T& AddSystem(Args&&... args);
-    template <typename T>
-    T* GetSystem() const;
+    template <typename T, typename... Args> T& AddSystem(Args&&... args);
+    template <typename T> T* GetSystem() const;
 
     void AssignInstanceId(Object& o) { o.instanceId_ = ++lastInstanceId_; }
     int ObjectCount() const { return static_cast<int>(objects_.size()); }
@@ -139,8 +135,7 @@ private:
     int nextSceneHandle_ = 1;
 };
 
-template <typename T>
-std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
+template <typename T> std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
     std::vector<T*> out;
     ForEachObject(
         [&](SceneObject& o) {
@@ -151,22 +146,19 @@ std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
     return out;
 }
 
-template <typename T>
-T* World::FindObjectOfType(bool includeInactive) const {
+template <typename T> T* World::FindObjectOfType(bool includeInactive) const {
     auto all = FindObjectsOfType<T>(includeInactive);
     return all.empty() ? nullptr : all.front();
 }
 
-template <typename T, typename... Args>
-T& World::AddSystem(Args&&... args) {
+template <typename T, typename... Args> T& World::AddSystem(Args&&... args) {
     auto system = std::make_unique<T>(std::forward<Args>(args)...);
     T& ref = *system;
     systems_.emplace_back(std::type_index(typeid(T)), std::move(system));
     return ref;
 }
 
-template <typename T>
-T* World::GetSystem() const {
+template <typename T> T* World::GetSystem() const {
     for (const auto& [type, system] : systems_) {
         if (type == std::type_index(typeid(T)))
             return static_cast<T*>(system.get());

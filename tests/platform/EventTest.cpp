@@ -1,0 +1,83 @@
+// Event raise semantics: order, snapshot walks, removal inside handlers, token lifetime.
+#include "platform/Event.h"
+
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vh {
+namespace {
+
+TEST(EventTest, HandlersRunInSubscriptionOrderWithArguments) {
+    Event<int, const std::string&> e;
+    std::vector<std::string> calls;
+    EventToken a = e.Subscribe([&](int v, const std::string& s) { calls.push_back("a" + std::to_string(v) + s); });
+    EventToken b = e.Subscribe([&](int v, const std::string& s) { calls.push_back("b" + std::to_string(v) + s); });
+    e.Raise(3, "x");
+    EXPECT_EQ(calls, (std::vector<std::string>{"a3x", "b3x"}));
+}
+
+TEST(EventTest, HandlerAddedDuringRaiseFirstRunsOnNextRaise) {
+    Event<> e;
+    std::vector<std::string> calls;
+    std::optional<EventToken> late;
+    EventToken a = e.Subscribe([&] {
+        calls.push_back("a");
+        if (!late)
+            late = e.Subscribe([&] { calls.push_back("late"); });
+    });
+    e.Raise();
+    EXPECT_EQ(calls, (std::vector<std::string>{"a"}));
+    e.Raise();
+    EXPECT_EQ(calls, (std::vector<std::string>{"a", "a", "late"}));
+}
+
+TEST(EventTest, HandlerRemovedDuringRaiseIsNotCalledAfterRemoval) {
+    Event<> e;
+    std::vector<std::string> calls;
+    EventToken b;
+    EventToken a = e.Subscribe([&] {
+        calls.push_back("a");
+        b.Reset();
+    });
+    b = e.Subscribe([&] { calls.push_back("b"); });
+    EventToken c = e.Subscribe([&] { calls.push_back("c"); });
+    e.Raise();
+    EXPECT_EQ(calls, (std::vector<std::string>{"a", "c"}));
+    EXPECT_EQ(e.SubscriberCount(), 2);
+}
+
+TEST(EventTest, HandlerMayRemoveItselfAndRaiseRecursively) {
+    Event<int> e;
+    std::vector<int> calls;
+    EventToken self;
+    self = e.Subscribe([&](int depth) {
+        calls.push_back(depth);
+        if (depth == 0)
+            e.Raise(1);
+        else
+            self.Reset();
+    });
+    e.Raise(0);
+    e.Raise(5);
+    EXPECT_EQ(calls, (std::vector<int>{0, 1}));
+}
+
+TEST(EventTest, TokenUnsubscribesOnDestructionAndOutlivesEvent) {
+    int count = 0;
+    auto e = std::make_unique<Event<>>();
+    {
+        EventToken t = e->Subscribe([&] { ++count; });
+        e->Raise();
+    }
+    e->Raise();
+    EXPECT_EQ(count, 1);
+    EventToken dangling = e->Subscribe([&] { ++count; });
+    e.reset();
+    EXPECT_FALSE(dangling.IsSubscribed());
+    dangling.Reset(); // must not touch the dead event
+}
+
+} // namespace
+} // namespace vh
