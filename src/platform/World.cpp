@@ -15,6 +15,8 @@ constexpr double kStepSlack = 1e-9;
 } // namespace
 
 World::World() {
+    current_ = this;
+    live_.push_back(this);
     auto persistent = std::make_unique<Scene>(*this, "DontDestroyOnLoad", 0);
     persistent_ = persistent.get();
     ownedScenes_.push_back(std::move(persistent));
@@ -28,6 +30,10 @@ World::~World() {
         DestroyTree(*root);
     objects_.clear();
     systems_.clear();
+    // The most recent world still alive takes over.
+    std::erase(live_, this);
+    if (current_ == this)
+        current_ = live_.empty() ? nullptr : live_.back();
 }
 
 Scene& World::CreateScene(std::string name) {

@@ -95,6 +95,11 @@ public:
     void AssignInstanceId(Object& o) { o.instanceId_ = ++lastInstanceId_; }
     int ObjectCount() const { return static_cast<int>(objects_.size()); }
 
+    // The world the game's static operations act on: the most recently created one that is still alive.
+    // The game runs one world; tests and the scenario runner make theirs current by creating it.
+    static World* Current() { return current_; }
+    void MakeCurrent() { current_ = this; }
+
 private:
     friend class SceneObject;
     friend class Component;
@@ -133,6 +138,8 @@ private:
     std::vector<std::pair<std::type_index, std::unique_ptr<WorldSystem>>> systems_;
     int lastInstanceId_ = 0;
     int nextSceneHandle_ = 1;
+    static inline World* current_ = nullptr;
+    static inline std::vector<World*> live_;
 };
 
 template <typename T> std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {

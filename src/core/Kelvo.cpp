@@ -1,0 +1,164 @@
+// Raise methods and the touch queries of the hub.
+#include "core/Kelvo.h"
+
+#include "platform/Input.h"
+#include "platform/World.h"
+#include "powers/Ability.h"
+#include "powers/Perk.h"
+#include "units/UnitCreep.h"
+#include "units/UnitTower.h"
+
+namespace vh {
+
+namespace {
+
+nlohmann::json Arg(const Object* o) {
+    if (!o)
+        return nullptr;
+    return {{"name", o->GetName()}, {"id", o->GetInstanceID()}};
+}
+
+nlohmann::json Arg(const KelvoItem* item) {
+    if (!item)
+        return nullptr;
+    return {{"name", item->name}, {"id", item->ID}};
+}
+
+template <typename T>
+requires(!std::is_pointer_v<T>) nlohmann::json Arg(const T& v) {
+    return v;
+}
+
+template <typename E, typename... A> void Raise(std::string_view method, E& event, const A&... args) {
+    if (Kelvo::onRaiseE.SubscriberCount() > 0)
+        Kelvo::onRaiseE.Raise(method, nlohmann::json::array({Arg(args)...}));
+    event.Raise(args...);
+}
+
+const Touch* FindTouch(int pointerID) {
+    World* world = World::Current();
+    if (!world)
+        return nullptr;
+    const Input& input = world->input;
+    for (int i = 0; i < input.touchCount(); ++i) {
+        if (input.GetTouch(i).fingerId == pointerID)
+            return &input.GetTouch(i);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void Kelvo::OnGameMessage(const std::string& msg) {
+    Raise("OnGameMessage", onGameMessageE, msg);
+}
+void Kelvo::OnLife(int valueChanged) {
+    Raise("OnLife", onLifeE, valueChanged);
+}
+void Kelvo::OnFastForward(bool ff) {
+    Raise("OnFastForward", onFastForwardE, ff);
+}
+void Kelvo::OnGameOver(bool playerWon) {
+    Raise("OnGameOver", onGameOverE, playerWon);
+}
+void Kelvo::OnNewWave(int waveID) {
+    Raise("OnNewWave", onNewWaveE, waveID);
+}
+void Kelvo::OnWaveCleared(int waveID) {
+    Raise("OnWaveCleared", onWaveClearedE, waveID);
+}
+void Kelvo::OnEnableSpawn() {
+    Raise("OnEnableSpawn", onEnableSpawnE);
+}
+void Kelvo::OnSpawnTimer(float time) {
+    Raise("OnSpawnTimer", onSpawnTimerE, time);
+}
+void Kelvo::OnResource(const std::vector<int>& valueChangedList) {
+    Raise("OnResource", onResourceE, valueChangedList);
+}
+void Kelvo::OnDragNDrop(bool flag) {
+    Raise("OnDragNDrop", onDragNDropE, flag);
+}
+void Kelvo::OnNewBuildableTower(UnitTower* tower) {
+    Raise("OnNewBuildableTower", onNewBuildableTowerE, tower);
+}
+void Kelvo::OnUnitDamaged(Unit* unit) {
+    Raise("OnUnitDamaged", onUnitDamagedE, unit);
+}
+void Kelvo::OnUnitCreepDestroyed(UnitCreep* unit) {
+    Raise("OnUnitCreepDestroyed", onCreepDestroyedE, unit);
+}
+void Kelvo::OnCreepDestination(UnitCreep* creep) {
+    Raise("OnCreepDestination", onCreepDestinationE, creep);
+}
+void Kelvo::OnTowerConstructing(UnitTower* tower) {
+    Raise("OnTowerConstructing", onTowerConstructingE, tower);
+}
+void Kelvo::OnTowerConstructed(UnitTower* tower) {
+    Raise("OnTowerConstructed", onTowerConstructedE, tower);
+}
+void Kelvo::OnTowerUpgrading(UnitTower* tower) {
+    Raise("OnTowerUpgrading", onTowerUpgradingE, tower);
+}
+void Kelvo::OnTowerUpgraded(UnitTower* tower) {
+    Raise("OnTowerUpgraded", onTowerUpgradedE, tower);
+}
+void Kelvo::OnTowerSold(UnitTower* tower) {
+    Raise("OnTowerSold", onTowerSoldE, tower);
+}
+void Kelvo::OnUnitTowerDestroyed(UnitTower* unit) {
+    Raise("OnUnitTowerDestroyed", onTowerDestroyedE, unit);
+}
+void Kelvo::OnNewAbility(Ability* ability) {
+    Raise("OnNewAbility", onNewAbilityE, ability);
+}
+void Kelvo::OnAbilityActivated(Ability* ability) {
+    Raise("OnAbilityActivated", onAbilityActivatedE, ability);
+}
+void Kelvo::OnAbilityTargetSelectModeE(bool flag) {
+    Raise("OnAbilityTargetSelectModeE", onAbilitySelectingTargetE, flag);
+}
+void Kelvo::OnAbilityReady(Ability* ability) {
+    Raise("OnAbilityReady", onAbilityReadyE, ability);
+}
+void Kelvo::OnEnergyFull() {
+    Raise("OnEnergyFull", onEnergyFullE);
+}
+void Kelvo::OnFPSMode(bool flag) {
+    Raise("OnFPSMode", onFPSModeE, flag);
+}
+void Kelvo::OnFPSShoot() {
+    Raise("OnFPSShoot", onFPSShootE);
+}
+void Kelvo::OnFPSReload(bool flag) {
+    Raise("OnFPSReload", onFPSReloadE, flag);
+}
+void Kelvo::OnFPSSwitchWeapon() {
+    Raise("OnFPSSwitchWeapon", onFPSSwitchWeaponE);
+}
+void Kelvo::OnFPSSwitchCamera() {
+    Raise("OnFPSSwitchCamera", onFPSSwitchCameraE);
+}
+void Kelvo::OnPerkPurchased(Perk* perk) {
+    Raise("OnPerkPurchased", onPerkPurchasedE, perk);
+}
+void Kelvo::OnPerkPoint() {
+    Raise("OnPerkPoint", onPerkPointE);
+}
+
+Vector3 Kelvo::GetTouchPosition(int pointerID) {
+    const Touch* t = FindTouch(pointerID);
+    return t ? Vector3(t->position.x, t->position.y, 0.0f) : Vector3(0.0f, -50.0f, 0.0f);
+}
+
+bool Kelvo::IsTouchStarting(int pointerID) {
+    const Touch* t = FindTouch(pointerID);
+    return t && t->phase == TouchPhase::Began;
+}
+
+bool Kelvo::IsTouchEnding(int pointerID) {
+    const Touch* t = FindTouch(pointerID);
+    return t && t->phase == TouchPhase::Ended;
+}
+
+} // namespace vh
