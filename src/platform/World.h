@@ -51,6 +51,10 @@ public:
 
     // Scenes, in load order; the DontDestroyOnLoad scene is kept apart and comes last in scene order.
     Scene& CreateScene(std::string name);
+    // A scene outside the scene list: its objects are not updated and no scene query finds them (content
+    // templates, a scene being built before it replaces the current one). ListScene puts it in the list.
+    Scene& CreateHiddenScene(std::string name);
+    void ListScene(Scene& scene);
     Scene* activeScene() const { return activeScene_; }
     void SetActiveScene(Scene& scene) { activeScene_ = &scene; }
     const std::vector<Scene*>& scenes() const { return sceneList_; }
@@ -75,26 +79,24 @@ public:
     void SetActive(SceneObject& object, bool active);
 
     // Scene queries, in scene order.
-    template <typename T>
-    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
-    template <typename T>
-    T* FindObjectOfType(bool includeInactive = false) const;
+    template <typename T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+    template <typename T> T* FindObjectOfType(bool includeInactive = false) const;
     SceneObject* FindObject(std::string_view name) const;
     SceneObject* FindWithTag(std::string_view tag) const;
     std::vector<SceneObject*> FindObjectsWithTag(std::string_view tag) const;
     // Every object in scene order (depth first, scenes in load order, then DontDestroyOnLoad).
     void ForEachObject(const std::function<void(SceneObject&)>& fn, bool includeInactive = true) const;
 
+    // True from the start of StepFrame to its end (scene loads asked for inside a frame wait for its end).
+    bool isInFrame() const { return inFrame_; }
     // One frame of the loop; realDelta is the real time since the previous frame.
     void StepFrame(double realDelta);
     void RunFrames(int frames, double frameLength = 1.0 / 60.0);
     // Runs frames until the condition holds (checked after each frame); false if maxFrames ran out.
     bool RunUntil(const std::function<bool()>& condition, int maxFrames, double frameLength = 1.0 / 60.0);
 
-    template <typename T, typename... Args>
-    T& AddSystem(Args&&... args);
-    template <typename T>
-    T* GetSystem() const;
+    template <typename T, typename... Args> T& AddSystem(Args&&... args);
+    template <typename T> T* GetSystem() const;
 
     void AssignInstanceId(Object& o) { o.instanceId_ = ++lastInstanceId_; }
     int ObjectCount() const { return static_cast<int>(objects_.size()); }
@@ -129,6 +131,7 @@ private:
     std::vector<Component*> pendingStarts_;
     std::vector<Component*> fixedList_, updateList_, lateList_;
     bool dispatchDirty_ = true;
+    bool inFrame_ = false;
     struct PendingDestroy {
         Ref<Object> target;
         double due;
@@ -139,8 +142,7 @@ private:
     int nextSceneHandle_ = 1;
 };
 
-template <typename T>
-std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
+template <typename T> std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
     std::vector<T*> out;
     ForEachObject(
         [&](SceneObject& o) {
@@ -151,22 +153,19 @@ std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
     return out;
 }
 
-template <typename T>
-T* World::FindObjectOfType(bool includeInactive) const {
+template <typename T> T* World::FindObjectOfType(bool includeInactive) const {
     auto all = FindObjectsOfType<T>(includeInactive);
     return all.empty() ? nullptr : all.front();
 }
 
-template <typename T, typename... Args>
-T& World::AddSystem(Args&&... args) {
+template <typename T, typename... Args> T& World::AddSystem(Args&&... args) {
     auto system = std::make_unique<T>(std::forward<Args>(args)...);
     T& ref = *system;
     systems_.emplace_back(std::type_index(typeid(T)), std::move(system));
     return ref;
 }
 
-template <typename T>
-T* World::GetSystem() const {
+template <typename T> T* World::GetSystem() const {
     for (const auto& [type, system] : systems_) {
         if (type == std::type_index(typeid(T)))
             return static_cast<T*>(system.get());
