@@ -28,6 +28,13 @@ World::~World() {
         UnloadScene(*scene);
     for (SceneObject* root : std::vector<SceneObject*>(persistent_->roots_))
         DestroyTree(*root);
+    std::vector<Scene*> hidden;
+    for (const auto& scene : ownedScenes_) {
+        if (scene.get() != persistent_)
+            hidden.push_back(scene.get());
+    }
+    for (Scene* scene : hidden)
+        UnloadScene(*scene);
     objects_.clear();
     systems_.clear();
     // The most recent world still alive takes over.
@@ -44,6 +51,23 @@ Scene& World::CreateScene(std::string name) {
     if (!activeScene_)
         activeScene_ = raw;
     return *raw;
+}
+
+Scene& World::CreateHiddenScene(std::string name) {
+    auto scene = std::make_unique<Scene>(*this, std::move(name), nextSceneHandle_++);
+    Scene* raw = scene.get();
+    ownedScenes_.push_back(std::move(scene));
+    return *raw;
+}
+
+void World::ListScene(Scene& scene) {
+    VH_ASSERT(&scene != persistent_, "the DontDestroyOnLoad scene is listed apart");
+    if (std::find(sceneList_.begin(), sceneList_.end(), &scene) != sceneList_.end())
+        return;
+    sceneList_.push_back(&scene);
+    if (!activeScene_)
+        activeScene_ = &scene;
+    MarkDispatchDirty();
 }
 
 Scene* World::FindScene(std::string_view name) const {
@@ -427,6 +451,7 @@ void World::Dispatch(const std::vector<Component*>& list, void (Component::*hook
 }
 
 void World::StepFrame(double realDelta) {
+    inFrame_ = true;
     // 1. Input first, so every hook of this frame sees the same device state.
     input.BeginFrame();
     for (auto& [type, system] : systems_)
@@ -485,6 +510,7 @@ void World::StepFrame(double realDelta) {
     ProcessDestroys();
     for (auto& [type, system] : systems_)
         system->OnEndOfFrame(*this);
+    inFrame_ = false;
 }
 
 void World::RunFrames(int frames, double frameLength) {

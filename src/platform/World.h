@@ -51,6 +51,10 @@ public:
 
     // Scenes, in load order; the DontDestroyOnLoad scene is kept apart and comes last in scene order.
     Scene& CreateScene(std::string name);
+    // A scene outside the scene list: its objects are not updated and no scene query finds them (content
+    // templates, a scene being built before it replaces the current one). ListScene puts it in the list.
+    Scene& CreateHiddenScene(std::string name);
+    void ListScene(Scene& scene);
     Scene* activeScene() const { return activeScene_; }
     void SetActiveScene(Scene& scene) { activeScene_ = &scene; }
     const std::vector<Scene*>& scenes() const { return sceneList_; }
@@ -83,6 +87,8 @@ public:
     // Every object in scene order (depth first, scenes in load order, then DontDestroyOnLoad).
     void ForEachObject(const std::function<void(SceneObject&)>& fn, bool includeInactive = true) const;
 
+    // True from the start of StepFrame to its end (scene loads asked for inside a frame wait for its end).
+    bool isInFrame() const { return inFrame_; }
     // One frame of the loop; realDelta is the real time since the previous frame.
     void StepFrame(double realDelta);
     void RunFrames(int frames, double frameLength = 1.0 / 60.0);
@@ -130,6 +136,7 @@ private:
     std::vector<Component*> pendingStarts_;
     std::vector<Component*> fixedList_, updateList_, lateList_;
     bool dispatchDirty_ = true;
+    bool inFrame_ = false;
     struct PendingDestroy {
         Ref<Object> target;
         double due;
