@@ -1,8 +1,11 @@
 // Raise methods and the touch queries of the hub.
 #include "core/Kelvo.h"
 
+#include "core/ItemDatabases.h"
 #include "platform/Input.h"
+#include "platform/Log.h"
 #include "platform/World.h"
+#include "platform/assets/Resources.h"
 #include "powers/Ability.h"
 #include "powers/Perk.h"
 #include "units/UnitCreep.h"
@@ -144,6 +147,78 @@ void Kelvo::OnPerkPurchased(Perk* perk) {
 }
 void Kelvo::OnPerkPoint() {
     Raise("OnPerkPoint", onPerkPointE);
+}
+
+void Kelvo::InitDB() {
+    if (init)
+        return;
+    World* world = World::Current();
+    if (!world)
+        return;
+    init = true;
+    Resources& resources = Resources::Get(*world);
+    // The stored lists hold the assets' own elements; the assets live for the whole run.
+    if (auto db = resources.Load<TowerDB>("DB_Kelvo/TowerDB"); !db.IsError()) {
+        for (Ref<UnitTower>& t : db.Value()->towerList) {
+            if (UnitTower* tower = t.Get())
+                towerDBList.push_back(tower);
+        }
+    } else {
+        Log::Warning(db.GetError().message);
+    }
+    if (auto db = resources.Load<AbilityDB>("DB_Kelvo/AbilityDB"); !db.IsError()) {
+        for (Ability& a : db.Value()->abilityList)
+            abilityDBList.push_back(&a);
+    } else {
+        Log::Warning(db.GetError().message);
+    }
+    if (auto db = resources.Load<PerkDB>("DB_Kelvo/PerkDB"); !db.IsError()) {
+        for (Perk& p : db.Value()->perkList)
+            perkDBList.push_back(&p);
+    } else {
+        Log::Warning(db.GetError().message);
+    }
+}
+
+void Kelvo::ResetDatabases() {
+    towerDBList.clear();
+    abilityDBList.clear();
+    perkDBList.clear();
+    init = false;
+}
+
+std::vector<UnitTower*> Kelvo::GetTowerDBList() {
+    return towerDBList;
+}
+std::vector<Ability*> Kelvo::GetAbilityDBList() {
+    return abilityDBList;
+}
+std::vector<Perk*> Kelvo::GetPerkDBList() {
+    return perkDBList;
+}
+
+UnitTower* Kelvo::GetDBTower(int prefabID) {
+    for (UnitTower* t : towerDBList) {
+        if (t->prefabID == prefabID)
+            return t;
+    }
+    return nullptr;
+}
+
+Ability* Kelvo::GetDBAbility(int prefabID) {
+    for (Ability* a : abilityDBList) {
+        if (a->ID == prefabID)
+            return a;
+    }
+    return nullptr;
+}
+
+Perk* Kelvo::GetDBPerk(int prefabID) {
+    for (Perk* p : perkDBList) {
+        if (p->ID == prefabID)
+            return p;
+    }
+    return nullptr;
 }
 
 Vector3 Kelvo::GetTouchPosition(int pointerID) {

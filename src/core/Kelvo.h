@@ -22,6 +22,11 @@ class FPSWeapon;
 
 class Kelvo {
 public:
+    static inline std::vector<UnitTower*> towerDBList;
+    static inline std::vector<Ability*> abilityDBList;
+    static inline std::vector<Perk*> perkDBList;
+    static inline bool init = false;
+
     using GameMessageHandler = Event<const std::string&>;
     using LifeHandler = Event<int>;
     using FastForwardHandler = Event<bool>;
@@ -133,6 +138,18 @@ public:
     static int GetLayerTower() { return 29; }
     static int GetLayerCreepF() { return 30; }
     static int GetLayerCreep() { return 31; }
+
+    // Loads the item databases, once per run; later levels reuse them.
+    static void InitDB();
+    // Shallow copies: the caller may reorder or shorten them; the elements are shared.
+    static std::vector<UnitTower*> GetTowerDBList();
+    static std::vector<Ability*> GetAbilityDBList();
+    static std::vector<Perk*> GetPerkDBList();
+    static UnitTower* GetDBTower(int prefabID);
+    static Ability* GetDBAbility(int prefabID);
+    static Perk* GetDBPerk(int prefabID);
+    // Forgets the loaded databases, for a fresh run in the same process (tests, the scenario runner).
+    static void ResetDatabases();
 
     // Screen position of the touch with that finger id as (x, y, 0); (0, -50, 0), below the screen, when no
     // current touch has it.

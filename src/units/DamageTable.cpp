@@ -1,8 +1,23 @@
 #include "units/DamageTable.h"
 
+#include "platform/Log.h"
+#include "platform/World.h"
+#include "platform/assets/Resources.h"
+
 #include <algorithm>
 
 namespace vh {
+
+void DamageTable::Awake() {
+    // The level's table replaces the class-level lists with the database asset's.
+    auto db = Resources::Get(world()).Load<DamageTableDB>("DB_Kelvo/DamageTableDB");
+    if (db.IsError()) {
+        Log::Warning(db.GetError().message, this);
+        return;
+    }
+    armorTypeList = db.Value()->armorTypeList;
+    damageTypeList = db.Value()->damageTypeList;
+}
 
 float DamageTable::GetModifier(int armorID, int dmgID) {
     armorID = std::max(0, armorID);

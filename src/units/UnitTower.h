@@ -5,6 +5,11 @@
 
 namespace vh {
 
-class UnitTower : public Unit {};
+enum class _TowerType { Turret = 0, AOE = 1, Support = 2, Resource = 3, Mine = 4, Block = 5 };
+
+class UnitTower : public Unit {
+public:
+    _TowerType type = _TowerType::Turret;
+};
 
 } // namespace vh
