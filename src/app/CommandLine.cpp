@@ -6,8 +6,7 @@ namespace vh {
 
 namespace {
 
-template <typename T>
-ErrorOr<T> ParseNumber(const std::string& option, const std::string& text, T min) {
+template <typename T> ErrorOr<T> ParseNumber(const std::string& option, const std::string& text, T min) {
     T value{};
     auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || ptr != text.data() + text.size() || value < min)
@@ -19,11 +18,20 @@ ErrorOr<T> ParseNumber(const std::string& option, const std::string& text, T min
 
 const char* UsageText() {
     return "usage: vornhald [--headless] [--frames N] [--seed S] [--scene NAME] [--data-dir DIR]\n"
+           "       vornhald check-content [DIR]\n"
            "       vornhald --help";
 }
 
 ErrorOr<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
     CommandLine cl;
+    if (!args.empty() && args[0] == "check-content") {
+        cl.mode = CommandLine::Mode::CheckContent;
+        if (args.size() > 2)
+            return MakeError("check-content takes at most one folder, got '" + args[2] + "'");
+        if (args.size() == 2)
+            cl.contentDir = args[1];
+        return cl;
+    }
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&]() -> ErrorOr<std::string> {
