@@ -18,11 +18,20 @@ template <typename T> ErrorOr<T> ParseNumber(const std::string& option, const st
 
 const char* UsageText() {
     return "usage: vornhald [--headless] [--frames N] [--seed S] [--scene NAME] [--data-dir DIR]\n"
+           "       vornhald check-content [DIR]\n"
            "       vornhald --help";
 }
 
 ErrorOr<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
     CommandLine cl;
+    if (!args.empty() && args[0] == "check-content") {
+        cl.mode = CommandLine::Mode::CheckContent;
+        if (args.size() > 2)
+            return MakeError("check-content takes at most one folder, got '" + args[2] + "'");
+        if (args.size() == 2)
+            cl.contentDir = args[1];
+        return cl;
+    }
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&]() -> ErrorOr<std::string> {

@@ -12,12 +12,14 @@
 namespace vh {
 
 struct CommandLine {
-    enum class Mode { Play, Headless, Help };
+    enum class Mode { Play, Headless, Help, CheckContent };
     Mode mode = Mode::Play;
     int frames = 600;
     uint64_t seed = 0;
     std::string scene;
     std::string dataDir;
+    // check-content: the folder to check; empty means the project's content folder.
+    std::string contentDir;
 };
 
 ErrorOr<CommandLine> ParseCommandLine(const std::vector<std::string>& args);
