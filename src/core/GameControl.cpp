@@ -10,6 +10,7 @@
 #include "platform/Screen.h"
 #include "platform/World.h"
 #include "platform/assets/SceneManager.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Camera.h"
 #include "powers/PerkManager.h"
@@ -155,9 +156,9 @@ void GameControl::SelectTower(UnitTower* tower) {
 
 void GameControl::_SelectTower(UnitTower* tower) {
     if (tower)
-        IndicatorControl::ShowTowerRange(tower);
+        IndicatorControl::ShowTowerRangeIndicator(tower);
     else
-        IndicatorControl::HideTowerRange();
+        IndicatorControl::ClearRangeIndicator();
 }
 
 void GameControl::TowerScanAngleChanged(UnitTower* tower) { IndicatorControl::TowerScanAngleChanged(tower); }
@@ -188,7 +189,8 @@ void GameControl::_Load(const std::string& levelName) {
         return;
     }
     world().time.timeScale = 1.0f;
-    SceneManager::Get(world()).LoadScene(levelName, LoadSceneMode::Single);
+    // A missing or broken scene is logged by the scene manager and the level goes on.
+    (void)SceneManager::Get(world()).LoadScene(levelName, LoadSceneMode::Single);
 }
 
 void GameControl::LoadNextScene() {
@@ -208,7 +210,7 @@ void GameControl::RestartScene() {
     World& w = instance->world();
     w.time.timeScale = 1.0f;
     if (Scene* active = w.activeScene())
-        SceneManager::Get(w).LoadScene(active->name, LoadSceneMode::Single);
+        (void)SceneManager::Get(w).LoadScene(active->name, LoadSceneMode::Single);
 }
 
 Routine GameControl::LifeRegenRoutine() {
