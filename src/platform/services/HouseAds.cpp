@@ -58,8 +58,7 @@ struct HouseAds::HouseAd {
 
 namespace {
 
-template <typename Base>
-class HouseAdObject : public Base {
+template <typename Base> class HouseAdObject : public Base {
 public:
     HouseAdObject(HouseAds& ads, std::string unit, bool rewarded) {
         (void)rewarded;
@@ -91,7 +90,9 @@ HouseAds::~HouseAds() {
         ad->owner = nullptr;
 }
 
-void HouseAds::Initialize(std::function<void()> done) { pendingInit_.push_back(std::move(done)); }
+void HouseAds::Initialize(std::function<void()> done) {
+    pendingInit_.push_back(std::move(done));
+}
 
 std::unique_ptr<FullScreenAd> HouseAds::CreateInterstitial(const std::string& unitId) {
     return std::make_unique<HouseAdObject<FullScreenAd>>(*this, unitId, false);
@@ -106,9 +107,13 @@ void HouseAds::FailNextLoads(int count, std::string message) {
     failMessage_ = std::move(message);
 }
 
-float HouseAds::secondsLeft() const { return showing_ ? std::max(0.0f, showing_->secondsLeft) : 0.0f; }
+float HouseAds::secondsLeft() const {
+    return showing_ ? std::max(0.0f, showing_->secondsLeft) : 0.0f;
+}
 
-bool HouseAds::isShowingRewarded() const { return showing_ && showing_->rewarded; }
+bool HouseAds::isShowingRewarded() const {
+    return showing_ && showing_->rewarded;
+}
 
 void HouseAds::Skip() {
     if (showing_)

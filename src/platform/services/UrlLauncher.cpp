@@ -55,7 +55,9 @@ XdgUrlLauncher::XdgUrlLauncher(std::string opener) : opener_(std::move(opener)) 
         opener_ = override;
 }
 
-XdgUrlLauncher::~XdgUrlLauncher() { ReapFinished(); }
+XdgUrlLauncher::~XdgUrlLauncher() {
+    ReapFinished();
+}
 
 ErrorOr<std::vector<std::string>> XdgUrlLauncher::BuildArguments(std::string_view url) const {
     VH_TRY(ValidateWebUrl(url));

@@ -13,8 +13,8 @@ ErrorOr<void> LocalLeaderboard::Submit(std::string_view board, std::string_view 
 }
 
 ErrorOr<std::vector<LeaderboardEntry>> LocalLeaderboard::Entries(std::string_view board) {
-    Query query = VH_TRY(database_.Prepare(
-        "SELECT player, score FROM leaderboard WHERE board = ?1 ORDER BY score DESC, player ASC"));
+    Query query = VH_TRY(
+        database_.Prepare("SELECT player, score FROM leaderboard WHERE board = ?1 ORDER BY score DESC, player ASC"));
     query.Bind(1, board);
     std::vector<LeaderboardEntry> entries;
     while (VH_TRY(query.Step()))

@@ -76,9 +76,9 @@ TEST(CrashTest, KilledWritersLoseNothingThatReturned) {
         uint32_t ack = 0;
         while (static_cast<int>(acks.size()) < killAfter && ReadAck(pipeFds[0], ack))
             acks.push_back(ack);
-        volatile int sink = 0;
+        volatile unsigned sink = 0;
         for (int i = 0; i < spin; ++i)
-            sink = sink + i;
+            sink = sink + static_cast<unsigned>(i);
         kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
