@@ -423,8 +423,10 @@ void World::Dispatch(const std::vector<Component*>& list, void (Component::*hook
 void World::StepFrame(double realDelta) {
     // 1. Input first, so every hook of this frame sees the same device state.
     input.BeginFrame();
-    for (auto& [type, system] : systems_)
-        system->OnFrameInput(*this);
+    // Systems are walked by index everywhere: one may be created while they run (the collision world, when
+    // a scene loaded at the end of a frame brings the first collider).
+    for (size_t i = 0; i < systems_.size(); ++i)
+        systems_[i].second->OnFrameInput(*this);
 
     time.frameCount++;
     time.unscaledTimeD += realDelta;
@@ -451,8 +453,8 @@ void World::StepFrame(double realDelta) {
         RebuildDispatch();
         Dispatch(fixedList_, &Component::FixedUpdate);
         // Contacts after movement, so triggers see this step's positions.
-        for (auto& [type, system] : systems_)
-            system->OnAfterFixedUpdate(*this);
+        for (size_t i = 0; i < systems_.size(); ++i)
+            systems_[i].second->OnAfterFixedUpdate(*this);
         routines_.ResumeFixedStepWaits();
         time.inFixedTimeStep = false;
     }
@@ -473,12 +475,12 @@ void World::StepFrame(double realDelta) {
 
     // 7. Draw, then end-of-frame routines (they see the drawn frame), then destroys: last, because anything
     // processed before might still expect a destroyed object to be there in this frame.
-    for (auto& [type, system] : systems_)
-        system->OnDraw(*this);
+    for (size_t i = 0; i < systems_.size(); ++i)
+        systems_[i].second->OnDraw(*this);
     routines_.ResumeEndOfFrameWaits();
     ProcessDestroys();
-    for (auto& [type, system] : systems_)
-        system->OnEndOfFrame(*this);
+    for (size_t i = 0; i < systems_.size(); ++i)
+        systems_[i].second->OnEndOfFrame(*this);
 }
 
 void World::RunFrames(int frames, double frameLength) {

@@ -1,0 +1,68 @@
+// Entering and leaving the collision world with the component's lifecycle, and keeping the cached world
+// volume in step with the transform.
+#include "platform/physics/Collider.h"
+
+#include "platform/SceneObject.h"
+#include "platform/physics/Physics.h"
+
+#include <cmath>
+
+namespace vh {
+
+Collider::~Collider() {
+    // Normally OnDisable already took it out; this covers a collider freed without one.
+    if (physics_)
+        physics_->Remove(*this);
+}
+
+void Collider::SetCenter(Vector3 c) {
+    center_ = c;
+    MarkShapeChanged();
+}
+
+void Collider::OnEnable() {
+    Physics::Get(world()).Add(*this);
+}
+
+void Collider::OnDisable() {
+    if (physics_)
+        physics_->Remove(*this);
+}
+
+void Collider::OnTransformChanged(Transform&) {
+    MarkShapeChanged();
+}
+
+void Collider::MarkShapeChanged() {
+    if (physics_ && !dirty_)
+        physics_->MarkDirty(*this);
+}
+
+geom::Shape Collider::worldShape() const {
+    return isInWorld() && !dirty_ ? shape_ : ComputeShape();
+}
+
+Bounds Collider::bounds() const {
+    geom::Aabb box = geom::BoundsOf(worldShape());
+    Vector3 lo = box.min.ToVector3(), hi = box.max.ToVector3();
+    return Bounds((lo + hi) * 0.5f, hi - lo);
+}
+
+Vector3 Collider::ClosestPoint(Vector3 position) const {
+    return geom::ClosestPoint(worldShape(), geom::Vec(position)).ToVector3();
+}
+
+bool Collider::OverlapsSphere(Vector3 sphereCenter, float radius) const {
+    return radius >= 0.0f && geom::OverlapsSphere(worldShape(), geom::Vec(sphereCenter), radius);
+}
+
+Vector3 Collider::WorldCenter() const {
+    return transform().TransformPoint(center_);
+}
+
+Vector3 Collider::AbsScale() const {
+    Vector3 s = transform().lossyScale();
+    return {std::abs(s.x), std::abs(s.y), std::abs(s.z)};
+}
+
+} // namespace vh

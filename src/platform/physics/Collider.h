@@ -1,0 +1,71 @@
+// Base of the collision volumes. A collider is in the collision world exactly while it is enabled on an active
+// object; it follows its object's transform (position, rotation and scale) from then on.
+#pragma once
+
+#include "platform/Component.h"
+#include "platform/Transform.h"
+#include "platform/Vector3.h"
+#include "platform/physics/Bounds.h"
+#include "platform/physics/Geometry.h"
+
+#include <cstdint>
+
+namespace vh {
+
+class Physics;
+
+namespace detail {
+struct ColliderBody;
+} // namespace detail
+
+class Collider : public Component, private TransformListener {
+public:
+    ~Collider() override;
+
+    // Triggers report contacts (OnTriggerEnter) and are found by every query like solid colliders.
+    bool isTrigger() const { return isTrigger_; }
+    void SetIsTrigger(bool trigger) { isTrigger_ = trigger; }
+    // Offset of the volume from the object's origin, in the object's local space.
+    Vector3 center() const { return center_; }
+    void SetCenter(Vector3 c);
+
+    // World-space box around the volume at the object's current placement.
+    Bounds bounds() const;
+    // The point of the volume nearest to `position`; `position` itself when it lies inside.
+    Vector3 ClosestPoint(Vector3 position) const;
+    // Exact test at the current placement: touching at exactly `radius` counts.
+    bool OverlapsSphere(Vector3 sphereCenter, float radius) const;
+    // Whether the collider is in the collision world (enabled on an active object).
+    bool isInWorld() const { return body_ != nullptr; }
+
+    // The volume in world space, scale applied.
+    geom::Shape worldShape() const;
+
+    void OnEnable() final;
+    void OnDisable() final;
+
+protected:
+    Collider() = default;
+    virtual geom::Shape ComputeShape() const = 0;
+    // Subclasses call this when a dimension changes, so the world sees it before the next query.
+    void MarkShapeChanged();
+    // Helpers for ComputeShape: the world point of the local centre and the absolute lossy scale.
+    Vector3 WorldCenter() const;
+    Vector3 AbsScale() const;
+
+private:
+    friend class Physics;
+
+    void OnTransformChanged(Transform& transform) override;
+
+    Vector3 center_;
+    bool isTrigger_ = false;
+    bool dirty_ = false;
+    Physics* physics_ = nullptr;
+    detail::ColliderBody* body_ = nullptr;
+    // Set when the collider enters the world; queries list colliders in this order.
+    uint64_t entrySeq_ = 0;
+    geom::Shape shape_;
+};
+
+} // namespace vh

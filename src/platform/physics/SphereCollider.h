@@ -1,0 +1,21 @@
+// A ball around the collider's centre; its radius grows with the largest of the object's scale components.
+#pragma once
+
+#include "platform/physics/Collider.h"
+
+namespace vh {
+
+class SphereCollider : public Collider {
+public:
+    float radius() const { return radius_; }
+    // Negative radii are taken as 0.
+    void SetRadius(float r);
+
+protected:
+    geom::Shape ComputeShape() const override;
+
+private:
+    float radius_ = 0.5f;
+};
+
+} // namespace vh
