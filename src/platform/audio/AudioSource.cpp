@@ -1,0 +1,92 @@
+#include "platform/audio/AudioSource.h"
+
+#include "platform/World.h"
+#include "platform/audio/AudioSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vh {
+
+void AudioSource::SetVolume(float v) {
+    volume_ = std::clamp(v, 0.0f, 1.0f);
+    RefreshVolume();
+}
+
+float AudioSource::EffectiveVolume() const {
+    float listener = ignoreListenerVolume ? 1.0f : AudioSystem::Of(world()).listenerVolume();
+    return volume_ * listener;
+}
+
+void AudioSource::RefreshVolume() {
+    if (voice_ < 0)
+        return;
+    if (AudioDevice* device = AudioSystem::Of(world()).device())
+        device->SetVolume(voice_, EffectiveVolume());
+}
+
+void AudioSource::Play() {
+    ReleaseVoice();
+    playing_ = false;
+    if (!clip)
+        return;
+    playing_ = true;
+    startTime_ = world().time.timeD;
+    AudioSystem& audio = AudioSystem::Of(world());
+    if (AudioDevice* device = audio.device())
+        voice_ = device->Play(*clip, EffectiveVolume(), loop);
+    audio.AddPlaying(this);
+    tracked_ = true;
+}
+
+void AudioSource::Stop() {
+    ReleaseVoice();
+    playing_ = false;
+}
+
+bool AudioSource::isPlaying() const {
+    if (!playing_ || !clip)
+        return false;
+    if (loop)
+        return true;
+    return world().time.timeD - startTime_ < static_cast<double>(clip->length());
+}
+
+float AudioSource::time() const {
+    if (!playing_ || !clip)
+        return 0.0f;
+    float t = static_cast<float>(world().time.timeD - startTime_);
+    float len = clip->length();
+    if (loop && len > 0.0f)
+        return std::fmod(t, len);
+    return std::min(t, len);
+}
+
+void AudioSource::ReleaseVoice() {
+    if (voice_ >= 0) {
+        if (AudioDevice* device = AudioSystem::Of(world()).device())
+            device->Stop(voice_);
+        voice_ = -1;
+    }
+    if (tracked_) {
+        AudioSystem::Of(world()).RemovePlaying(this);
+        tracked_ = false;
+    }
+}
+
+void AudioSource::Awake() {
+    if (playOnAwake)
+        Play();
+}
+
+void AudioSource::OnDisable() {
+    // A source on a deactivated object falls silent, as a pooled effect returned to its pool should.
+    Stop();
+}
+
+AudioSource::~AudioSource() {
+    if (tracked_ || voice_ >= 0)
+        ReleaseVoice();
+}
+
+} // namespace vh

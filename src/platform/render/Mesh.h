@@ -1,0 +1,35 @@
+// Triangle meshes for drawing: the built-in primitives, made in code, and meshes built at run time (merged
+// children). Positions are in the object's local space; a primitive fits in a unit box around the origin.
+#pragma once
+
+#include "platform/Vector2.h"
+#include "platform/Vector3.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace vh {
+
+enum class PrimitiveType { Cube, Sphere, Cylinder, Cone, Plane, Quad };
+inline constexpr int kPrimitiveTypeCount = 6;
+
+struct Mesh {
+    std::vector<Vector3> positions;
+    std::vector<Vector3> normals;
+    std::vector<Vector2> uvs;
+    std::vector<uint32_t> indices; // triangles
+
+    int vertexCount() const { return static_cast<int>(positions.size()); }
+    int triangleCount() const { return static_cast<int>(indices.size() / 3); }
+    // Smallest box around every position (zero box for an empty mesh).
+    void Bounds(Vector3& min, Vector3& max) const;
+};
+
+// Shared, built once. Cube 1 x 1 x 1, sphere of diameter 1, cylinder of diameter 1 and height 2, cone of
+// base diameter 1 and height 1 (apex up), plane 10 x 10 in x/z facing up, quad 1 x 1 in x/y facing -z
+// (towards a camera looking along +z).
+const Mesh& PrimitiveMesh(PrimitiveType type);
+std::shared_ptr<const Mesh> SharedPrimitiveMesh(PrimitiveType type);
+
+} // namespace vh

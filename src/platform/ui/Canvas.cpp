@@ -1,0 +1,65 @@
+// Root canvas sizing from the screen and the scaler.
+#include "platform/ui/Canvas.h"
+
+#include "platform/SceneObject.h"
+#include "platform/World.h"
+#include "platform/ui/CanvasScaler.h"
+#include "platform/ui/RectTransform.h"
+
+namespace vh {
+
+void Canvas::Awake() {
+    if (!GetComponent<RectTransform>())
+        sceneObject().AddComponent<RectTransform>();
+}
+
+bool Canvas::isRootCanvas() const {
+    for (Transform* t = transform().parent(); t; t = t->parent()) {
+        if (t->sceneObject().GetComponent<Canvas>())
+            return false;
+    }
+    return true;
+}
+
+Canvas* Canvas::rootCanvas() {
+    Canvas* root = this;
+    for (Transform* t = transform().parent(); t; t = t->parent()) {
+        if (Canvas* c = t->sceneObject().GetComponent<Canvas>())
+            root = c;
+    }
+    return root;
+}
+
+float Canvas::scaleFactor() const {
+    const Canvas* root = const_cast<Canvas*>(this)->rootCanvas();
+    const CanvasScaler* scaler = root->GetComponent<CanvasScaler>();
+    if (!scaler || !scaler->enabled())
+        return 1.0f;
+    return scaler->ComputeScaleFactor(world().input.screenWidth, world().input.screenHeight);
+}
+
+Vector2 Canvas::size() const {
+    float s = scaleFactor();
+    return {static_cast<float>(world().input.screenWidth) / s, static_cast<float>(world().input.screenHeight) / s};
+}
+
+void Canvas::UpdateRootTransform() {
+    RectTransform* rt = GetComponent<RectTransform>();
+    float s = scaleFactor();
+    Vector2 sz = size();
+    Vector2 pivot = rt ? rt->pivot : Vector2{0.5f, 0.5f};
+    Transform& t = transform();
+    // Canvas units map onto screen pixels with the rectangle's bottom-left corner at the screen's.
+    if (!(t.localScale() == Vector3{s, s, s}))
+        t.SetLocalScale({s, s, s});
+    Vector3 wanted{pivot.x * sz.x * s, pivot.y * sz.y * s, 0.0f};
+    if (!(t.position() == wanted))
+        t.SetPosition(wanted);
+    if (rt) {
+        rt->anchorMin = rt->anchorMax = Vector2{};
+        rt->sizeDelta = sz;
+        rt->anchoredPosition = Vector2{};
+    }
+}
+
+} // namespace vh

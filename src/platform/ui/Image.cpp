@@ -1,0 +1,31 @@
+// Image drawing.
+#include "platform/ui/Image.h"
+
+#include "platform/SceneObject.h"
+
+#include <algorithm>
+
+namespace vh {
+
+void Image::AddDrawCommands(UiDrawList& list, const UiRect& rect, float groupAlpha, float /*scale*/) const {
+    UiQuad quad;
+    quad.rect = rect;
+    quad.color = DrawColor(groupAlpha);
+    quad.sprite = sprite;
+    quad.fill = fillMethod;
+    quad.fillAmount = std::clamp(fillAmount, 0.0f, 1.0f);
+    if (quad.fill != UiFillMethod::None && quad.fillAmount <= 0.0f)
+        return;
+    list.AddQuad(quad);
+}
+
+Component* Image::CloneInto(SceneObject& target) {
+    auto* copy = target.AddComponent<Image>();
+    CopyGraphicTo(*copy);
+    copy->sprite = sprite;
+    copy->fillMethod = fillMethod;
+    copy->fillAmount = fillAmount;
+    return copy;
+}
+
+} // namespace vh

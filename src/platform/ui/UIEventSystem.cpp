@@ -1,0 +1,228 @@
+// Pointer raycasts against UI graphics and event dispatch.
+#include "platform/ui/UIEventSystem.h"
+
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UICanvasSystem.h"
+
+#include <algorithm>
+
+namespace vh {
+
+namespace {
+
+std::vector<IPointerHandler*> HandlersOf(SceneObject& object) {
+    std::vector<IPointerHandler*> out;
+    for (const auto& c : object.components()) {
+        if (!c->isActiveAndEnabled())
+            continue;
+        if (auto* h = dynamic_cast<IPointerHandler*>(c.get()))
+            out.push_back(h);
+    }
+    return out;
+}
+
+template <typename Fn> void Send(SceneObject* object, Fn&& fn) {
+    if (!object)
+        return;
+    // A handler may disable the others; ask each one again before calling it.
+    Ref<SceneObject> guard(object);
+    for (IPointerHandler* h : HandlersOf(*object)) {
+        if (!guard)
+            return;
+        auto* c = dynamic_cast<Component*>(h);
+        if (c && c->isActiveAndEnabled())
+            fn(*h);
+    }
+}
+
+// Handler objects from the hit up to the root, deepest first.
+std::vector<SceneObject*> HandlerChain(SceneObject* hit) {
+    std::vector<SceneObject*> chain;
+    for (SceneObject* o = UIEventSystem::FindHandlerObject(hit); o;) {
+        chain.push_back(o);
+        Transform* parent = o->transform().parent();
+        o = parent ? UIEventSystem::FindHandlerObject(&parent->sceneObject()) : nullptr;
+    }
+    return chain;
+}
+
+std::vector<Graphic*> RaycastTargets(const World& world) {
+    std::vector<Graphic*> targets;
+    UICanvasSystem::ForEachElement(world, [&](SceneObject& o, const CanvasGroupState& state) {
+        if (!state.blocksRaycasts)
+            return;
+        for (Graphic* g : o.GetComponents<Graphic>()) {
+            if (g->enabled() && g->raycastTarget)
+                targets.push_back(g);
+        }
+    });
+    return targets;
+}
+
+Graphic* TopMost(const std::vector<Graphic*>& targets, Vector2 point) {
+    // Later in draw order is on top.
+    for (auto it = targets.rbegin(); it != targets.rend(); ++it) {
+        RectTransform* r = (*it)->rectTransform();
+        if (r && r->GetWorldRect().Contains(point))
+            return *it;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+UIEventSystem& UIEventSystem::Get(World& world) {
+    if (auto* system = world.GetSystem<UIEventSystem>())
+        return *system;
+    return world.AddSystem<UIEventSystem>();
+}
+
+SceneObject* UIEventSystem::FindHandlerObject(SceneObject* object) {
+    for (Transform* t = object ? &object->transform() : nullptr; t; t = t->parent()) {
+        if (!HandlersOf(t->sceneObject()).empty())
+            return &t->sceneObject();
+    }
+    return nullptr;
+}
+
+Graphic* UIEventSystem::Raycast(const World& world, Vector2 screenPoint) {
+    UICanvasSystem::UpdateLayout(world);
+    return TopMost(RaycastTargets(world), screenPoint);
+}
+
+UIEventSystem::Pointer& UIEventSystem::FindOrAdd(int id) {
+    for (Pointer& p : pointers_) {
+        if (p.id == id)
+            return p;
+    }
+    Pointer p;
+    p.id = id;
+    pointers_.push_back(std::move(p));
+    return pointers_.back();
+}
+
+const UIEventSystem::Pointer* UIEventSystem::Find(int id) const {
+    for (const Pointer& p : pointers_) {
+        if (p.id == id)
+            return &p;
+    }
+    return nullptr;
+}
+
+bool UIEventSystem::IsPointerOverUI(int pointerId) const {
+    const Pointer* p = Find(pointerId);
+    return p && p->hit;
+}
+
+SceneObject* UIEventSystem::GetHitObject(int pointerId) const {
+    const Pointer* p = Find(pointerId);
+    return p ? p->hit.Get() : nullptr;
+}
+
+void UIEventSystem::UpdateHover(Pointer& p, SceneObject* hit, const PointerEventData& data) {
+    std::vector<SceneObject*> chain = HandlerChain(hit);
+    auto inChain = [&](SceneObject* o) { return std::find(chain.begin(), chain.end(), o) != chain.end(); };
+    std::vector<Ref<SceneObject>> old = std::move(p.entered);
+    p.entered.clear();
+    for (Ref<SceneObject>& o : old) {
+        if (o && !inChain(o.Get()))
+            Send(o.Get(), [&](IPointerHandler& h) { h.OnPointerExit(data); });
+    }
+    for (SceneObject* o : chain) {
+        bool wasIn = std::any_of(old.begin(), old.end(), [&](const Ref<SceneObject>& r) { return r.Get() == o; });
+        if (!wasIn)
+            Send(o, [&](IPointerHandler& h) { h.OnPointerEnter(data); });
+    }
+    for (SceneObject* o : chain)
+        p.entered.emplace_back(o);
+}
+
+void UIEventSystem::ExitAll(Pointer& p, const PointerEventData& data) {
+    std::vector<Ref<SceneObject>> old = std::move(p.entered);
+    p.entered.clear();
+    for (Ref<SceneObject>& o : old) {
+        if (o)
+            Send(o.Get(), [&](IPointerHandler& h) { h.OnPointerExit(data); });
+    }
+}
+
+void UIEventSystem::Process(Pointer& p, Vector2 position, bool pressedNow, bool releasedNow, bool lifted,
+                            const std::vector<Graphic*>& targets) {
+    Vector2 delta = p.seen ? position - p.position : Vector2{};
+    p.position = position;
+    p.seen = true;
+    Graphic* top = TopMost(targets, position);
+    SceneObject* hit = top ? &top->sceneObject() : nullptr;
+    p.hit = hit;
+
+    PointerEventData data;
+    data.pointerId = p.id;
+    data.position = position;
+    data.delta = delta;
+    data.pressPosition = p.pressPosition;
+    data.hitObject = hit;
+
+    // Enter before down and exit after up, so a tap on a touch screen reads enter, down, up, click, exit.
+    UpdateHover(p, hit, data);
+    if (pressedNow) {
+        p.down = true;
+        p.pressPosition = position;
+        data.pressPosition = position;
+        SceneObject* target = FindHandlerObject(hit);
+        p.pressed = target;
+        Send(target, [&](IPointerHandler& h) { h.OnPointerDown(data); });
+    } else if (p.down && p.pressed && !(delta == Vector2{})) {
+        Send(p.pressed.Get(), [&](IPointerHandler& h) { h.OnDrag(data); });
+    }
+    if (releasedNow && p.down) {
+        p.down = false;
+        SceneObject* target = p.pressed.Get();
+        p.pressed.Reset();
+        Send(target, [&](IPointerHandler& h) { h.OnPointerUp(data); });
+        if (target && FindHandlerObject(hit) == target)
+            Send(target, [&](IPointerHandler& h) { h.OnPointerClick(data); });
+    }
+    if (lifted)
+        ExitAll(p, data);
+}
+
+void UIEventSystem::OnFrameInput(World& world) {
+    if (!enabled)
+        return;
+    UICanvasSystem::UpdateLayout(world);
+    std::vector<Graphic*> targets = RaycastTargets(world);
+    const Input& input = world.input;
+    std::vector<int> present;
+    if (input.touchCount() > 0) {
+        for (const Touch& t : input.touches()) {
+            present.push_back(t.fingerId);
+            bool ended = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+            Pointer& p = FindOrAdd(t.fingerId);
+            if (t.phase == TouchPhase::Began)
+                p.seen = false;
+            Process(p, t.position, t.phase == TouchPhase::Began, ended, ended, targets);
+        }
+    } else {
+        Pointer& mouse = FindOrAdd(kMousePointerId);
+        Vector3 m = input.mousePosition();
+        Process(mouse, {m.x, m.y}, input.GetMouseButtonDown(0), input.GetMouseButtonUp(0), false, targets);
+    }
+    // Fingers that are gone without an ended phase still leave their elements.
+    for (Pointer& p : pointers_) {
+        if (p.id == kMousePointerId || std::find(present.begin(), present.end(), p.id) != present.end())
+            continue;
+        PointerEventData data;
+        data.pointerId = p.id;
+        data.position = p.position;
+        if (p.down && p.pressed)
+            Send(p.pressed.Get(), [&](IPointerHandler& h) { h.OnPointerUp(data); });
+        ExitAll(p, data);
+        p.id = kMousePointerId - 1; // marked for removal
+    }
+    std::erase_if(pointers_, [](const Pointer& p) { return p.id < kMousePointerId; });
+}
+
+} // namespace vh
