@@ -6,6 +6,8 @@
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "platform/assets/Resources.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
 #include "powers/Ability.h"
 #include "powers/Perk.h"
 #include "units/UnitCreep.h"
@@ -147,6 +149,28 @@ void Kelvo::OnPerkPurchased(Perk* perk) {
 }
 void Kelvo::OnPerkPoint() {
     Raise("OnPerkPoint", onPerkPointE);
+}
+
+std::vector<Unit*> Kelvo::GetUnitInRange(Vector3 pos, float range, LayerMask mask) {
+    return GetUnitInRange(pos, range, 0.0f, mask);
+}
+
+std::vector<Unit*> Kelvo::GetUnitInRange(Vector3 pos, float range, float minRange, LayerMask mask) {
+    std::vector<Unit*> result;
+    World* world = World::Current();
+    if (!world)
+        return result;
+    for (Collider* collider : Physics::Get(*world).OverlapSphere(pos, range, mask)) {
+        Unit* unit = collider->sceneObject().GetComponent<Unit>();
+        if (!unit || unit->destroyed)
+            continue;
+        if (Vector3::Distance(pos, unit->transform().position()) <= range)
+            result.push_back(unit);
+    }
+    if (minRange > 0.0f) {
+        std::erase_if(result, [&](Unit* u) { return Vector3::Distance(pos, u->transform().position()) <= minRange; });
+    }
+    return result;
 }
 
 void Kelvo::InitDB() {

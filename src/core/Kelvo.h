@@ -5,6 +5,7 @@
 
 #include "platform/Event.h"
 #include "platform/Vector3.h"
+#include "platform/physics/LayerMask.h"
 
 #include <nlohmann/json.hpp>
 #include <string>
@@ -138,6 +139,12 @@ public:
     static int GetLayerTower() { return 29; }
     static int GetLayerCreepF() { return 30; }
     static int GetLayerCreep() { return 31; }
+
+    // The living units whose collider touches the sphere and whose own position is within `range` (inclusive),
+    // in the collision query's order, one entry per collider; with minRange > 0, units at or inside minRange
+    // are dropped.
+    static std::vector<Unit*> GetUnitInRange(Vector3 pos, float range, LayerMask mask);
+    static std::vector<Unit*> GetUnitInRange(Vector3 pos, float range, float minRange, LayerMask mask);
 
     // Loads the item databases, once per run; later levels reuse them.
     static void InitDB();

@@ -1,33 +1,31 @@
 // Optional animation of a unit's model: turns the unit's animation calls into animator parameters and
-// reports the clip lengths the unit waits for.
+// reports the clip lengths the unit waits for. Clips are named; the run's clip library holds them.
 #pragma once
 
 #include "platform/Component.h"
 #include "platform/Quaternion.h"
 #include "platform/Ref.h"
+#include "platform/assets/ContentRegistry.h"
+#include "platform/render/Animator.h"
 
-#include <string>
+#include <memory>
 
 namespace vh {
-
-class Animator;
-// A clip by name; the animator resolves it.
-using AnimationClipRef = std::string;
 
 class UnitAnimation : public Component {
 public:
     Ref<Animator> animator;
     bool resetAnimatorPosition = true;
-    AnimationClipRef clipIdle;
-    AnimationClipRef clipHit;
-    AnimationClipRef clipDestroyed;
-    AnimationClipRef clipAttack;
+    AssetName clipIdle;
+    AssetName clipHit;
+    AssetName clipDestroyed;
+    AssetName clipAttack;
     float attackDelay = 0.0f;
-    AnimationClipRef clipMove;
-    AnimationClipRef clipSpawn;
-    AnimationClipRef clipDestination;
-    AnimationClipRef clipConstruct;
-    AnimationClipRef clipDeconstruct;
+    AssetName clipMove;
+    AssetName clipSpawn;
+    AssetName clipDestination;
+    AssetName clipConstruct;
+    AssetName clipDeconstruct;
     Vector3 defaultPos;
     Quaternion defaultRot;
 
@@ -42,6 +40,10 @@ public:
     float PlayDestroyed();
     float PlayDestination();
     float PlayAttack();
+
+private:
+    static bool Has(const AssetName& clip) { return !clip.empty(); }
+    float ClipLength(const AssetName& clip) const;
 };
 
 } // namespace vh

@@ -4,6 +4,7 @@
 #include "platform/assets/ContentRegistry.h"
 #include "shots/ShootObject.h"
 #include "units/DamageTable.h"
+#include "units/UnitAnimation.h"
 #include "units/UnitCreep.h"
 #include "units/UnitTower.h"
 
@@ -142,6 +143,20 @@ void RegisterUnitTypes(ContentRegistry& r) {
         t.Field("damageTypeList", &DamageTableDB::damageTypeList);
     });
     r.RegisterComponent<DamageTable>("DamageTable");
+    r.RegisterComponent<UnitAnimation>("UnitAnimation", [](TypeBuilder<UnitAnimation>& t) {
+        t.Field("animator", &UnitAnimation::animator);
+        t.Field("resetAnimatorPosition", &UnitAnimation::resetAnimatorPosition);
+        t.Field("clipIdle", &UnitAnimation::clipIdle);
+        t.Field("clipHit", &UnitAnimation::clipHit);
+        t.Field("clipDestroyed", &UnitAnimation::clipDestroyed);
+        t.Field("clipAttack", &UnitAnimation::clipAttack);
+        t.Field("attackDelay", &UnitAnimation::attackDelay);
+        t.Field("clipMove", &UnitAnimation::clipMove);
+        t.Field("clipSpawn", &UnitAnimation::clipSpawn);
+        t.Field("clipDestination", &UnitAnimation::clipDestination);
+        t.Field("clipConstruct", &UnitAnimation::clipConstruct);
+        t.Field("clipDeconstruct", &UnitAnimation::clipDeconstruct);
+    });
     r.RegisterComponent<TowerDB>("TowerDB", [](TypeBuilder<TowerDB>& t) { t.Field("towerList", &TowerDB::towerList); });
 }
 
