@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include <charconv>
+#include <cstdlib>
 
 namespace vh {
 
@@ -18,6 +19,8 @@ template <typename T> ErrorOr<T> ParseNumber(const std::string& option, const st
 
 const char* UsageText() {
     return "usage: vornhald [--headless] [--frames N] [--seed S] [--scene NAME] [--data-dir DIR]\n"
+           "       vornhald run --scene NAME [--seed S] [--script FILE] [--until game-over | --frames N | --time T]\n"
+           "                    [--log FILE] [--summary]\n"
            "       vornhald check-content [DIR]\n"
            "       vornhald --help";
 }
@@ -32,7 +35,14 @@ ErrorOr<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
             cl.contentDir = args[1];
         return cl;
     }
-    for (size_t i = 0; i < args.size(); ++i) {
+    size_t first = 0;
+    if (!args.empty() && args[0] == "run") {
+        cl.mode = CommandLine::Mode::Run;
+        first = 1;
+    }
+    const bool run = cl.mode == CommandLine::Mode::Run;
+    bool untilGiven = false;
+    for (size_t i = first; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&]() -> ErrorOr<std::string> {
             if (i + 1 >= args.size())
@@ -46,6 +56,11 @@ ErrorOr<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
         } else if (a == "--frames") {
             std::string v = VH_TRY(value());
             cl.frames = VH_TRY(ParseNumber<int>(a, v, 0));
+            cl.framesGiven = true;
+            if (run) {
+                cl.until = CommandLine::Until::Frames;
+                untilGiven = true;
+            }
         } else if (a == "--seed") {
             std::string v = VH_TRY(value());
             cl.seed = VH_TRY(ParseNumber<uint64_t>(a, v, 0));
@@ -53,10 +68,34 @@ ErrorOr<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
             cl.scene = VH_TRY(value());
         } else if (a == "--data-dir") {
             cl.dataDir = VH_TRY(value());
+        } else if (run && a == "--script") {
+            cl.script = VH_TRY(value());
+        } else if (run && a == "--log") {
+            cl.logFile = VH_TRY(value());
+        } else if (run && a == "--summary") {
+            cl.summary = true;
+        } else if (run && a == "--until") {
+            std::string v = VH_TRY(value());
+            if (v != "game-over")
+                return MakeError("invalid value '" + v + "' for --until (only game-over)");
+            cl.until = CommandLine::Until::GameOver;
+            untilGiven = true;
+        } else if (run && a == "--time") {
+            std::string v = VH_TRY(value());
+            char* end = nullptr;
+            float t = std::strtof(v.c_str(), &end);
+            if (v.empty() || *end != '\0' || !(t >= 0.0f))
+                return MakeError("invalid value '" + v + "' for --time");
+            cl.time = t;
+            cl.until = CommandLine::Until::Time;
+            untilGiven = true;
         } else {
             return MakeError("unknown argument '" + a + "'");
         }
     }
+    if (run && cl.scene.empty())
+        return MakeError("run needs --scene NAME");
+    (void)untilGiven;
     return cl;
 }
 

@@ -1,11 +1,15 @@
 // The game's executable: parses the command line and runs the chosen mode.
 #include "app/CommandLine.h"
+#include "core/GameTypes.h"
+#include "core/ScenarioRunner.h"
 #include "platform/World.h"
 #include "platform/assets/ContentCheck.h"
 #include "platform/assets/Resources.h"
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -27,11 +31,51 @@ int CheckContentMode(const vh::CommandLine& cl) {
     return 1;
 }
 
+// Plays a scene through the scenario runner; the log goes to a file (or nowhere) and the summary to stdout.
+int RunMode(const vh::CommandLine& cl, bool printSummary) {
+    vh::ScenarioOptions options;
+    options.scene = cl.scene;
+    options.seed = cl.seed;
+    if (!cl.script.empty()) {
+        auto script = vh::LoadScenarioScript(cl.script);
+        if (script.IsError()) {
+            std::fprintf(stderr, "vornhald: %s\n", script.GetError().message.c_str());
+            return 2;
+        }
+        options.script = script.ReleaseValue();
+        options.scriptLabel = cl.script;
+    }
+    options.until = cl.until == vh::CommandLine::Until::Frames ? vh::ScenarioOptions::Until::Frames
+                    : cl.until == vh::CommandLine::Until::Time ? vh::ScenarioOptions::Until::Time
+                                                               : vh::ScenarioOptions::Until::GameOver;
+    options.frames = cl.frames;
+    options.time = cl.time;
+    std::ofstream file;
+    std::ofstream discard;
+    std::ostream* log = &discard;
+    if (!cl.logFile.empty()) {
+        file.open(cl.logFile);
+        if (!file) {
+            std::fprintf(stderr, "vornhald: cannot write the log file '%s'\n", cl.logFile.c_str());
+            return 2;
+        }
+        log = &file;
+    }
+    auto summary = vh::RunScenario(options, *log);
+    if (summary.IsError()) {
+        std::fprintf(stderr, "vornhald: %s\n", summary.GetError().message.c_str());
+        return 1;
+    }
+    if (printSummary)
+        std::printf("%s\n", summary.Value().dump().c_str());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     vh::SetFallbackContentDirectory(std::filesystem::path(VH_SOURCE_DIR) / "content");
-    vh::RegisterPlatformTypes(vh::ContentRegistry::Default());
+    vh::GameContentRegistry();
     std::vector<std::string> args(argv + 1, argv + argc);
     auto parsed = vh::ParseCommandLine(args);
     if (parsed.IsError()) {
@@ -41,16 +85,18 @@ int main(int argc, char** argv) {
     vh::CommandLine cl = parsed.ReleaseValue();
     if (cl.mode == vh::CommandLine::Mode::CheckContent)
         return CheckContentMode(cl);
+    if (cl.mode == vh::CommandLine::Mode::Run)
+        return RunMode(cl, cl.summary);
     if (cl.mode == vh::CommandLine::Mode::Help) {
         std::printf("%s\n", vh::UsageText());
         return 0;
     }
-    // Until the windowed front end exists, play runs the headless loop too.
-    vh::World world;
-    world.random.Seed(cl.seed);
-    world.CreateScene(cl.scene.empty() ? "Empty" : cl.scene);
-    world.RunFrames(cl.frames);
-    std::printf("vornhald: ran %d frames (seed %llu), game time %.3f s\n", cl.frames,
-                static_cast<unsigned long long>(cl.seed), world.time.time);
-    return 0;
+    // The headless demo: a level played through the scenario runner, then its summary.
+    vh::CommandLine demo = cl;
+    if (demo.scene.empty())
+        demo.scene = "Spine Test";
+    demo.until = vh::CommandLine::Until::Frames;
+    std::printf("vornhald: headless demo of '%s' for %d frames (seed %llu)\n", demo.scene.c_str(), demo.frames,
+                static_cast<unsigned long long>(demo.seed));
+    return RunMode(demo, true);
 }

@@ -37,19 +37,22 @@ class RunLog : public LogSink {
 public:
     RunLog(std::ostream& out, World& world) : out_(out), world_(world) {}
 
-    void Line(Json line) {
-        Json stamped = {{"frame", world_.time.frameCount}, {"time", Number(world_.time.time)}};
-        stamped.update(line);
-        out_ << stamped.dump() << '\n';
+    // Frame and time lead every line, then the line's own keys in the order they were given.
+    void Line(std::initializer_list<std::pair<const char*, Json>> fields) {
+        nlohmann::ordered_json line;
+        line["frame"] = world_.time.frameCount;
+        line["time"] = Number(world_.time.time);
+        for (const auto& [key, value] : fields)
+            line[key] = value;
+        out_ << line.dump() << '\n';
     }
     void Write(const LogRecord& record) override {
-        Json line = {{"log", record.level == LogLevel::Info      ? "info"
-                             : record.level == LogLevel::Warning ? "warning"
-                                                                 : "error"},
-                     {"message", record.message}};
-        if (!record.contextName.empty())
-            line["context"] = {{"name", record.contextName}, {"id", record.contextId}};
-        Line(std::move(line));
+        const char* level = record.level == LogLevel::Info      ? "info"
+                            : record.level == LogLevel::Warning ? "warning"
+                                                                : "error";
+        Json context =
+            record.contextName.empty() ? Json() : Json{{"name", record.contextName}, {"id", record.contextId}};
+        Line({{"log", level}, {"message", record.message}, {"context", context}});
     }
 
 private:

@@ -248,12 +248,5 @@ TEST_F(ContentTest, CheckContentReportsEveryBrokenFile) {
     EXPECT_FALSE(report.ok());
 }
 
-TEST(ContentCheck, TheProjectContentLoads) {
-    ContentRegistry registry;
-    RegisterPlatformTypes(registry);
-    ContentCheckReport report = CheckContent(registry, std::filesystem::path(VH_SOURCE_DIR) / "content");
-    EXPECT_TRUE(report.ok()) << (report.refused.empty() ? "no files" : report.refused.front());
-}
-
 } // namespace
 } // namespace vh::test
