@@ -220,8 +220,8 @@ void UIEventSystem::OnFrameInput(World& world) {
         }
     } else {
         // After a touch the mouse position rests where the finger left; only real mouse use wakes it.
-        bool resting = mouseSuppressed_ && mouse == lastTouchPosition_ && !input.GetMouseButton(0) &&
-                       !input.GetMouseButtonUp(0);
+        bool resting =
+            mouseSuppressed_ && mouse == lastTouchPosition_ && !input.GetMouseButton(0) && !input.GetMouseButtonUp(0);
         if (!resting) {
             mouseSuppressed_ = false;
             Pointer& mousePointer = FindOrAdd(kMousePointerId);

@@ -1,6 +1,5 @@
 // Horizontal and grid layout groups.
 #include "UiTestScene.h"
-
 #include "platform/ui/GridLayoutGroup.h"
 #include "platform/ui/HorizontalLayoutGroup.h"
 
@@ -13,7 +12,8 @@ namespace {
 template <typename Group> Group* MakeContainer(UiScene& ui, int children, std::vector<RectTransform*>& out) {
     RectTransform* box = ui.Element("Box", nullptr, {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {400, 400}});
     for (int i = 0; i < children; ++i)
-        out.push_back(ui.Element("Item" + std::to_string(i + 1), &box->transform(), {{}, {}, {0.5f, 0.5f}, {}, {50, 30}}));
+        out.push_back(
+            ui.Element("Item" + std::to_string(i + 1), &box->transform(), {{}, {}, {0.5f, 0.5f}, {}, {50, 30}}));
     return box->sceneObject().AddComponent<Group>();
 }
 
@@ -36,8 +36,8 @@ TEST(GridLayoutGroup, SevenItemsInThreeColumnsMakeThreeRows) {
         UiRect r = items[static_cast<size_t>(i)]->GetWorldRect();
         rows.insert(r.y);
         // Row by row from the top-left, inside the padding.
-        ExpectRect(r, 20.0f + static_cast<float>(i % 3) * 110.0f, 400.0f - 10.0f - 50.0f - static_cast<float>(i / 3) * 55.0f,
-                   100, 50);
+        ExpectRect(r, 20.0f + static_cast<float>(i % 3) * 110.0f,
+                   400.0f - 10.0f - 50.0f - static_cast<float>(i / 3) * 55.0f, 100, 50);
     }
     EXPECT_EQ(rows.size(), 3u);
 }
@@ -82,7 +82,8 @@ TEST(HorizontalLayoutGroup, RowWithSpacingPaddingAndAlignment) {
         row->childAlignment = c.alignment;
         ui.world.RunFrames(1);
         for (int i = 0; i < 3; ++i)
-            ExpectRect(items[static_cast<size_t>(i)]->GetWorldRect(), c.firstX + 60.0f * static_cast<float>(i), c.y, 50, 30);
+            ExpectRect(items[static_cast<size_t>(i)]->GetWorldRect(), c.firstX + 60.0f * static_cast<float>(i), c.y, 50,
+                       30);
         EXPECT_FLOAT_EQ(row->preferredWidth(), 190);
     }
 }

@@ -39,7 +39,8 @@ TEST_P(AnchoredLayout, ElementsLandWhereTheirAnchorsSay) {
 
     RectTransform* corner = ui.Element("Corner", nullptr, {{1, 1}, {1, 1}, {1, 1}, {-10, -10}, {100, 50}});
     RectTransform* bar = ui.Element("Bar", nullptr, {{0, 0}, {1, 0}, {0.5f, 0}, {0, 5}, {-20, 40}});
-    RectTransform* centre = ui.Element("Centre", nullptr, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {30, -20}, {60, 60}});
+    RectTransform* centre =
+        ui.Element("Centre", nullptr, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {30, -20}, {60, 60}});
     ui.world.RunFrames(1);
 
     float s = c.expectedScale;
@@ -55,7 +56,7 @@ TEST_P(AnchoredLayout, ElementsLandWhereTheirAnchorsSay) {
     // size, reference width / screen width when scaling with the width.
     if (c.mode == CanvasScaler::ScaleMode::ConstantPixelSize || c.match == 0.0f) {
         float gameFactor = c.mode == CanvasScaler::ScaleMode::ConstantPixelSize ? 1.0f / scaler->scaleFactor
-                                                                                 : scaler->referenceResolution.x / w;
+                                                                                : scaler->referenceResolution.x / w;
         UiRect r = centre->GetWorldRect();
         Vector2 screenCentre{r.x + r.width / 2, r.y + r.height / 2};
         Vector2 canvasPoint = screenCentre * gameFactor;

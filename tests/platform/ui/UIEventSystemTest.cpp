@@ -1,6 +1,5 @@
 // Pointer events: hit order, canvas groups, enter/exit, clicks, touches and the over-UI query.
 #include "UiTestScene.h"
-
 #include "platform/ui/Slider.h"
 
 namespace vh::test {

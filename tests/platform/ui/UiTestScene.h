@@ -65,11 +65,16 @@ public:
         if (!events)
             events = o.AddComponent<PointerEvents>();
         std::string n = o.name;
-        tokens.push_back(events->onPointerEnter.Subscribe([this, n](const PointerEventData&) { log.push_back(n + ".enter"); }));
-        tokens.push_back(events->onPointerExit.Subscribe([this, n](const PointerEventData&) { log.push_back(n + ".exit"); }));
-        tokens.push_back(events->onPointerDown.Subscribe([this, n](const PointerEventData&) { log.push_back(n + ".down"); }));
-        tokens.push_back(events->onPointerUp.Subscribe([this, n](const PointerEventData&) { log.push_back(n + ".up"); }));
-        tokens.push_back(events->onPointerClick.Subscribe([this, n](const PointerEventData&) { log.push_back(n + ".click"); }));
+        tokens.push_back(
+            events->onPointerEnter.Subscribe([this, n](const PointerEventData&) { log.push_back(n + ".enter"); }));
+        tokens.push_back(
+            events->onPointerExit.Subscribe([this, n](const PointerEventData&) { log.push_back(n + ".exit"); }));
+        tokens.push_back(
+            events->onPointerDown.Subscribe([this, n](const PointerEventData&) { log.push_back(n + ".down"); }));
+        tokens.push_back(
+            events->onPointerUp.Subscribe([this, n](const PointerEventData&) { log.push_back(n + ".up"); }));
+        tokens.push_back(
+            events->onPointerClick.Subscribe([this, n](const PointerEventData&) { log.push_back(n + ".click"); }));
         return events;
     }
 
