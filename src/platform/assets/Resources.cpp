@@ -65,7 +65,8 @@ ErrorOr<void> ValidateContentPath(std::string_view path) {
 ErrorOr<Json> ParseContent(std::string_view text, const std::string& fileLabel) {
     try {
         return Json::parse(text.begin(), text.end());
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {
+        // Syntax errors, and numbers too large for any number type (out_of_range), both land here.
         std::string what = e.what();
         // Drop the library's "[json.exception.parse_error.101] " prefix; the rest says where and what.
         if (size_t close = what.find("] "); close != std::string::npos && what.front() == '[')

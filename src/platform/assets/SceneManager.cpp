@@ -11,6 +11,8 @@ namespace vh {
 SceneManager& SceneManager::Get(World& world) {
     if (SceneManager* existing = world.GetSystem<SceneManager>())
         return *existing;
+    // The content cache first: adding a system from inside a frame's system walk would not be safe.
+    Resources::Get(world);
     return world.AddSystem<SceneManager>(world);
 }
 

@@ -238,6 +238,21 @@ TEST_F(ContentTest, BadValuesNameTheirPointer) {
     }
 }
 
+TEST(ContentParse, BadTextIsAnErrorNamingTheFile) {
+    const BadValue cases[] = {
+        {"", "x.json: invalid JSON"},
+        {"{\"objects\": [}", "x.json: invalid JSON: parse error at line 1, column 14: syntax error"},
+        {"446444444444444444444e44444444444444", "x.json: invalid JSON: number overflow"},
+        {"\"\xff\"", "x.json: invalid JSON"},
+    };
+    for (const BadValue& c : cases) {
+        SCOPED_TRACE(c.json);
+        auto parsed = ParseContent(c.json, "x.json");
+        ASSERT_TRUE(parsed.IsError());
+        EXPECT_THAT(parsed.GetError().message, HasSubstr(c.expected));
+    }
+}
+
 TEST_F(ContentTest, CheckContentReportsEveryBrokenFile) {
     ContentCheckReport report = CheckContent(registry, FixtureContent());
     EXPECT_EQ(report.files, 22);
