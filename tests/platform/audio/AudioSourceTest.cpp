@@ -86,9 +86,10 @@ TEST(AudioSourceTest, StopWithoutClipAndDeactivation) {
 }
 
 TEST(AudioSourceTest, DeviceHearsPlayStopAndListenerVolume) {
-    World w;
+    // The device writes into these until the world tears its sources down, so they must outlive it.
     std::map<int, RecordingDevice::Voice> voices;
     bool paused = false;
+    World w;
     AudioSystem::Of(w).SetDevice(std::make_unique<RecordingDevice>(&voices, &paused));
     AudioListener::SetVolume(w, 0.5f);
     auto* sfx = w.CreateObject("Sfx")->AddComponent<AudioSource>();
