@@ -8,6 +8,11 @@ namespace vh {
 class UnitCreep : public Unit {
 public:
     int lifeCost = 1;
+
+    void Awake() override {
+        isCreep = true;
+        CreateUnit();
+    }
 };
 
 } // namespace vh

@@ -10,6 +10,11 @@ enum class _TowerType { Turret = 0, AOE = 1, Support = 2, Resource = 3, Mine = 4
 class UnitTower : public Unit {
 public:
     _TowerType type = _TowerType::Turret;
+
+    void Awake() override {
+        isTower = true;
+        CreateUnit();
+    }
 };
 
 } // namespace vh
