@@ -5,6 +5,7 @@
 #include "platform/World.h"
 #include "platform/assets/ContentCheck.h"
 #include "platform/assets/Resources.h"
+#include "platform/store/DataFolder.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -83,6 +84,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     vh::CommandLine cl = parsed.ReleaseValue();
+    if (!cl.dataDir.empty())
+        vh::SetDataDirOverride(cl.dataDir);
     if (cl.mode == vh::CommandLine::Mode::CheckContent)
         return CheckContentMode(cl);
     if (cl.mode == vh::CommandLine::Mode::Run)
