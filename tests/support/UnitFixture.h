@@ -20,8 +20,7 @@ struct UnitFixture : ::testing::Test {
     }
 
     // Built dormant so the fields are authored before the unit's creation step, like a loaded template.
-    template <typename T>
-    T* Make(const char* name, UnitStat stat = {}, const std::function<void(T&)>& author = {}) {
+    template <typename T> T* Make(const char* name, UnitStat stat = {}, const std::function<void(T&)>& author = {}) {
         SceneObject* o = g.world.CreateObject(name, nullptr, Creation::Dormant);
         T* unit = o->AddComponent<T>();
         unit->stats = {stat};

@@ -48,9 +48,7 @@ TEST_F(UnitFixture, ZeroHitChanceWarnsOnEveryAttack) {
 }
 
 TEST_F(UnitFixture, ShotsOfOneCycleShareTheDamage) {
-    UnitTower* s = Tower(Hitting(10), [](UnitTower& u) {
-        u.shootPoints = {&u.transform(), &u.transform()};
-    });
+    UnitTower* s = Tower(Hitting(10), [](UnitTower& u) { u.shootPoints = {&u.transform(), &u.transform()}; });
     UnitCreep* t = Creep([](UnitCreep& u) { u.defaultHP = 100; });
     EXPECT_FLOAT_EQ(Attack(s, t).damage, 5.0f);
 }
