@@ -1,11 +1,14 @@
 // Unit stats, regeneration and stagger, damage and status effects, destruction.
 #include "units/Unit.h"
 
+#include "core/GameControl.h"
 #include "core/Kelvo.h"
 #include "core/ObjectPoolManager.h"
 #include "platform/Log.h"
+#include "platform/Mathf.h"
 #include "platform/NumberFormat.h"
 #include "platform/World.h"
+#include "platform/physics/LayerMask.h"
 #include "powers/PerkManager.h"
 #include "shots/ShootObject.h"
 #include "ui/TextOverlay.h"
@@ -60,6 +63,7 @@ void Unit::FixedUpdate() {
         shield = std::clamp(shield + GetShieldRegenRate() * dt, 0.0f, GetFullShield());
     currentHPStagger -= dt;
     currentShieldStagger -= dt;
+    AimStep(dt);
 }
 
 // --- perk bonuses -------------------------------------------------------------------------------------------
@@ -198,6 +202,201 @@ void Unit::SpawnEffectObject() {
         return;
     ObjectPoolManager::Spawn(s.effectObject.Get(), transform().position(), transform().rotation(),
                              s.autoDestroyEffect ? s.effectDuration : -1.0f);
+}
+
+// --- targeting and turret ----------------------------------------------------------------------------------
+
+float Unit::GetSOMaxRange() const {
+    ShootObject* so = GetShootObject();
+    return so ? so->GetMaxShootRange() : 1.0f;
+}
+
+float Unit::GetSOMaxAngle() const {
+    ShootObject* so = GetShootObject();
+    return so ? so->GetMaxShootAngle() : 0.0f;
+}
+
+Routine Unit::ScanForTargetRoutine() {
+    while (true) {
+        ScanForTarget();
+        co_await WaitSeconds(0.1f);
+        // With reset-after-shoot the unit picks afresh after each cycle, never in the middle of one.
+        if (GameControl::ResetTargetAfterShoot()) {
+            while (turretOnCooldown)
+                co_await NextFrame();
+        }
+    }
+}
+
+void Unit::ScanForTarget() {
+    if (destroyed || IsInConstruction() || stunned)
+        return;
+    Transform& t = transform();
+    if (directionalTargeting) {
+        dirScanRot = isTower ? t.rotation() * Quaternion::Euler(0.0f, dirScanAngle, 0.0f) : t.rotation();
+        if (Transform* marker = scanDirT.Get())
+            marker->SetRotation(dirScanRot);
+    }
+    const Vector3 pos = t.position();
+    auto offCone = [&](const Unit& u) {
+        Vector3 d = u.transform().position() - pos;
+        return Quaternion::Angle(dirScanRot, Quaternion::LookRotation(d));
+    };
+    if (Unit* current = target.Get()) {
+        // A valid target is kept, never replaced by a better one.
+        if (current->destroyed || Vector3::Distance(pos, current->transform().position()) > GetRange())
+            target = nullptr;
+        else if (directionalTargeting && offCone(*current) >= dirScanFOV * 0.6f)
+            target = nullptr;
+        return;
+    }
+    std::vector<Unit*> candidates =
+        Kelvo::GetUnitInRange(pos, GetRange(), GetRangeMin(), LayerMask::FromBits(maskTarget));
+    if (directionalTargeting)
+        std::erase_if(candidates, [&](Unit* u) { return offCone(*u) > dirScanFOV * 0.5f; });
+    Unit* pick = nullptr;
+    if (!candidates.empty()) {
+        switch (targetPriority) {
+        case _TargetPriority::Nearest: {
+            float best = Mathf::Infinity;
+            for (Unit* u : candidates) {
+                float d = Vector3::Distance(pos, u->transform().position());
+                if (d < best) {
+                    best = d;
+                    pick = u;
+                }
+            }
+            break;
+        }
+        case _TargetPriority::Weakest: {
+            float best = Mathf::Infinity;
+            for (Unit* u : candidates) {
+                if (u->HP < best) {
+                    best = u->HP;
+                    pick = u;
+                }
+            }
+            break;
+        }
+        case _TargetPriority::Toughest: {
+            float best = 0.0f;
+            for (Unit* u : candidates) {
+                if (u->HP > best) {
+                    best = u->HP;
+                    pick = u;
+                }
+            }
+            break;
+        }
+        case _TargetPriority::Random:
+        case _TargetPriority::First: {
+            // The draw's upper bound is count - 1: with two or more candidates the last is never drawn.
+            int count = static_cast<int>(candidates.size());
+            pick = candidates[count == 1 ? 0 : world().random.Range(0, count - 1)];
+            if (targetPriority == _TargetPriority::First) {
+                float best = Mathf::Infinity;
+                for (Unit* u : candidates) {
+                    float d = u->GetDistFromDestination();
+                    if (d < best) {
+                        best = d;
+                        pick = u;
+                    }
+                }
+            }
+            break;
+        }
+        }
+    }
+    target = pick;
+    targetInLOS = false;
+}
+
+void Unit::AimStep(float dt) {
+    Transform* turret = turretObject.Get();
+    Unit* tgt = target.Get();
+    if (!tgt) {
+        // An idle creep turret drifts back to facing forward; idle tower turrets stay where they are.
+        if (isCreep && turret && !stunned)
+            turret->SetLocalRotation(
+                Quaternion::Slerp(turret->localRotation(), Quaternion::identity(), turretRotateSpeed * dt * 0.25f));
+        return;
+    }
+    if (IsInConstruction() || stunned)
+        return;
+    if (!turret) {
+        targetInLOS = true;
+        return;
+    }
+    const Vector3 P = tgt->GetTargetT().position();
+    Transform* barrel = barrelObject.Get();
+    float aimError;
+    if (!barrel || !rotateTurretAimInXAxis) {
+        Vector3 dir = P - turret->position();
+        if (!rotateTurretAimInXAxis)
+            dir.y = 0.0f;
+        Quaternion wanted = Quaternion::LookRotation(dir);
+        if (rotateTurretAimInXAxis) {
+            float d = Vector3::Distance(turret->position(), P);
+            wanted = wanted * Quaternion::Euler(-Mathf::Min(1.0f, d / GetSOMaxRange()) * GetSOMaxAngle(), 0.0f, 0.0f);
+        }
+        turret->SetRotation(Quaternion::Slerp(turret->rotation(), wanted, turretRotateSpeed * dt));
+        aimError = Quaternion::Angle(turret->rotation(), wanted);
+    } else {
+        Vector3 flat = P - turret->position();
+        flat.y = 0.0f;
+        Quaternion turretWanted = Quaternion::LookRotation(flat);
+        turret->SetRotation(Quaternion::Slerp(turret->rotation(), turretWanted, turretRotateSpeed * dt));
+        float e = Quaternion::LookRotation(P - barrel->position()).eulerAngles().x;
+        float m = Mathf::Min(1.0f, Vector3::Distance(turret->position(), P) / GetSOMaxRange());
+        Quaternion barrelWanted = turret->rotation() * Quaternion::Euler(e - m * GetSOMaxAngle(), 0.0f, 0.0f);
+        barrel->SetRotation(Quaternion::Slerp(barrel->rotation(), barrelWanted, turretRotateSpeed * dt));
+        aimError = Quaternion::Angle(barrel->rotation(), barrelWanted);
+    }
+    targetInLOS = aimError < aimTolerance;
+}
+
+Routine Unit::TurretRoutine() {
+    turretOnCooldown = false;
+    std::erase_if(shootPoints, [](const Ref<Transform>& p) { return !p; });
+    if (shootPoints.empty()) {
+        Log::Warning("ShootPoint not assigned for unit - " + unitName + ", auto assigned", this);
+        shootPoints.push_back(&transform());
+    }
+    for (const UnitStat& s : stats) {
+        if (ShootObject* so = s.shootObject.Get())
+            ObjectPoolManager::New(&so->sceneObject(), 3);
+    }
+    co_await NextFrame();
+    while (true) {
+        if (!target || stunned || IsInConstruction() || !targetInLOS) {
+            co_await NextFrame();
+            continue;
+        }
+        turretOnCooldown = true;
+        Ref<Unit> cycleTarget = target;
+        float animationDelay = PlayAnimAttack();
+        if (animationDelay > 0.0f)
+            co_await WaitSeconds(animationDelay);
+        // One record for the whole cycle: every shot carries the same resolved attack.
+        AttackInstance attack(this, cycleTarget.Get());
+        attack.Process();
+        for (size_t i = 0; i < shootPoints.size(); ++i) {
+            Transform* sp = shootPoints[i].Get();
+            ShootObject* so = GetShootObject();
+            if (sp && so) {
+                SceneObject* shot = ObjectPoolManager::Spawn(&so->sceneObject(), sp->position(), sp->rotation(), -1.0f);
+                if (ShootObject* fired = shot ? shot->GetComponent<ShootObject>() : nullptr)
+                    fired->Shoot(attack, sp);
+            }
+            if (delayBetweenShootPoint > 0.0f)
+                co_await WaitSeconds(delayBetweenShootPoint);
+        }
+        co_await WaitSeconds(GetCooldown() - animationDelay -
+                             delayBetweenShootPoint * static_cast<float>(shootPoints.size()));
+        if (GameControl::ResetTargetAfterShoot())
+            target = nullptr;
+        turretOnCooldown = false;
+    }
 }
 
 // --- targeting operations shared by towers and creeps --------------------------------------------------------

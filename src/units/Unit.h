@@ -175,6 +175,14 @@ public:
     const std::vector<int>& GetResourceGain() const { return ActiveStat().rscGain; }
     Transform& GetTargetT() const;
     ShootObject* GetShootObject() const;
+    // The launch range and angle turrets raise their barrels by; range 1 and angle 0 without a shoot object.
+    float GetSOMaxRange() const;
+    float GetSOMaxAngle() const;
+
+    // Targeting: a scan every 0.1 s keeps one target by priority; the firing cycle shoots every cooldown.
+    Routine ScanForTargetRoutine();
+    Routine TurretRoutine();
+    void ScanForTarget();
     int GetShootPointCount() const { return static_cast<int>(shootPoints.size()); }
     Vector3 GetTextOverlayPos() const;
 
@@ -212,6 +220,8 @@ public:
     void UnbuffAll();
 
 protected:
+    // The aim step (turret and barrel towards the target) and a creep's idle turret, each fixed step.
+    void AimStep(float dt);
     Routine StunRoutine();
     Routine SlowRoutine(Slow slow);
     Routine DotRoutine(Dot dot);

@@ -48,7 +48,33 @@ void RegisterUnitTypes(ContentRegistry& r) {
         t.Field("dodgeBuff", &Buff::dodgeBuff);
         t.Field("regenHP", &Buff::regenHP);
     });
-    r.RegisterComponent<ShootObject>("ShootObject");
+    r.RegisterEnum<_ShootObjectType>("_ShootObjectType", {{"Projectile", 0},
+                                                          {"Missile", 1},
+                                                          {"Beam", 2},
+                                                          {"Effect", 3},
+                                                          {"FPSProjectile", 4},
+                                                          {"FPSBeam", 5},
+                                                          {"FPSEffect", 6}});
+    r.RegisterComponent<ShootObject>("ShootObject", [](TypeBuilder<ShootObject>& t) {
+        t.Field("type", &ShootObject::type);
+        t.Field("speed", &ShootObject::speed);
+        t.Field("beamDuration", &ShootObject::beamDuration);
+        t.Field("autoSearchLineRenderer", &ShootObject::autoSearchLineRenderer);
+        t.Field("shootEffect", &ShootObject::shootEffect);
+        t.Field("destroyShootEffect", &ShootObject::destroyShootEffect);
+        t.Field("destroyShootDuration", &ShootObject::destroyShootDuration);
+        t.Field("hitEffect", &ShootObject::hitEffect);
+        t.Field("destroyHitEffect", &ShootObject::destroyHitEffect);
+        t.Field("destroyHitDuration", &ShootObject::destroyHitDuration);
+        t.Field("destroyEffect", &ShootObject::destroyEffect);
+        t.Field("destroyDestroyEffect", &ShootObject::destroyDestroyEffect);
+        t.Field("destroyDestroyDuration", &ShootObject::destroyDestroyDuration);
+        t.Field("hitRadius", &ShootObject::hitRadius);
+        t.Field("maxShootAngle", &ShootObject::maxShootAngle);
+        t.Field("maxShootRange", &ShootObject::maxShootRange);
+        t.Field("hitThreshold", &ShootObject::hitThreshold);
+        t.Field("shootAngleY", &ShootObject::shootAngleY);
+    });
     r.RegisterRecord<UnitStat>("UnitStat", [](TypeBuilder<UnitStat>& t) {
         t.Field("damageMin", &UnitStat::damageMin);
         t.Field("damageMax", &UnitStat::damageMax);
