@@ -1,10 +1,18 @@
 // The engine's own content types. The transform is part of every object entry and needs no registration;
 // each engine component that designers place in files gets one line here.
 #include "platform/assets/ContentRegistry.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/SphereCollider.h"
+#include "platform/render/Animator.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/LineRenderer.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/ScreenBlur.h"
+#include "platform/render/TrailRenderer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
@@ -37,6 +45,56 @@ void RegisterRenderTypes(ContentRegistry& r) {
         t.Field("orthographicSize", &Camera::orthographicSize);
         t.Field("backgroundColor", &Camera::backgroundColor);
         t.Field("depth", &Camera::depth);
+    });
+}
+
+void RegisterDrawingTypes(ContentRegistry& r) {
+    r.RegisterComponent<Renderer>("Renderer");
+    r.RegisterComponent<MeshRenderer>("MeshRenderer", [](TypeBuilder<MeshRenderer>& t) { t.Base<Renderer>(); });
+    r.RegisterComponent<LineRenderer>("LineRenderer", [](TypeBuilder<LineRenderer>& t) {
+        t.Base<Renderer>();
+        t.Field("useWorldSpace", &LineRenderer::useWorldSpace);
+        t.Field("startWidth", &LineRenderer::startWidth);
+        t.Field("endWidth", &LineRenderer::endWidth);
+        t.Field("startColor", &LineRenderer::startColor);
+        t.Field("endColor", &LineRenderer::endColor);
+    });
+    r.RegisterComponent<TrailRenderer>("TrailRenderer", [](TypeBuilder<TrailRenderer>& t) {
+        t.Base<Renderer>();
+        t.Field("time", &TrailRenderer::time);
+        t.Field("startColor", &TrailRenderer::startColor);
+        t.Field("endColor", &TrailRenderer::endColor);
+        t.Field("minVertexDistance", &TrailRenderer::minVertexDistance);
+        t.Field("emitting", &TrailRenderer::emitting);
+    });
+    r.RegisterComponent<ParticleSystem>("ParticleSystem", [](TypeBuilder<ParticleSystem>& t) {
+        t.Base<Renderer>();
+        t.Field("duration", &ParticleSystem::duration);
+        t.Field("loop", &ParticleSystem::loop);
+        t.Field("playOnAwake", &ParticleSystem::playOnAwake);
+        t.Field("startLifetime", &ParticleSystem::startLifetime);
+        t.Field("startSpeed", &ParticleSystem::startSpeed);
+        t.Field("startSize", &ParticleSystem::startSize);
+        t.Field("startColor", &ParticleSystem::startColor);
+        t.Field("gravityModifier", &ParticleSystem::gravityModifier);
+        t.Field("maxParticles", &ParticleSystem::maxParticles);
+        t.Field("emissionRate", &ParticleSystem::emissionRate);
+        t.Field("colorOverLifetime", &ParticleSystem::colorOverLifetime);
+        t.Field("colorOverLifetimeStart", &ParticleSystem::colorOverLifetimeStart);
+        t.Field("colorOverLifetimeEnd", &ParticleSystem::colorOverLifetimeEnd);
+    });
+    r.RegisterEnum<LightType>("LightType", {{"Directional", 0}, {"Point", 1}});
+    r.RegisterComponent<Light>("Light", [](TypeBuilder<Light>& t) {
+        t.Field("type", &Light::type);
+        t.Field("color", &Light::color);
+        t.Field("intensity", &Light::intensity);
+    });
+    r.RegisterComponent<ScreenBlur>("ScreenBlur");
+    r.RegisterComponent<Animator>("Animator");
+    r.RegisterComponent<AudioSource>("AudioSource", [](TypeBuilder<AudioSource>& t) {
+        t.Field("loop", &AudioSource::loop);
+        t.Field("playOnAwake", &AudioSource::playOnAwake);
+        t.Field("ignoreListenerVolume", &AudioSource::ignoreListenerVolume);
     });
 }
 
@@ -147,6 +205,7 @@ void RegisterUiTypes(ContentRegistry& r) {
 void RegisterPlatformTypes(ContentRegistry& registry) {
     RegisterPhysicsTypes(registry);
     RegisterRenderTypes(registry);
+    RegisterDrawingTypes(registry);
     RegisterUiTypes(registry);
 }
 
