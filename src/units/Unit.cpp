@@ -8,7 +8,9 @@
 #include "platform/Mathf.h"
 #include "platform/NumberFormat.h"
 #include "platform/World.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/LayerMask.h"
+#include "platform/physics/Physics.h"
 #include "powers/PerkManager.h"
 #include "shots/ShootObject.h"
 #include "ui/TextOverlay.h"
@@ -602,12 +604,79 @@ void Unit::UnBuff(const vh::Buff& buff) {
 }
 
 void Unit::UnbuffAll() {
+    // The list itself stays as it is: the support routine clears out dead entries on its next pass.
     const vh::Buff& mine = GetBuff();
     for (Ref<Unit>& u : buffedUnit) {
         if (Unit* unit = u.Get())
             unit->UnBuff(mine);
     }
-    buffedUnit.clear();
+}
+
+Routine Unit::SupportRoutine() {
+    supportRoutineRunning = true;
+    StartRoutine(SupportEffectRoutine());
+    co_await WaitSeconds(0.1f);
+    while (true) {
+        if (!destroyed) {
+            std::vector<Unit*> inRange;
+            for (Collider* c : Physics::Get(world()).OverlapSphere(transform().position(), GetRange(),
+                                                                   LayerMask::FromBits(maskTarget))) {
+                Unit* u = c->sceneObject().GetComponent<Unit>();
+                if (u && !u->destroyed && std::find(inRange.begin(), inRange.end(), u) == inRange.end())
+                    inRange.push_back(u);
+            }
+            const vh::Buff& mine = GetBuff();
+            for (size_t i = 0; i < buffedUnit.size();) {
+                Unit* u = buffedUnit[i].Get();
+                if (!u || u->destroyed) {
+                    buffedUnit.erase(buffedUnit.begin() + static_cast<std::ptrdiff_t>(i));
+                    continue;
+                }
+                if (std::find(inRange.begin(), inRange.end(), u) == inRange.end()) {
+                    u->UnBuff(mine);
+                    buffedUnit.erase(buffedUnit.begin() + static_cast<std::ptrdiff_t>(i));
+                    continue;
+                }
+                ++i;
+            }
+            for (Unit* u : inRange) {
+                bool held =
+                    std::any_of(buffedUnit.begin(), buffedUnit.end(), [u](const Ref<Unit>& r) { return r.Get() == u; });
+                if (!held) {
+                    u->Buff(mine);
+                    buffedUnit.push_back(u);
+                }
+            }
+        }
+        co_await WaitSeconds(0.1f);
+    }
+}
+
+Routine Unit::SupportEffectRoutine() {
+    co_await WaitSeconds(GetCooldown());
+    while (true) {
+        while (stunned || IsInConstruction())
+            co_await NextFrame();
+        SpawnEffectObject();
+        co_await WaitSeconds(GetCooldown());
+    }
+}
+
+void Unit::ABBuffDamage(float value, float duration) {
+    StartRoutine(BoostRoutine(&Unit::dmgABMul, value, duration));
+}
+void Unit::ABBuffRange(float value, float duration) {
+    StartRoutine(BoostRoutine(&Unit::rangeABMul, value, duration));
+}
+void Unit::ABBuffCooldown(float value, float duration) {
+    StartRoutine(BoostRoutine(&Unit::cdABMul, value, duration));
+}
+
+Routine Unit::BoostRoutine(float Unit::*boost, float value, float duration) {
+    // Overlapping boosts add up and each ends on its own timer; a boost cut off by deactivation keeps its value.
+    this->*boost += value;
+    co_await WaitSeconds(duration);
+    this->*boost -= value;
 }
 
 void Unit::UpdateBuffStat() {
@@ -615,7 +684,9 @@ void Unit::UpdateBuffStat() {
     for (const vh::Buff* b : activeBuffList) {
         damageBuffMul = std::max(damageBuffMul, b->damageBuff);
         cooldownBuffMul = std::max(cooldownBuffMul, b->cooldownBuff);
-        rangeBuffMul = std::max(rangeBuffMul, b->rangeBuff);
+        // A support unit never has its own range buffed.
+        if (!supportRoutineRunning)
+            rangeBuffMul = std::max(rangeBuffMul, b->rangeBuff);
         criticalBuffMod = std::max(criticalBuffMod, b->criticalBuff);
         hitBuffMod = std::max(hitBuffMod, b->hitBuff);
         dodgeBuffMod = std::max(dodgeBuffMod, b->dodgeBuff);

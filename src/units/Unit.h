@@ -218,6 +218,13 @@ public:
     void UpdateBuffStat();
     // Takes this support unit's buff back from every unit it buffs.
     void UnbuffAll();
+    // Support units: every 0.1 s buff the units in range and take the buff back from those that left.
+    Routine SupportRoutine();
+    Routine SupportEffectRoutine();
+    // Ability boosts for a duration; overlapping boosts add up.
+    void ABBuffDamage(float value, float duration);
+    void ABBuffRange(float value, float duration);
+    void ABBuffCooldown(float value, float duration);
 
 protected:
     // The aim step (turret and barrel towards the target) and a creep's idle turret, each fixed step.
@@ -226,6 +233,7 @@ protected:
     Routine SlowRoutine(Slow slow);
     Routine DotRoutine(Dot dot);
     Routine ReturnToPoolRoutine(float delay);
+    Routine BoostRoutine(float Unit::*boost, float value, float duration);
 
 private:
     // One token per entry of slowEffectList, so a slow's timer removes its own entry.
