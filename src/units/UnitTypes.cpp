@@ -2,6 +2,8 @@
 #include "core/GameTypes.h"
 #include "core/ItemDatabases.h"
 #include "platform/assets/ContentRegistry.h"
+#include "shots/Blink_MGMuzzle.h"
+#include "shots/LaserFade.h"
 #include "shots/ShootObject.h"
 #include "units/DamageTable.h"
 #include "units/UnitAnimation.h"
@@ -74,6 +76,12 @@ void RegisterUnitTypes(ContentRegistry& r) {
         t.Field("maxShootRange", &ShootObject::maxShootRange);
         t.Field("hitThreshold", &ShootObject::hitThreshold);
         t.Field("shootAngleY", &ShootObject::shootAngleY);
+    });
+    r.RegisterComponent<LaserFade>("LaserFade", [](TypeBuilder<LaserFade>& t) {
+        t.Field("uvAnimationRate", &LaserFade::uvAnimationRate);
+    });
+    r.RegisterComponent<Blink_MGMuzzle>("Blink_MGMuzzle", [](TypeBuilder<Blink_MGMuzzle>& t) {
+        t.Field("posOffset", &Blink_MGMuzzle::posOffset);
     });
     r.RegisterRecord<UnitStat>("UnitStat", [](TypeBuilder<UnitStat>& t) {
         t.Field("damageMin", &UnitStat::damageMin);

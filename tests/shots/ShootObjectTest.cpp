@@ -4,6 +4,8 @@
 #include "platform/Mathf.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/LineRenderer.h"
+#include "shots/Blink_MGMuzzle.h"
+#include "shots/LaserFade.h"
 #include "support/UnitFixture.h"
 
 #include <gtest/gtest.h>
@@ -151,6 +153,53 @@ TEST_F(ShotTest, AShotWithoutATargetGoesStraightBack) {
     AttackInstance empty;
     shot->GetComponent<ShootObject>()->Shoot(empty, nullptr);
     EXPECT_FALSE(shot->activeSelf());
+}
+
+} // namespace
+} // namespace vh
+
+namespace vh {
+namespace {
+
+TEST(ShotVisualsTest, LaserFadesOutOverAQuarterSecondAndScrolls) {
+    World world;
+    world.CreateScene("s");
+    world.time.fixedDeltaTime = 0.02f;
+    SceneObject* beam = world.CreateObject("beam", nullptr, Creation::Dormant);
+    auto* line = beam->AddComponent<LineRenderer>();
+    beam->AddComponent<LaserFade>();
+    world.Wake(*beam);
+    EXPECT_FLOAT_EQ(line->material().GetColor("_TintColor").a, 0.5f);
+    world.RunFrames(6, 0.02); // 0.12 s
+    EXPECT_NEAR(line->material().GetColor("_TintColor").a, 0.5f * (1.0f - 0.48f), 1e-4f);
+    world.RunFrames(10, 0.02);
+    EXPECT_FLOAT_EQ(line->material().GetColor("_TintColor").a, 0.0f);
+    EXPECT_NEAR(line->material().mainTextureOffset().x, 0.32f, 1e-4f);
+    beam->SetActive(false);
+    beam->SetActive(true);
+    EXPECT_FLOAT_EQ(line->material().GetColor("_TintColor").a, 0.5f) << "every showing fades anew";
+}
+
+TEST(ShotVisualsTest, MuzzleBlinksEveryFiftiethOfASecondWithinItsJitter) {
+    World world;
+    world.CreateScene("s");
+    SceneObject* flash = world.CreateObject("flash", nullptr, Creation::Dormant);
+    auto* renderer = flash->AddComponent<LineRenderer>();
+    flash->AddComponent<Blink_MGMuzzle>();
+    world.Wake(*flash);
+    EXPECT_TRUE(renderer->enabled());
+    int toggles = 0;
+    bool last = true;
+    for (int i = 0; i < 30; ++i) {
+        world.StepFrame(0.01);
+        if (renderer->enabled() != last)
+            ++toggles;
+        last = renderer->enabled();
+        Vector3 p = flash->transform().localPosition();
+        EXPECT_LE(std::fabs(p.x), 0.025f);
+        EXPECT_NEAR(p.z, 0.5f, p == Vector3::zero() ? 0.5f : 0.025f);
+    }
+    EXPECT_EQ(toggles, 6) << "0.3 s of 0.05 s blinks";
 }
 
 } // namespace
