@@ -18,6 +18,16 @@ namespace {
 using test::GameWorld;
 using test::Recorded;
 
+// A controller authored by `author` before it wakes, in a level of its own.
+GameControl* Controller(GameWorld& g, const std::function<void(GameControl&)>& author) {
+    g.world.CreateScene("Level");
+    SceneObject* o = g.world.CreateObject("gc", nullptr, Creation::Dormant);
+    auto* gc = o->AddComponent<GameControl>();
+    author(*gc);
+    g.world.Wake(*o);
+    return gc;
+}
+
 std::vector<std::string>* g_order = nullptr;
 
 template <LevelManager::InitOrder Order> class OrderProbe : public LevelManager {
@@ -68,13 +78,11 @@ TEST(GameControlTest, LifeStartsAtCapAndGainsBeyondCapReportTheRequestedValue) {
 
 TEST(GameControlTest, AuthoredLifeAboveCapIsLoweredOnTheFirstFrame) {
     GameWorld g;
-    g.world.CreateScene("Level");
-    SceneObject* o = g.world.CreateObject("gc", nullptr, Creation::Dormant);
-    auto* gc = o->AddComponent<GameControl>();
-    gc->capLife = true;
-    gc->playerLifeCap = 12;
-    gc->playerLife = 20;
-    g.world.Wake(*o);
+    Controller(g, [](GameControl& gc) {
+        gc.capLife = true;
+        gc.playerLifeCap = 12;
+        gc.playerLife = 20;
+    });
     EXPECT_EQ(GameControl::GetPlayerLife(), 20);
     g.world.StepFrame(1.0 / 60.0);
     EXPECT_EQ(GameControl::GetPlayerLife(), 12);
@@ -82,13 +90,11 @@ TEST(GameControlTest, AuthoredLifeAboveCapIsLoweredOnTheFirstFrame) {
 
 TEST(GameControlTest, LifeRegenerationAccruesInGameTimeOnly) {
     GameWorld g;
-    g.world.CreateScene("Level");
-    SceneObject* o = g.world.CreateObject("gc", nullptr, Creation::Dormant);
-    auto* gc = o->AddComponent<GameControl>();
-    gc->enableLifeGen = true;
-    gc->lifeRegenRate = 0.1f;
-    gc->playerLife = 3;
-    g.world.Wake(*o);
+    Controller(g, [](GameControl& gc) {
+        gc.enableLifeGen = true;
+        gc.lifeRegenRate = 0.1f;
+        gc.playerLife = 3;
+    });
     g.Run(9.9f);
     EXPECT_EQ(GameControl::GetPlayerLife(), 3);
     g.Run(0.2f);

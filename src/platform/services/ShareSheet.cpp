@@ -2,6 +2,7 @@
 // overwritten.
 #include "platform/services/ShareSheet.h"
 
+#include "platform/LocalTime.h"
 #include "platform/Log.h"
 
 #include <cerrno>
@@ -56,15 +57,6 @@ ErrorOr<void> WriteNewFile(const std::filesystem::path& path, const void* data, 
     return {};
 }
 
-std::string TimeStamp() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-    return text;
-}
-
 } // namespace
 
 ErrorOr<std::filesystem::path> PicturesDirectory() {
@@ -95,7 +87,7 @@ ErrorOr<std::filesystem::path> FileShareSheet::ShareImage(const ShareRequest& re
         return MakeError("share: the picture could not be encoded");
     std::string text = request.caption + "\n" + request.message + "\n";
 
-    std::string base = "vornhald-" + TimeStamp();
+    std::string base = "vornhald-" + LocalTimestamp();
     for (int n = 1; n < 1000; ++n) {
         std::string name = n == 1 ? base : base + "-" + std::to_string(n);
         std::filesystem::path picture = folder / (name + ".png");

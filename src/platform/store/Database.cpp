@@ -1,6 +1,7 @@
 // SQLite setup, the statement cache, and moving a broken file aside.
 #include "platform/store/Database.h"
 
+#include "platform/LocalTime.h"
 #include "platform/Log.h"
 
 #include <ctime>
@@ -29,15 +30,6 @@ CREATE TABLE IF NOT EXISTS leaderboard (board TEXT NOT NULL, player TEXT NOT NUL
                                         PRIMARY KEY (board, player));
 )sql";
 
-std::string TimestampSuffix() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-    return text;
-}
-
 void MoveIfPresent(const std::filesystem::path& from, const std::filesystem::path& to) {
     std::error_code ec;
     if (std::filesystem::exists(from, ec))
@@ -46,7 +38,7 @@ void MoveIfPresent(const std::filesystem::path& from, const std::filesystem::pat
 
 // Keeps the broken file (and its journal) under a new name; the player may want it back.
 ErrorOr<std::filesystem::path> MoveAside(const std::filesystem::path& file) {
-    std::string base = file.string() + ".broken-" + TimestampSuffix();
+    std::string base = file.string() + ".broken-" + LocalTimestamp();
     std::filesystem::path target = base;
     std::error_code ec;
     for (int n = 2; std::filesystem::exists(target, ec); ++n)
