@@ -223,13 +223,15 @@ TEST_F(UnitFixture, DamageOverTimeTicksEveryIntervalForItsDuration) {
 
 TEST_F(UnitFixture, DamageOverTimeTickTimesAndStopOnDeath) {
     UnitCreep* u = Creep([](UnitCreep& x) { x.defaultHP = 12; });
+    // The creep leaves the scene once destroyed; hold it weakly.
+    Ref<UnitCreep> creep(u);
     u->ApplyDot(Dot(3.0f, 1.0f, 5.0f));
     Run(1.05f);
-    EXPECT_FLOAT_EQ(u->HP, 7.0f);
+    EXPECT_FLOAT_EQ(creep->HP, 7.0f);
     Run(1.0f);
-    EXPECT_FLOAT_EQ(u->HP, 2.0f);
+    EXPECT_FLOAT_EQ(creep->HP, 2.0f);
     Run(1.0f);
-    EXPECT_TRUE(u->destroyed) << "the tick that takes HP to 0 destroys";
+    EXPECT_TRUE(!creep || creep->destroyed) << "the tick that takes HP to 0 destroys";
 }
 
 TEST_F(UnitFixture, HealingClampsAtFullAndDestroyedUnitsIgnoreAttacks) {
