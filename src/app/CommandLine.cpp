@@ -18,6 +18,7 @@ template <typename T> ErrorOr<T> ParseNumber(const std::string& option, const st
 
 const char* UsageText() {
     return "usage: vornhald [--headless] [--frames N] [--seed S] [--scene NAME] [--data-dir DIR]\n"
+           "       vornhald --scene NAME --screenshot FILE [--frames N] [--hidden]\n"
            "       vornhald --help";
 }
 
@@ -37,17 +38,26 @@ ErrorOr<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
         } else if (a == "--frames") {
             std::string v = VH_TRY(value());
             cl.frames = VH_TRY(ParseNumber<int>(a, v, 0));
+            cl.framesGiven = true;
         } else if (a == "--seed") {
             std::string v = VH_TRY(value());
             cl.seed = VH_TRY(ParseNumber<uint64_t>(a, v, 0));
         } else if (a == "--scene") {
             cl.scene = VH_TRY(value());
+        } else if (a == "--screenshot") {
+            cl.screenshot = VH_TRY(value());
+            if (cl.screenshot.empty())
+                return MakeError("empty file name for --screenshot");
+        } else if (a == "--hidden") {
+            cl.hidden = true;
         } else if (a == "--data-dir") {
             cl.dataDir = VH_TRY(value());
         } else {
             return MakeError("unknown argument '" + a + "'");
         }
     }
+    if (!cl.screenshot.empty() && cl.mode == CommandLine::Mode::Headless)
+        return MakeError("--screenshot needs a window; it cannot be used with --headless");
     return cl;
 }
 

@@ -1,6 +1,6 @@
 // The game's executable: parses the command line and runs the chosen mode.
 #include "app/CommandLine.h"
-#include "platform/World.h"
+#include "app/WindowedMode.h"
 
 #include <cstdio>
 #include <string>
@@ -14,16 +14,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     vh::CommandLine cl = parsed.ReleaseValue();
-    if (cl.mode == vh::CommandLine::Mode::Help) {
+    switch (cl.mode) {
+    case vh::CommandLine::Mode::Help:
         std::printf("%s\n", vh::UsageText());
         return 0;
+    case vh::CommandLine::Mode::Headless:
+        return vh::RunHeadless(cl);
+    case vh::CommandLine::Mode::Play:
+        break;
     }
-    // Until the windowed front end exists, play runs the headless loop too.
-    vh::World world;
-    world.random.Seed(cl.seed);
-    world.CreateScene(cl.scene.empty() ? "Empty" : cl.scene);
-    world.RunFrames(cl.frames);
-    std::printf("vornhald: ran %d frames (seed %llu), game time %.3f s\n", cl.frames,
-                static_cast<unsigned long long>(cl.seed), world.time.time);
-    return 0;
+    return vh::RunWindowed(cl);
 }
