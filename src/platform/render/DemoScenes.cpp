@@ -135,8 +135,9 @@ void BuildTestLevel(World& world) {
     line->SetColors(Color{1, 0.9f, 0.2f, 0.9f}, Color{1, 0.3f, 0.1f, 0.9f});
 
     SceneObject* fx = world.CreateObject("Burst");
+    // Woken at once by AddComponent, so it has started playing: it only bursts on clicks.
     auto* burst = fx->AddComponent<ParticleSystem>();
-    burst->playOnAwake = false;
+    burst->Stop();
     burst->startLifetime = 0.8f;
     burst->startSpeed = 4.0f;
     burst->startSize = 0.3f;
@@ -198,7 +199,7 @@ RenderCheckLayout BuildRenderCheck(World& world, UiDrawList& ui, int screenWidth
     SceneObject* fx = world.CreateObject("Burst");
     fx->transform().SetPosition(layout.burstCenter);
     auto* burst = fx->AddComponent<ParticleSystem>();
-    burst->playOnAwake = false;
+    burst->Stop();
     burst->startSpeed = 0.0f;
     burst->shapeRadius = 1.0f;
     burst->startSize = 0.5f;
