@@ -10,6 +10,13 @@ namespace vh {
 ErrorOr<std::unique_ptr<GameWindow>> GameWindow::Open(const WindowOptions& options) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         return MakeError(std::string("no display: ") + SDL_GetError());
+    // Without a display SDL falls back to drivers that draw nowhere; a hidden window may use them (pictures
+    // still come out), a window meant to be seen may not.
+    std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (!options.hidden && (driver == "offscreen" || driver == "dummy")) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return MakeError("no display: only the '" + driver + "' video driver is available");
+    }
     std::unique_ptr<GameWindow> w(new GameWindow());
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);

@@ -59,6 +59,8 @@ ErrorOr<std::unique_ptr<WindowedApp>> WindowedApp::Open(World& world, const AppO
 
 WindowedApp::~WindowedApp() {
     // The world may outlive the window: nothing may reach the renderer or the device after this.
+    if (!draw_)
+        return; // never finished opening: nothing was handed to the world
     draw_->Detach();
     ScreenCapture::Of(world_).SetSource(nullptr);
     AudioSystem::Of(world_).SetDevice(nullptr);
