@@ -15,11 +15,10 @@
 #include "platform/render/TrailRenderer.h"
 #include "platform/ui/Font.h"
 
-#include <epoxy/gl.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <epoxy/gl.h>
 #include <map>
 #include <string>
 #include <vector>
@@ -282,7 +281,7 @@ struct GlRenderer::Impl {
     std::unique_ptr<FontGlyphSource> fontGlyphs;
 
     // Scratch kept between frames so a steady scene allocates nothing.
-    std::vector<float> instances;
+    std::vector<float> instances, transparentInstances;
     std::vector<float> colorVertices;
     std::vector<float> uiVertices;
     struct Group {
@@ -517,7 +516,9 @@ struct UiBuilder {
     std::vector<float>& out;
     Vector2 white;
 
-    void Vertex(float x, float y, float u, float v, Color c) { out.insert(out.end(), {x, y, u, v, c.r, c.g, c.b, c.a}); }
+    void Vertex(float x, float y, float u, float v, Color c) {
+        out.insert(out.end(), {x, y, u, v, c.r, c.g, c.b, c.a});
+    }
 
     // A quad with its texture corners, cut to the clip rectangle (width 0: no clip) with the texture cut alike.
     void Quad(UiRect r, float u0, float v0, float u1, float v1, Color c, const UiRect& clip) {
@@ -618,18 +619,6 @@ void GlRenderer::Render(World& world, const RenderView& view, const UiDrawList* 
     float viewProjection[16];
     Multiply(view.projection, view.view, viewProjection);
 
-    glBindFramebuffer(GL_FRAMEBUFFER, blurred ? d.scene.fbo : d.final.fbo);
-    glViewport(0, 0, width, height);
-    glClearColor(view.background.r, view.background.g, view.background.b, 1.0f);
-    glClearDepth(1.0);
-    glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-
     // Sort the meshes by mesh so each draws in one instanced call; transparent ones go after the opaque.
     d.opaque.clear();
     d.transparent.clear();
@@ -652,7 +641,9 @@ void GlRenderer::Render(World& world, const RenderView& view, const UiDrawList* 
             float n = static_cast<float>(std::max<size_t>(pts.size(), 2) - 1);
             stats_.lineSegments += AppendRibbon(
                 d.colorVertices, pts, view.position,
-                [&](size_t i) { return lr->startWidth + (lr->endWidth - lr->startWidth) * (static_cast<float>(i) / n); },
+                [&](size_t i) {
+                    return lr->startWidth + (lr->endWidth - lr->startWidth) * (static_cast<float>(i) / n);
+                },
                 [&](size_t i) { return Color::Lerp(lr->startColor, lr->endColor, static_cast<float>(i) / n) * tint; });
             break;
         }
@@ -674,7 +665,9 @@ void GlRenderer::Render(World& world, const RenderView& view, const UiDrawList* 
             Color tint = tr->DrawColor();
             stats_.lineSegments += AppendRibbon(
                 d.colorVertices, pts, view.position,
-                [&](size_t i) { return tr->startWidth + (tr->endWidth - tr->startWidth) * std::clamp(ages[i], 0.0f, 1.0f); },
+                [&](size_t i) {
+                    return tr->startWidth + (tr->endWidth - tr->startWidth) * std::clamp(ages[i], 0.0f, 1.0f);
+                },
                 [&](size_t i) { return Color::Lerp(tr->startColor, tr->endColor, ages[i]) * tint; });
             break;
         }
@@ -710,107 +703,30 @@ void GlRenderer::Render(World& world, const RenderView& view, const UiDrawList* 
         }
     }
 
-    // Lit meshes.
-    Vector3 lightDir{0.3f, -1.0f, 0.5f};
-    Color lightColor = Color::white();
-    if (Light* sun = scene.mainLight()) {
-        lightDir = sun->transform().forward();
-        lightColor = sun->color * sun->intensity;
-    }
-    lightDir = lightDir.normalized();
-    glUseProgram(d.meshProgram);
-    glUniformMatrix4fv(d.meshViewProjection, 1, GL_FALSE, viewProjection);
-    glUniform3f(d.meshLightDirection, lightDir.x, lightDir.y, lightDir.z);
-    glUniform3f(d.meshLightColor, lightColor.r, lightColor.g, lightColor.b);
-    glUniform3f(d.meshAmbient, 0.35f, 0.35f, 0.38f);
-
-    auto drawMeshes = [&](std::vector<std::pair<const GpuMesh*, const MeshRenderer*>>& list) {
-        if (list.empty())
-            return;
+    // Instance data, sorted by mesh so each mesh draws in one instanced call.
+    auto buildInstances = [&](std::vector<std::pair<const GpuMesh*, const MeshRenderer*>>& list,
+                              std::vector<float>& instances) {
         std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        d.instances.clear();
-        d.instances.reserve(list.size() * kInstanceFloats);
+        instances.clear();
+        instances.reserve(list.size() * kInstanceFloats);
         for (const auto& [mesh, mr] : list) {
             const Transform& t = mr->transform();
             Vector3 s = t.lossyScale();
             float m[16];
             ModelMatrix(t.position(), t.rotation(), s, m);
             Color c = mr->DrawColor();
-            d.instances.insert(d.instances.end(), m, m + 16);
-            d.instances.insert(d.instances.end(), {c.r, c.g, c.b, c.a, SafeInverse(s.x), SafeInverse(s.y), SafeInverse(s.z)});
-        }
-        glBindBuffer(GL_ARRAY_BUFFER, d.instanceBuffer);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.instances.size() * sizeof(float)), d.instances.data(),
-                     GL_STREAM_DRAW);
-        const GLsizei stride = kInstanceFloats * sizeof(float);
-        size_t i = 0;
-        while (i < list.size()) {
-            size_t j = i;
-            while (j < list.size() && list[j].first == list[i].first)
-                ++j;
-            const GpuMesh& mesh = *list[i].first;
-            glBindVertexArray(mesh.vao);
-            size_t base = i * kInstanceFloats * sizeof(float);
-            for (GLuint col = 0; col < 4; ++col)
-                glVertexAttribPointer(2 + col, 4, GL_FLOAT, GL_FALSE, stride,
-                                      reinterpret_cast<const void*>(base + col * 4 * sizeof(float)));
-            glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(base + 16 * sizeof(float)));
-            glVertexAttribPointer(7, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(base + 20 * sizeof(float)));
-            glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(j - i));
-            ++stats_.drawCalls;
-            i = j;
+            instances.insert(instances.end(), m, m + 16);
+            instances.insert(instances.end(),
+                             {c.r, c.g, c.b, c.a, SafeInverse(s.x), SafeInverse(s.y), SafeInverse(s.z)});
         }
         stats_.meshInstances += static_cast<int>(list.size());
     };
-    drawMeshes(d.opaque);
-    glDepthMask(GL_FALSE);
-    drawMeshes(d.transparent);
+    buildInstances(d.opaque, d.instances);
+    buildInstances(d.transparent, d.transparentInstances);
 
-    // Ribbons and particles blend over the meshes without hiding each other.
-    if (!d.colorVertices.empty()) {
-        glUseProgram(d.colorProgram);
-        glUniformMatrix4fv(d.colorViewProjection, 1, GL_FALSE, viewProjection);
-        glBindVertexArray(d.colorVao);
-        glBindBuffer(GL_ARRAY_BUFFER, d.colorBuffer);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.colorVertices.size() * sizeof(float)),
-                     d.colorVertices.data(), GL_STREAM_DRAW);
-        GLsizei ribbonVertices = static_cast<GLsizei>(ribbonFloats / kColorVertexFloats);
-        GLsizei total = static_cast<GLsizei>(d.colorVertices.size() / kColorVertexFloats);
-        if (ribbonVertices > 0) {
-            glDrawArrays(GL_TRIANGLES, 0, ribbonVertices);
-            ++stats_.drawCalls;
-        }
-        if (total > ribbonVertices) {
-            glDrawArrays(GL_TRIANGLES, ribbonVertices, total - ribbonVertices);
-            ++stats_.drawCalls;
-        }
-    }
-    glDepthMask(GL_TRUE);
-    glDisable(GL_DEPTH_TEST);
-
-    // Blur: horizontal into the blur target, vertical into the final one; the tap spacing grows with strength.
-    if (blurred) {
-        glDisable(GL_BLEND);
-        glUseProgram(d.blurProgram);
-        glUniform1i(d.blurSource, 0);
-        glActiveTexture(GL_TEXTURE0);
-        glBindVertexArray(d.emptyVao);
-        float spread = 1.5f * blurStrength;
-        glBindFramebuffer(GL_FRAMEBUFFER, d.blur.fbo);
-        glBindTexture(GL_TEXTURE_2D, d.scene.color);
-        glUniform2f(d.blurStep, spread / static_cast<float>(width), 0.0f);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        glBindFramebuffer(GL_FRAMEBUFFER, d.final.fbo);
-        glBindTexture(GL_TEXTURE_2D, d.blur.color);
-        glUniform2f(d.blurStep, 0.0f, spread / static_cast<float>(height));
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        stats_.drawCalls += 2;
-        glEnable(GL_BLEND);
-    }
-
-    // UI on top, in the list's order, in one call.
-    if (ui && !ui->commands.empty()) {
-        d.uiVertices.clear();
+    // UI vertices, in the list's order.
+    d.uiVertices.clear();
+    if (ui) {
         UiBuilder b{d.uiVertices, d.atlas.WhiteUv()};
         const Vector2 white = d.atlas.WhiteUv();
         for (const UiDrawCommand& cmd : ui->commands) {
@@ -873,7 +789,114 @@ void GlRenderer::Render(World& world, const RenderView& view, const UiDrawList* 
                 baseline -= std::round(lm.lineHeight());
             }
         }
-        d.atlas.Upload();
+    }
+    // Everything above was the game's own work; what follows hands it to the driver.
+    stats_.buildMilliseconds = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+
+    glBindFramebuffer(GL_FRAMEBUFFER, blurred ? d.scene.fbo : d.final.fbo);
+    glViewport(0, 0, width, height);
+    glClearColor(view.background.r, view.background.g, view.background.b, 1.0f);
+    glClearDepth(1.0);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+
+    // Lit meshes.
+    Vector3 lightDir{0.3f, -1.0f, 0.5f};
+    Color lightColor = Color::white();
+    if (Light* sun = scene.mainLight()) {
+        lightDir = sun->transform().forward();
+        lightColor = sun->color * sun->intensity;
+    }
+    lightDir = lightDir.normalized();
+    glUseProgram(d.meshProgram);
+    glUniformMatrix4fv(d.meshViewProjection, 1, GL_FALSE, viewProjection);
+    glUniform3f(d.meshLightDirection, lightDir.x, lightDir.y, lightDir.z);
+    glUniform3f(d.meshLightColor, lightColor.r, lightColor.g, lightColor.b);
+    glUniform3f(d.meshAmbient, 0.35f, 0.35f, 0.38f);
+
+    auto drawMeshes = [&](const std::vector<std::pair<const GpuMesh*, const MeshRenderer*>>& list,
+                          const std::vector<float>& instances) {
+        if (list.empty())
+            return;
+        glBindBuffer(GL_ARRAY_BUFFER, d.instanceBuffer);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(float)), instances.data(),
+                     GL_STREAM_DRAW);
+        const GLsizei stride = kInstanceFloats * sizeof(float);
+        size_t i = 0;
+        while (i < list.size()) {
+            size_t j = i;
+            while (j < list.size() && list[j].first == list[i].first)
+                ++j;
+            const GpuMesh& mesh = *list[i].first;
+            glBindVertexArray(mesh.vao);
+            size_t base = i * kInstanceFloats * sizeof(float);
+            for (GLuint col = 0; col < 4; ++col)
+                glVertexAttribPointer(2 + col, 4, GL_FLOAT, GL_FALSE, stride,
+                                      reinterpret_cast<const void*>(base + col * 4 * sizeof(float)));
+            glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<const void*>(base + 16 * sizeof(float)));
+            glVertexAttribPointer(7, 3, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<const void*>(base + 20 * sizeof(float)));
+            glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr,
+                                    static_cast<GLsizei>(j - i));
+            ++stats_.drawCalls;
+            i = j;
+        }
+    };
+    drawMeshes(d.opaque, d.instances);
+    glDepthMask(GL_FALSE);
+    drawMeshes(d.transparent, d.transparentInstances);
+
+    // Ribbons and particles blend over the meshes without hiding each other.
+    if (!d.colorVertices.empty()) {
+        glUseProgram(d.colorProgram);
+        glUniformMatrix4fv(d.colorViewProjection, 1, GL_FALSE, viewProjection);
+        glBindVertexArray(d.colorVao);
+        glBindBuffer(GL_ARRAY_BUFFER, d.colorBuffer);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.colorVertices.size() * sizeof(float)),
+                     d.colorVertices.data(), GL_STREAM_DRAW);
+        GLsizei ribbonVertices = static_cast<GLsizei>(ribbonFloats / kColorVertexFloats);
+        GLsizei total = static_cast<GLsizei>(d.colorVertices.size() / kColorVertexFloats);
+        if (ribbonVertices > 0) {
+            glDrawArrays(GL_TRIANGLES, 0, ribbonVertices);
+            ++stats_.drawCalls;
+        }
+        if (total > ribbonVertices) {
+            glDrawArrays(GL_TRIANGLES, ribbonVertices, total - ribbonVertices);
+            ++stats_.drawCalls;
+        }
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_DEPTH_TEST);
+
+    // Blur: horizontal into the blur target, vertical into the final one; the tap spacing grows with strength.
+    if (blurred) {
+        glDisable(GL_BLEND);
+        glUseProgram(d.blurProgram);
+        glUniform1i(d.blurSource, 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindVertexArray(d.emptyVao);
+        float spread = 1.5f * blurStrength;
+        glBindFramebuffer(GL_FRAMEBUFFER, d.blur.fbo);
+        glBindTexture(GL_TEXTURE_2D, d.scene.color);
+        glUniform2f(d.blurStep, spread / static_cast<float>(width), 0.0f);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindFramebuffer(GL_FRAMEBUFFER, d.final.fbo);
+        glBindTexture(GL_TEXTURE_2D, d.blur.color);
+        glUniform2f(d.blurStep, 0.0f, spread / static_cast<float>(height));
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        stats_.drawCalls += 2;
+        glEnable(GL_BLEND);
+    }
+
+    // UI on top, in the list's order, in one call.
+    d.atlas.Upload();
+    {
         if (!d.uiVertices.empty()) {
             glUseProgram(d.uiProgram);
             glUniform2f(d.uiScreen, static_cast<float>(width), static_cast<float>(height));
@@ -901,9 +924,12 @@ void GlRenderer::Present(int drawableWidth, int drawableHeight) {
         return;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, d.final.fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, d.width, d.height, 0, 0, drawableWidth, drawableHeight, GL_COLOR_BUFFER_BIT,
-                      GL_LINEAR);
+    glBlitFramebuffer(0, 0, d.width, d.height, 0, 0, drawableWidth, drawableHeight, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GlRenderer::WaitForGpu() {
+    glFinish();
 }
 
 RgbImage GlRenderer::Capture() const {

@@ -5,8 +5,8 @@
 
 #include "platform/ErrorOr.h"
 #include "platform/render/GlyphSource.h"
-#include "platform/render/RgbImage.h"
 #include "platform/render/RenderView.h"
+#include "platform/render/RgbImage.h"
 #include "platform/render/UiDrawList.h"
 
 #include <memory>
@@ -21,7 +21,10 @@ struct FrameStats {
     int particles = 0;
     int uiCommands = 0;
     int drawCalls = 0;
-    // Time spent building and submitting the frame, before the GL queue is flushed.
+    // Time spent building the frame's data (instances, ribbons, particles, UI) before any draw is issued.
+    double buildMilliseconds = 0.0;
+    // Building plus submitting to the driver, before the GL queue is flushed. With a software rasteriser the
+    // driver shades vertices on this thread, so this includes that work.
     double cpuMilliseconds = 0.0;
 };
 
@@ -40,6 +43,8 @@ public:
     void Render(World& world, const RenderView& view, const UiDrawList* ui, int width, int height);
     // Copies the last frame to the window's back buffer.
     void Present(int drawableWidth, int drawableHeight);
+    // Blocks until the GPU has finished every frame handed to it (benchmarks time whole frames with it).
+    void WaitForGpu();
     // The last frame as an RGB image (top row first).
     RgbImage Capture() const;
 

@@ -4,7 +4,6 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -55,8 +54,8 @@ Mix_Chunk* SdlAudioDevice::ChunkFor(const AudioClip& clip) {
     if (clip.samples.empty())
         return nullptr;
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, 1, clip.sampleRate, format_, static_cast<Uint8>(channels_),
-                          frequency_) < 0) {
+    if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, 1, clip.sampleRate, format_, static_cast<Uint8>(channels_), frequency_) <
+        0) {
         Log::Warning(std::string("Sound '") + clip.name + "' cannot be converted: " + SDL_GetError());
         return nullptr;
     }

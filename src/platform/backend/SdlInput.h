@@ -5,7 +5,6 @@
 #include "platform/Input.h"
 
 #include <SDL2/SDL.h>
-
 #include <cstdint>
 #include <map>
 

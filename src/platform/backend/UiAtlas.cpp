@@ -3,9 +3,8 @@
 #include "platform/Log.h"
 #include "platform/ui/SpriteLibrary.h"
 
-#include <epoxy/gl.h>
-
 #include <algorithm>
+#include <epoxy/gl.h>
 
 namespace vh {
 

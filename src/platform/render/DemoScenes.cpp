@@ -118,8 +118,7 @@ void BuildTestLevel(World& world) {
     for (const auto& c : cubes) {
         std::string name = "Cube " + std::to_string(++i);
         auto* mr = MakePrimitive(world, name.c_str(), PrimitiveType::Cube, c.position,
-                                 i == 5 ? Vector3{2, 2, 2} : Vector3::one(),
-                                 std::make_shared<Material>(name, c.color));
+                                 i == 5 ? Vector3{2, 2, 2} : Vector3::one(), std::make_shared<Material>(name, c.color));
         mr->sceneObject().AddComponent<BoxCollider>();
     }
     auto tower = std::make_shared<Material>("Tower", Color{0.6f, 0.6f, 0.65f, 1});

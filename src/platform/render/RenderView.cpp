@@ -7,8 +7,8 @@
 
 namespace vh {
 
-RenderView RenderView::FromPlacement(Vector3 eye, Quaternion rotation, float fieldOfView, float aspect,
-                                     float nearPlane, float farPlane) {
+RenderView RenderView::FromPlacement(Vector3 eye, Quaternion rotation, float fieldOfView, float aspect, float nearPlane,
+                                     float farPlane) {
     RenderView v;
     v.position = eye;
     Vector3 r = rotation * Vector3::right();

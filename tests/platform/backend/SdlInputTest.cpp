@@ -130,11 +130,21 @@ TEST_F(SdlInputTest, KeysMapToKeyCodes) {
         SDL_Keycode sym;
         KeyCode key;
     } cases[] = {
-        {SDLK_a, KeyCode::A},           {SDLK_z, KeyCode::Z},          {SDLK_0, KeyCode::Alpha0},
-        {SDLK_9, KeyCode::Alpha9},      {SDLK_F1, KeyCode::F1},        {SDLK_F12, KeyCode::F12},
-        {SDLK_SPACE, KeyCode::Space},   {SDLK_ESCAPE, KeyCode::Escape}, {SDLK_AC_BACK, KeyCode::Escape},
-        {SDLK_RETURN, KeyCode::Return}, {SDLK_LEFT, KeyCode::LeftArrow}, {SDLK_LSHIFT, KeyCode::LeftShift},
-        {SDLK_KP_PLUS, KeyCode::Plus},  {SDLK_MINUS, KeyCode::Minus},  {SDLK_CAPSLOCK, KeyCode::None},
+        {SDLK_a, KeyCode::A},
+        {SDLK_z, KeyCode::Z},
+        {SDLK_0, KeyCode::Alpha0},
+        {SDLK_9, KeyCode::Alpha9},
+        {SDLK_F1, KeyCode::F1},
+        {SDLK_F12, KeyCode::F12},
+        {SDLK_SPACE, KeyCode::Space},
+        {SDLK_ESCAPE, KeyCode::Escape},
+        {SDLK_AC_BACK, KeyCode::Escape},
+        {SDLK_RETURN, KeyCode::Return},
+        {SDLK_LEFT, KeyCode::LeftArrow},
+        {SDLK_LSHIFT, KeyCode::LeftShift},
+        {SDLK_KP_PLUS, KeyCode::Plus},
+        {SDLK_MINUS, KeyCode::Minus},
+        {SDLK_CAPSLOCK, KeyCode::None},
     };
     for (const auto& c : cases)
         EXPECT_EQ(KeyCodeFromSdl(c.sym), c.key) << SDL_GetKeyName(c.sym);
