@@ -41,6 +41,11 @@ ErrorOr<std::unique_ptr<GameWindow>> GameWindow::Open(const WindowOptions& optio
                          std::to_string(epoxy_gl_version() % 10) + " is too old; 3.3 is needed");
     if (SDL_GL_SetSwapInterval(options.vsync ? 1 : 0) != 0 && options.vsync)
         Log::Info(std::string("No vsync: ") + SDL_GetError());
+    // Once a window has opened, the display connection and its GL driver stay loaded until the process ends:
+    // reopening them per window is slow, and a driver unloaded early leaves its last allocations nameless
+    // for the leak checker.
+    static const bool held = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    (void)held;
     return w;
 }
 

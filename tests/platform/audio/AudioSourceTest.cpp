@@ -87,9 +87,10 @@ TEST(AudioSourceTest, StopWithoutClipAndDeactivation) {
 }
 
 TEST(AudioSourceTest, DeviceHearsPlayStopAndListenerVolume) {
-    World w;
+    // The device's record outlives the world, whose sources still talk to it when they are destroyed.
     std::map<int, RecordingDevice::Voice> voices;
     bool paused = false;
+    World w;
     AudioSystem::Of(w).SetDevice(std::make_unique<RecordingDevice>(&voices, &paused));
     AudioListener::SetVolume(w, 0.5f);
     auto* sfx = w.CreateObject("Sfx")->AddComponent<AudioSource>();

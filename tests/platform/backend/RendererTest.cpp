@@ -13,10 +13,17 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+// The system's GL driver and D-Bus keep a few allocations until exit; they are not ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\nleak:libGLX_mesa.so\nleak:swrast_dri.so\nleak:libgallium\nleak:libLLVM\n"
+           "leak:libX11.so\nleak:libxcb.so\n";
+}
+
 namespace vh {
 namespace {
 
 constexpr int kWidth = 640;
+
 constexpr int kHeight = 360;
 
 bool HasDisplay() {
