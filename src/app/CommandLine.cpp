@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include <charconv>
+#include <cstdlib>
 
 namespace vh {
 
@@ -18,13 +19,31 @@ template <typename T> ErrorOr<T> ParseNumber(const std::string& option, const st
 
 const char* UsageText() {
     return "usage: vornhald [--headless] [--frames N] [--seed S] [--scene NAME] [--data-dir DIR]\n"
-           "       vornhald --scene NAME --screenshot FILE [--frames N] [--hidden]\n"
+           "       vornhald [--scene NAME] --screenshot FILE [--frames N] [--hidden]\n"
+           "       vornhald run --scene NAME [--seed S] [--script FILE] [--until game-over | --frames N | --time T]\n"
+           "                    [--log FILE] [--summary]\n"
+           "       vornhald check-content [DIR]\n"
            "       vornhald --help";
 }
 
 ErrorOr<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
     CommandLine cl;
-    for (size_t i = 0; i < args.size(); ++i) {
+    if (!args.empty() && args[0] == "check-content") {
+        cl.mode = CommandLine::Mode::CheckContent;
+        if (args.size() > 2)
+            return MakeError("check-content takes at most one folder, got '" + args[2] + "'");
+        if (args.size() == 2)
+            cl.contentDir = args[1];
+        return cl;
+    }
+    size_t first = 0;
+    if (!args.empty() && args[0] == "run") {
+        cl.mode = CommandLine::Mode::Run;
+        first = 1;
+    }
+    const bool run = cl.mode == CommandLine::Mode::Run;
+    bool untilGiven = false;
+    for (size_t i = first; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&]() -> ErrorOr<std::string> {
             if (i + 1 >= args.size())
@@ -39,6 +58,10 @@ ErrorOr<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
             std::string v = VH_TRY(value());
             cl.frames = VH_TRY(ParseNumber<int>(a, v, 0));
             cl.framesGiven = true;
+            if (run) {
+                cl.until = CommandLine::Until::Frames;
+                untilGiven = true;
+            }
         } else if (a == "--seed") {
             std::string v = VH_TRY(value());
             cl.seed = VH_TRY(ParseNumber<uint64_t>(a, v, 0));
@@ -52,12 +75,36 @@ ErrorOr<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
             cl.hidden = true;
         } else if (a == "--data-dir") {
             cl.dataDir = VH_TRY(value());
+        } else if (run && a == "--script") {
+            cl.script = VH_TRY(value());
+        } else if (run && a == "--log") {
+            cl.logFile = VH_TRY(value());
+        } else if (run && a == "--summary") {
+            cl.summary = true;
+        } else if (run && a == "--until") {
+            std::string v = VH_TRY(value());
+            if (v != "game-over")
+                return MakeError("invalid value '" + v + "' for --until (only game-over)");
+            cl.until = CommandLine::Until::GameOver;
+            untilGiven = true;
+        } else if (run && a == "--time") {
+            std::string v = VH_TRY(value());
+            char* end = nullptr;
+            float t = std::strtof(v.c_str(), &end);
+            if (v.empty() || *end != '\0' || !(t >= 0.0f))
+                return MakeError("invalid value '" + v + "' for --time");
+            cl.time = t;
+            cl.until = CommandLine::Until::Time;
+            untilGiven = true;
         } else {
             return MakeError("unknown argument '" + a + "'");
         }
     }
     if (!cl.screenshot.empty() && cl.mode == CommandLine::Mode::Headless)
         return MakeError("--screenshot needs a window; it cannot be used with --headless");
+    if (run && cl.scene.empty())
+        return MakeError("run needs --scene NAME");
+    (void)untilGiven;
     return cl;
 }
 

@@ -12,16 +12,24 @@
 namespace vh {
 
 struct CommandLine {
-    enum class Mode { Play, Headless, Help };
+    enum class Mode { Play, Headless, Help, CheckContent, Run };
     Mode mode = Mode::Play;
     int frames = 600;
-    bool framesGiven = false;
     // Windowed: save the last of `frames` frames as a PNG; hidden: draw without showing the window.
     std::string screenshot;
     bool hidden = false;
     uint64_t seed = 0;
     std::string scene;
     std::string dataDir;
+    // check-content: the folder to check; empty means the project's content folder.
+    std::string contentDir;
+    // run: the scenario to play.
+    std::string script;
+    std::string logFile;
+    bool summary = false;
+    enum class Until { GameOver, Frames, Time } until = Until::GameOver;
+    bool framesGiven = false;
+    float time = 0.0f;
 };
 
 ErrorOr<CommandLine> ParseCommandLine(const std::vector<std::string>& args);

@@ -1,6 +1,7 @@
 #include "app/WindowedMode.h"
 
 #include "platform/World.h"
+#include "platform/assets/SceneManager.h"
 #include "platform/backend/WindowedApp.h"
 #include "platform/render/DemoScenes.h"
 
@@ -29,28 +30,13 @@ std::string KnownScenes() {
 
 } // namespace
 
-int RunHeadless(const CommandLine& cl) {
-    World world;
-    world.random.Seed(cl.seed);
-    world.CreateScene(cl.scene.empty() ? "Empty" : cl.scene);
-    if (cl.scene == "TestLevel")
-        DemoScenes::BuildTestLevel(world);
-    world.RunFrames(cl.frames);
-    std::printf("vornhald: ran %d frames (seed %llu), game time %.3f s\n", cl.frames,
-                static_cast<unsigned long long>(cl.seed), world.time.time);
-    return 0;
-}
-
-int RunWindowed(const CommandLine& cl) {
+int RunWindowed(const CommandLine& cl, const std::function<int(const CommandLine&)>& headless) {
     std::string scene = cl.scene.empty() ? "TestLevel" : cl.scene;
-    if (!DemoScenes::Exists(scene)) {
-        std::fprintf(stderr, "vornhald: unknown scene '%s' (built-in scenes: %s)\n", scene.c_str(),
-                     KnownScenes().c_str());
-        return 2;
-    }
+    const bool builtIn = DemoScenes::Exists(scene);
     World world;
     world.random.Seed(cl.seed);
-    world.CreateScene(scene);
+    if (builtIn)
+        world.CreateScene(scene);
 
     AppOptions options;
     options.window.hidden = cl.hidden;
@@ -71,9 +57,8 @@ int RunWindowed(const CommandLine& cl) {
             return 1;
         }
         std::printf("vornhald: no display (%s); running headless\n", app.GetError().message.c_str());
-        CommandLine headless = cl;
-        headless.scene = scene;
-        return RunHeadless(headless);
+        std::fflush(stdout);
+        return headless(cl);
     }
 
     RenderCheckUi* checkUi = nullptr;
@@ -81,8 +66,12 @@ int RunWindowed(const CommandLine& cl) {
         checkUi = &world.AddSystem<RenderCheckUi>();
         DemoScenes::BuildRenderCheck(world, checkUi->list, world.input.screenWidth, world.input.screenHeight);
         app.Value()->SetUiDrawList(&checkUi->list);
-    } else {
+    } else if (builtIn) {
         DemoScenes::BuildTestLevel(world);
+    } else if (auto loaded = SceneManager::Get(world).LoadScene(scene); loaded.IsError()) {
+        std::fprintf(stderr, "vornhald: %s (built-in scenes: %s)\n", loaded.GetError().message.c_str(),
+                     KnownScenes().c_str());
+        return 2;
     }
 
     auto ran = app.Value()->Run();

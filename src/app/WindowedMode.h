@@ -4,10 +4,11 @@
 
 #include "app/CommandLine.h"
 
+#include <functional>
+
 namespace vh {
 
-// Returns the process exit code.
-int RunWindowed(const CommandLine& cl);
-int RunHeadless(const CommandLine& cl);
+// Returns the process exit code. Without a display, play runs `headless` instead (a screenshot fails).
+int RunWindowed(const CommandLine& cl, const std::function<int(const CommandLine&)>& headless);
 
 } // namespace vh

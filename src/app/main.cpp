@@ -1,12 +1,94 @@
 // The game's executable: parses the command line and runs the chosen mode.
 #include "app/CommandLine.h"
 #include "app/WindowedMode.h"
+#include "core/GameTypes.h"
+#include "core/ScenarioRunner.h"
+#include "platform/World.h"
+#include "platform/assets/ContentCheck.h"
+#include "platform/assets/Resources.h"
+#include "platform/store/DataFolder.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <string>
 #include <vector>
 
+namespace {
+
+// Loads every scene, prefab and resource and prints each refused file's faults.
+int CheckContentMode(const vh::CommandLine& cl) {
+    std::filesystem::path dir =
+        cl.contentDir.empty() ? vh::DefaultContentDirectory() : std::filesystem::path(cl.contentDir);
+    vh::ContentCheckReport report = vh::CheckContent(vh::ContentRegistry::Default(), dir);
+    for (const std::string& fault : report.refused)
+        std::printf("%s\n", fault.c_str());
+    if (report.ok()) {
+        std::printf("check-content: %d files in %s, all loaded\n", report.files, dir.string().c_str());
+        return 0;
+    }
+    std::printf("check-content: %zu of %d files in %s refused\n", report.refused.size(), report.files,
+                dir.string().c_str());
+    return 1;
+}
+
+// Plays a scene through the scenario runner; the log goes to a file (or nowhere) and the summary to stdout.
+int RunMode(const vh::CommandLine& cl, bool printSummary) {
+    vh::ScenarioOptions options;
+    options.scene = cl.scene;
+    options.seed = cl.seed;
+    if (!cl.script.empty()) {
+        auto script = vh::LoadScenarioScript(cl.script);
+        if (script.IsError()) {
+            std::fprintf(stderr, "vornhald: %s\n", script.GetError().message.c_str());
+            return 2;
+        }
+        options.script = script.ReleaseValue();
+        options.scriptLabel = cl.script;
+    }
+    options.until = cl.until == vh::CommandLine::Until::Frames ? vh::ScenarioOptions::Until::Frames
+                    : cl.until == vh::CommandLine::Until::Time ? vh::ScenarioOptions::Until::Time
+                                                               : vh::ScenarioOptions::Until::GameOver;
+    options.frames = cl.frames;
+    options.time = cl.time;
+    std::ofstream file;
+    std::ofstream discard;
+    std::ostream* log = &discard;
+    if (!cl.logFile.empty()) {
+        file.open(cl.logFile);
+        if (!file) {
+            std::fprintf(stderr, "vornhald: cannot write the log file '%s'\n", cl.logFile.c_str());
+            return 2;
+        }
+        log = &file;
+    }
+    auto summary = vh::RunScenario(options, *log);
+    if (summary.IsError()) {
+        std::fprintf(stderr, "vornhald: %s\n", summary.GetError().message.c_str());
+        return 1;
+    }
+    if (printSummary)
+        std::printf("%s\n", summary.Value().dump().c_str());
+    return 0;
+}
+
+// The headless demo: a level played through the scenario runner, then its summary.
+int HeadlessDemo(const vh::CommandLine& cl) {
+    vh::CommandLine demo = cl;
+    if (demo.scene.empty())
+        demo.scene = "Spine Test";
+    demo.until = vh::CommandLine::Until::Frames;
+    std::printf("vornhald: headless demo of '%s' for %d frames (seed %llu)\n", demo.scene.c_str(), demo.frames,
+                static_cast<unsigned long long>(demo.seed));
+    return RunMode(demo, true);
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+    vh::SetFallbackContentDirectory(std::filesystem::path(VH_SOURCE_DIR) / "content");
+    vh::GameContentRegistry();
     std::vector<std::string> args(argv + 1, argv + argc);
     auto parsed = vh::ParseCommandLine(args);
     if (parsed.IsError()) {
@@ -14,14 +96,18 @@ int main(int argc, char** argv) {
         return 2;
     }
     vh::CommandLine cl = parsed.ReleaseValue();
-    switch (cl.mode) {
-    case vh::CommandLine::Mode::Help:
+    if (!cl.dataDir.empty())
+        vh::SetDataDirOverride(cl.dataDir);
+    if (cl.mode == vh::CommandLine::Mode::CheckContent)
+        return CheckContentMode(cl);
+    if (cl.mode == vh::CommandLine::Mode::Run)
+        return RunMode(cl, cl.summary);
+    if (cl.mode == vh::CommandLine::Mode::Help) {
         std::printf("%s\n", vh::UsageText());
         return 0;
-    case vh::CommandLine::Mode::Headless:
-        return vh::RunHeadless(cl);
-    case vh::CommandLine::Mode::Play:
-        break;
     }
-    return vh::RunWindowed(cl);
+    if (cl.mode == vh::CommandLine::Mode::Headless)
+        return HeadlessDemo(cl);
+    // Play and screenshots open the window; without a display play falls back to the headless demo.
+    return vh::RunWindowed(cl, HeadlessDemo);
 }

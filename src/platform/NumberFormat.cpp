@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace vh {
 
@@ -12,42 +13,75 @@ std::string FormatFixed(double value, int decimals) {
         return "NaN";
     if (std::isinf(value))
         return value > 0 ? "Infinity" : "-Infinity";
-    if (decimals < 0)
-        decimals = 0;
-    if (decimals > 15)
-        decimals = 15;
-    // The exact decimal expansion of a double has at most ~1075 digits; 60 decimals is plenty to decide a half.
-    char buffer[512];
-    std::snprintf(buffer, sizeof buffer, "%.60f", std::fabs(value));
-    std::string digits(buffer);
-    size_t dot = digits.find('.');
-    std::string intPart = digits.substr(0, dot);
-    std::string fracPart = digits.substr(dot + 1);
-    std::string kept = intPart + fracPart.substr(0, decimals);
-    // Half away from zero: round up when the first dropped digit is 5 or more.
-    if (fracPart[decimals] >= '5') {
-        int i = static_cast<int>(kept.size()) - 1;
-        for (; i >= 0; --i) {
-            if (kept[i] == '9') {
-                kept[i] = '0';
+    decimals = decimals < 0 ? 0 : (decimals > 15 ? 15 : decimals);
+    // Fast path for values that are floats: a float times 10^d (d <= 6) is exact in a double, and so is
+    // adding the half, so the rounding below decides halves on the exact value.
+    double magnitude = std::fabs(value);
+    if (decimals <= 6 && static_cast<double>(static_cast<float>(value)) == value) {
+        static constexpr double kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+        double scaled = magnitude * kPowers[decimals];
+        if (scaled < 4.0e15) {
+            auto whole = static_cast<unsigned long long>(std::floor(scaled + 0.5));
+            char digits[32];
+            auto [end, ec] = std::to_chars(digits, digits + sizeof digits, whole);
+            int count = static_cast<int>(end - digits);
+            char out[48];
+            int m = 0;
+            if (value < 0 && whole != 0)
+                out[m++] = '-';
+            int intDigits = count - decimals;
+            if (intDigits <= 0) {
+                out[m++] = '0';
             } else {
-                ++kept[i];
-                break;
+                for (int i = 0; i < intDigits; ++i)
+                    out[m++] = digits[i];
             }
-        }
-        if (i < 0) {
-            kept.insert(kept.begin(), '1');
-            intPart.insert(intPart.begin(), '0');
+            if (decimals > 0) {
+                out[m++] = '.';
+                for (int i = 0; i < -intDigits; ++i)
+                    out[m++] = '0';
+                for (int i = intDigits > 0 ? intDigits : 0; i < count; ++i)
+                    out[m++] = digits[i];
+            }
+            return std::string(out, m);
         }
     }
-    size_t intLen = intPart.size();
-    std::string out = kept.substr(0, intLen);
-    if (decimals > 0)
-        out += "." + kept.substr(intLen);
-    bool allZero = out.find_first_not_of("0.") == std::string::npos;
-    if (value < 0 && !allZero)
-        out.insert(out.begin(), '-');
-    return out;
+    // Damage numbers are formatted every hit: work in stack buffers, so a short result (kept inline by the
+    // string) costs no allocation. 60 decimals of the exact expansion are plenty to decide a half.
+    char exact[400];
+    int length = std::snprintf(exact, sizeof exact, "%.60f", std::fabs(value));
+    if (length <= 0 || length >= static_cast<int>(sizeof exact))
+        return std::to_string(value);
+    const char* dot = std::strchr(exact, '.');
+    int intDigits = static_cast<int>(dot - exact);
+    // Digits kept: the integer part and `decimals` fraction digits, with one spare in front for a carry.
+    char kept[400];
+    int n = 0;
+    kept[n++] = '0';
+    for (int i = 0; i < intDigits; ++i)
+        kept[n++] = exact[i];
+    for (int i = 0; i < decimals; ++i)
+        kept[n++] = dot[1 + i];
+    // Half away from zero: round up when the first dropped digit is 5 or more.
+    if (dot[1 + decimals] >= '5') {
+        int i = n - 1;
+        while (kept[i] == '9')
+            kept[i--] = '0';
+        ++kept[i];
+    }
+    int start = kept[0] == '0' ? 1 : 0;
+    char out[420];
+    int m = 0;
+    bool nonZero = false;
+    for (int i = start; i < n; ++i) {
+        if (i == 1 + intDigits)
+            out[m++] = '.';
+        nonZero |= kept[i] != '0';
+        out[m++] = kept[i];
+    }
+    if (value < 0 && nonZero)
+        return "-" + std::string(out, m);
+    return std::string(out, m);
 }
 
 std::string FormatDefault(float value) {

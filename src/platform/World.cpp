@@ -15,6 +15,8 @@ constexpr double kStepSlack = 1e-9;
 } // namespace
 
 World::World() {
+    current_ = this;
+    live_.push_back(this);
     auto persistent = std::make_unique<Scene>(*this, "DontDestroyOnLoad", 0);
     persistent_ = persistent.get();
     ownedScenes_.push_back(std::move(persistent));
@@ -26,8 +28,19 @@ World::~World() {
         UnloadScene(*scene);
     for (SceneObject* root : std::vector<SceneObject*>(persistent_->roots_))
         DestroyTree(*root);
+    std::vector<Scene*> hidden;
+    for (const auto& scene : ownedScenes_) {
+        if (scene.get() != persistent_)
+            hidden.push_back(scene.get());
+    }
+    for (Scene* scene : hidden)
+        UnloadScene(*scene);
     objects_.clear();
     systems_.clear();
+    // The most recent world still alive takes over.
+    std::erase(live_, this);
+    if (current_ == this)
+        current_ = live_.empty() ? nullptr : live_.back();
 }
 
 Scene& World::CreateScene(std::string name) {
@@ -38,6 +51,23 @@ Scene& World::CreateScene(std::string name) {
     if (!activeScene_)
         activeScene_ = raw;
     return *raw;
+}
+
+Scene& World::CreateHiddenScene(std::string name) {
+    auto scene = std::make_unique<Scene>(*this, std::move(name), nextSceneHandle_++);
+    Scene* raw = scene.get();
+    ownedScenes_.push_back(std::move(scene));
+    return *raw;
+}
+
+void World::ListScene(Scene& scene) {
+    VH_ASSERT(&scene != persistent_, "the DontDestroyOnLoad scene is listed apart");
+    if (std::find(sceneList_.begin(), sceneList_.end(), &scene) != sceneList_.end())
+        return;
+    sceneList_.push_back(&scene);
+    if (!activeScene_)
+        activeScene_ = &scene;
+    MarkDispatchDirty();
 }
 
 Scene* World::FindScene(std::string_view name) const {
@@ -421,6 +451,7 @@ void World::Dispatch(const std::vector<Component*>& list, void (Component::*hook
 }
 
 void World::StepFrame(double realDelta) {
+    inFrame_ = true;
     // 1. Input first, so every hook of this frame sees the same device state.
     input.BeginFrame();
     // Systems are walked by index everywhere: one may be created while they run (the collision world, when
@@ -481,6 +512,7 @@ void World::StepFrame(double realDelta) {
     ProcessDestroys();
     for (size_t i = 0; i < systems_.size(); ++i)
         systems_[i].second->OnEndOfFrame(*this);
+    inFrame_ = false;
 }
 
 void World::RunFrames(int frames, double frameLength) {

@@ -51,6 +51,10 @@ public:
 
     // Scenes, in load order; the DontDestroyOnLoad scene is kept apart and comes last in scene order.
     Scene& CreateScene(std::string name);
+    // A scene outside the scene list: its objects are not updated and no scene query finds them (content
+    // templates, a scene being built before it replaces the current one). ListScene puts it in the list.
+    Scene& CreateHiddenScene(std::string name);
+    void ListScene(Scene& scene);
     Scene* activeScene() const { return activeScene_; }
     void SetActiveScene(Scene& scene) { activeScene_ = &scene; }
     const std::vector<Scene*>& scenes() const { return sceneList_; }
@@ -83,6 +87,8 @@ public:
     // Every object in scene order (depth first, scenes in load order, then DontDestroyOnLoad).
     void ForEachObject(const std::function<void(SceneObject&)>& fn, bool includeInactive = true) const;
 
+    // True from the start of StepFrame to its end (scene loads asked for inside a frame wait for its end).
+    bool isInFrame() const { return inFrame_; }
     // One frame of the loop; realDelta is the real time since the previous frame.
     void StepFrame(double realDelta);
     void RunFrames(int frames, double frameLength = 1.0 / 60.0);
@@ -94,6 +100,11 @@ public:
 
     void AssignInstanceId(Object& o) { o.instanceId_ = ++lastInstanceId_; }
     int ObjectCount() const { return static_cast<int>(objects_.size()); }
+
+    // The world the game's static operations act on: the most recently created one that is still alive.
+    // The game runs one world; tests and the scenario runner make theirs current by creating it.
+    static World* Current() { return current_; }
+    void MakeCurrent() { current_ = this; }
 
 private:
     friend class SceneObject;
@@ -125,6 +136,7 @@ private:
     std::vector<Component*> pendingStarts_;
     std::vector<Component*> fixedList_, updateList_, lateList_;
     bool dispatchDirty_ = true;
+    bool inFrame_ = false;
     struct PendingDestroy {
         Ref<Object> target;
         double due;
@@ -133,6 +145,8 @@ private:
     std::vector<std::pair<std::type_index, std::unique_ptr<WorldSystem>>> systems_;
     int lastInstanceId_ = 0;
     int nextSceneHandle_ = 1;
+    static inline World* current_ = nullptr;
+    static inline std::vector<World*> live_;
 };
 
 template <typename T> std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {

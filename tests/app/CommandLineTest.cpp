@@ -28,11 +28,21 @@ RunResult RunGame(const std::string& args, const std::string& prefix = "") {
 TEST(CommandLineTest, HeadlessRunExitsZero) {
     RunResult r = RunGame("--headless --frames 30 --seed 5");
     EXPECT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_NE(r.output.find("ran 30 frames (seed 5)"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("headless demo of 'Spine Test' for 30 frames (seed 5)"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("\"frames\":30"), std::string::npos) << r.output;
 }
 
 TEST(CommandLineTest, BadArgumentsPrintUsageAndFail) {
-    const char* cases[] = {"--frames", "--frames -3", "--frames ten", "--seed 1x", "--bogus", "--headless extra"};
+    const char* cases[] = {"--frames",
+                           "--frames -3",
+                           "--frames ten",
+                           "--seed 1x",
+                           "--bogus",
+                           "--headless extra",
+                           "run --frames 3",
+                           "run --scene X --until never",
+                           "run --scene X --time -1",
+                           "check-content a b"};
     for (const char* args : cases) {
         RunResult r = RunGame(args);
         EXPECT_NE(r.exitCode, 0) << args;
@@ -70,7 +80,7 @@ TEST(CommandLineTest, WindowedModeErrors) {
         const char* message;
     } cases[] = {
         {"--headless --screenshot x.png", "--screenshot needs a window"},
-        {"--scene Nowhere --frames 1 --hidden", "unknown scene 'Nowhere' (built-in scenes: TestLevel, RenderCheck)"},
+        {"--scene Nowhere --frames 1 --hidden", "no scene 'Nowhere'"},
         {"--screenshot", "missing value for --screenshot"},
     };
     for (const auto& c : cases) {
@@ -84,7 +94,7 @@ TEST(CommandLineTest, PlayWithoutDisplayRunsHeadless) {
     RunResult r = RunGame("--frames 5 --seed 2", "env -u DISPLAY -u WAYLAND_DISPLAY ");
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("no display"), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("ran 5 frames (seed 2)"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("headless demo of 'Spine Test' for 5 frames (seed 2)"), std::string::npos) << r.output;
 }
 
 TEST(CommandLineTest, ScreenshotWithoutDisplayFails) {
@@ -92,6 +102,16 @@ TEST(CommandLineTest, ScreenshotWithoutDisplayFails) {
                           "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 ");
     EXPECT_EQ(r.exitCode, 1) << r.output;
     EXPECT_NE(r.output.find("cannot take a screenshot: no display"), std::string::npos) << r.output;
+}
+
+TEST(CommandLineTest, RunPlaysAScenarioAndPrintsItsSummary) {
+    std::string script = std::string(VH_SOURCE_DIR) + "/tests/data/scenarios/spine.json";
+    RunResult r = RunGame("run --scene \"Spine Test\" --seed 9 --script \"" + script + "\" --summary");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("\"state\":\"Over\""), std::string::npos) << r.output;
+    RunResult missing = RunGame("run --scene \"No Such Level\" --summary");
+    EXPECT_NE(missing.exitCode, 0);
+    EXPECT_NE(missing.output.find("No Such Level"), std::string::npos) << missing.output;
 }
 
 } // namespace

@@ -22,6 +22,24 @@ TEST(NumberFormatTest, FixedDecimalsRoundHalvesAwayFromZero) {
         EXPECT_EQ(FormatNumber(c.value, c.format), c.expected) << c.value << " " << c.format;
 }
 
+TEST(NumberFormatTest, FloatFastPathAndExactPathAgree) {
+    // Values that are not floats, or too large for the fast path, go through the exact decimal expansion.
+    EXPECT_EQ(FormatFixed(2.675, 2), "2.67") << "2.675 as a double lies just below the half";
+    EXPECT_EQ(FormatFixed(2.5, 0), "3");
+    EXPECT_EQ(FormatFixed(1e20f, 0), "100000002004087734272");
+    EXPECT_EQ(FormatFixed(-0.25f, 1), "-0.3");
+    EXPECT_EQ(FormatFixed(0.05f, 1), "0.1");
+    EXPECT_EQ(FormatFixed(0.004f, 2), "0.00");
+    EXPECT_EQ(FormatFixed(123456.5f, 0), "123457");
+    for (float v : {0.0f, 0.015f, 1.005f, 7.25f, 99.95f, 1234.5678f, -3.14159f}) {
+        for (int d = 0; d <= 3; ++d) {
+            // The same value as a double that is not exactly a float takes the exact path.
+            double nudged = static_cast<double>(v) + (v >= 0 ? 1e-12 : -1e-12);
+            EXPECT_EQ(FormatFixed(v, d), FormatFixed(nudged, d)) << v << " f" << d;
+        }
+    }
+}
+
 TEST(NumberFormatTest, DefaultFormatIsShortestThatReadsBack) {
     struct Case {
         float value;

@@ -6,8 +6,12 @@
 
 namespace vh {
 
+template <typename T> class TypeBuilder;
+
 class CapsuleCollider : public Collider {
 public:
+    // Authored fields for content files (they reach the private members the setters guard).
+    static void Describe(TypeBuilder<CapsuleCollider>& t);
     enum Direction { XAxis = 0, YAxis = 1, ZAxis = 2 };
 
     float radius() const { return radius_; }

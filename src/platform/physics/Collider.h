@@ -12,6 +12,8 @@
 
 namespace vh {
 
+template <typename T> class TypeBuilder;
+
 class Physics;
 
 namespace detail {
@@ -20,6 +22,8 @@ struct ColliderBody;
 
 class Collider : public Component, private TransformListener {
 public:
+    // Authored fields for content files (they reach the private members the setters guard).
+    static void Describe(TypeBuilder<Collider>& t);
     ~Collider() override;
 
     // Triggers report contacts (OnTriggerEnter) and are found by every query like solid colliders.

@@ -5,8 +5,12 @@
 
 namespace vh {
 
+template <typename T> class TypeBuilder;
+
 class SphereCollider : public Collider {
 public:
+    // Authored fields for content files (they reach the private members the setters guard).
+    static void Describe(TypeBuilder<SphereCollider>& t);
     float radius() const { return radius_; }
     // Negative radii are taken as 0.
     void SetRadius(float r);

@@ -5,12 +5,18 @@
 #include "platform/World.h"
 #include "platform/ui/CanvasScaler.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UICanvasSystem.h"
+#include "platform/ui/UIEventSystem.h"
 
 namespace vh {
 
 void Canvas::Awake() {
     if (!GetComponent<RectTransform>())
         sceneObject().AddComponent<RectTransform>();
+    // A world with a canvas lays out, draws and routes pointers; the systems join on first use (the frame
+    // walks its systems by index, so joining mid-frame is safe).
+    UIEventSystem::Get(world());
+    UICanvasSystem::Get(world());
 }
 
 bool Canvas::isRootCanvas() const {

@@ -73,10 +73,7 @@ void RectTransform::Sync() {
     Vector2 local2{local.x, local.y};
     Vector2 reference = AnchorReference();
     if (!synced_) {
-        // A fresh element keeps an anchored position that was written before it was placed; otherwise
-        // its Transform says where it is.
-        if (Same(anchoredPosition, Vector2{}))
-            anchoredPosition = local2 - reference;
+        // A fresh element is placed by its fields, as authored content expects.
     } else if (!Same(anchoredPosition, lastAnchored_)) {
         // The field was written; it wins.
     } else if (lastParent_ != t.parent() || !Same(local2, lastLocal_)) {

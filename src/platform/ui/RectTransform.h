@@ -24,6 +24,9 @@ public:
     // Size beyond the anchored span (the whole size when the anchors meet).
     Vector2 sizeDelta{100.0f, 100.0f};
 
+    // Places the Transform by the fields at once, so later writes to the local position are seen as moves.
+    void Awake() override { Sync(); }
+
     void SetAnchoredPosition(Vector2 position);
     void SetSizeWithCurrentAnchors(Axis axis, float size);
     // Local rectangle, relative to the pivot, in canvas units.

@@ -196,7 +196,19 @@ void UIEventSystem::OnFrameInput(World& world) {
     std::vector<Graphic*> targets = RaycastTargets(world);
     const Input& input = world.input;
     std::vector<int> present;
+    Vector3 m = input.mousePosition();
+    Vector2 mouse{m.x, m.y};
     if (input.touchCount() > 0) {
+        // The input reports the first touch as the mouse too; the mouse pointer stands aside meanwhile so
+        // it neither hovers nor answers over-UI for a finger.
+        Pointer& mousePointer = FindOrAdd(kMousePointerId);
+        PointerEventData data;
+        data.position = mousePointer.position;
+        ExitAll(mousePointer, data);
+        mousePointer.hit.Reset();
+        mousePointer.down = false;
+        mousePointer.pressed.Reset();
+        mouseSuppressed_ = true;
         for (const Touch& t : input.touches()) {
             present.push_back(t.fingerId);
             bool ended = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
@@ -204,12 +216,22 @@ void UIEventSystem::OnFrameInput(World& world) {
             if (t.phase == TouchPhase::Began)
                 p.seen = false;
             Process(p, t.position, t.phase == TouchPhase::Began, ended, ended, targets);
+            lastTouchPosition_ = t.position;
         }
     } else {
-        Pointer& mouse = FindOrAdd(kMousePointerId);
-        Vector3 m = input.mousePosition();
-        Process(mouse, {m.x, m.y}, input.GetMouseButtonDown(0), input.GetMouseButtonUp(0), false, targets);
+        // After a touch the mouse position rests where the finger left; only real mouse use wakes it.
+        bool resting =
+            mouseSuppressed_ && mouse == lastTouchPosition_ && !input.GetMouseButton(0) && !input.GetMouseButtonUp(0);
+        if (!resting) {
+            mouseSuppressed_ = false;
+            Pointer& mousePointer = FindOrAdd(kMousePointerId);
+            Process(mousePointer, mouse, input.GetMouseButtonDown(0), input.GetMouseButtonUp(0), false, targets);
+        }
     }
+    RemoveLiftedFingers(present);
+}
+
+void UIEventSystem::RemoveLiftedFingers(const std::vector<int>& present) {
     // Fingers that are gone without an ended phase still leave their elements.
     for (Pointer& p : pointers_) {
         if (p.id == kMousePointerId || std::find(present.begin(), present.end(), p.id) != present.end())
@@ -220,9 +242,9 @@ void UIEventSystem::OnFrameInput(World& world) {
         if (p.down && p.pressed)
             Send(p.pressed.Get(), [&](IPointerHandler& h) { h.OnPointerUp(data); });
         ExitAll(p, data);
-        p.id = kMousePointerId - 1; // marked for removal
+        p.gone = true;
     }
-    std::erase_if(pointers_, [](const Pointer& p) { return p.id < kMousePointerId; });
+    std::erase_if(pointers_, [](const Pointer& p) { return p.gone; });
 }
 
 } // namespace vh

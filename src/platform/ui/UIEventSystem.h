@@ -47,6 +47,7 @@ private:
         Ref<SceneObject> pressed;
         bool down = false;
         bool seen = false;
+        bool gone = false;
     };
 
     Pointer& FindOrAdd(int id);
@@ -56,7 +57,11 @@ private:
     void UpdateHover(Pointer& p, SceneObject* hit, const PointerEventData& data);
     void ExitAll(Pointer& p, const PointerEventData& data);
 
+    void RemoveLiftedFingers(const std::vector<int>& present);
+
     std::vector<Pointer> pointers_;
+    Vector2 lastTouchPosition_;
+    bool mouseSuppressed_ = false;
 };
 
 } // namespace vh

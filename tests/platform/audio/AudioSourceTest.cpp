@@ -87,7 +87,7 @@ TEST(AudioSourceTest, StopWithoutClipAndDeactivation) {
 }
 
 TEST(AudioSourceTest, DeviceHearsPlayStopAndListenerVolume) {
-    // The device's record outlives the world, whose sources still talk to it when they are destroyed.
+    // The device writes into these until the world tears its sources down, so they must outlive it.
     std::map<int, RecordingDevice::Voice> voices;
     bool paused = false;
     World w;

@@ -1,0 +1,50 @@
+// Named operations and queries a scenario script may call, named after the game's static operations and
+// getters ("GameControl.GainLife", "ResourceManager.GetResourceList"). Each subsystem adds its own.
+#pragma once
+
+#include "platform/ErrorOr.h"
+
+#include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace vh {
+
+using Json = nlohmann::json;
+
+class ScenarioRegistry {
+public:
+    enum class Kind { Operation, Query };
+    // Returns the value a query logs (operations return null), or an error naming the bad argument.
+    using Fn = std::function<ErrorOr<Json>(const Json& args)>;
+    struct Entry {
+        Kind kind;
+        Fn fn;
+    };
+
+    void AddOperation(const std::string& name, Fn fn) { entries_[name] = {Kind::Operation, std::move(fn)}; }
+    void AddQuery(const std::string& name, Fn fn) { entries_[name] = {Kind::Query, std::move(fn)}; }
+    const Entry* Find(const std::string& name, Kind kind) const;
+    std::vector<std::string> Names(Kind kind) const;
+
+    // Every subsystem's operations and queries.
+    static const ScenarioRegistry& Default();
+
+private:
+    std::map<std::string, Entry> entries_;
+};
+
+// Argument readers: the error names the argument's position and what was expected.
+ErrorOr<int> ArgInt(const Json& args, size_t index);
+ErrorOr<float> ArgFloat(const Json& args, size_t index);
+ErrorOr<bool> ArgBool(const Json& args, size_t index);
+ErrorOr<std::string> ArgString(const Json& args, size_t index);
+ErrorOr<std::vector<int>> ArgIntList(const Json& args, size_t index);
+ErrorOr<void> ArgCount(const Json& args, size_t min, size_t max);
+
+// Registration of each subsystem's entries, called by Default().
+void RegisterCoreScenarioOps(ScenarioRegistry& registry);
+
+} // namespace vh

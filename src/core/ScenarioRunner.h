@@ -1,0 +1,37 @@
+// The headless scenario runner: loads a scene, plays a script of timed input, operations and queries
+// against it with a fixed frame length and a seeded generator, and writes a JSON-lines log of every hub
+// event, query result and log line. The same scene, seed and script give a byte-identical log.
+#pragma once
+
+#include "core/ScenarioRegistry.h"
+#include "platform/ErrorOr.h"
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+namespace vh {
+
+struct ScenarioOptions {
+    std::string scene;
+    uint64_t seed = 0;
+    // A JSON list of steps; null for none.
+    Json script;
+    std::string scriptLabel = "script";
+    enum class Until { GameOver, Frames, Time } until = Until::GameOver;
+    int frames = 0;
+    float time = 0.0f;
+    double frameLength = 1.0 / 60.0;
+    // A run waiting for game over stops here all the same (an hour of frames at 60 per second).
+    int maxFrames = 216000;
+    std::string contentDirectory; // empty: the default content folder
+};
+
+// Runs the scenario, writing log lines to `log`; returns the summary, or an error naming the scene or the
+// step at fault.
+ErrorOr<Json> RunScenario(const ScenarioOptions& options, std::ostream& log);
+
+// Reads a script file: the error names the file and what is wrong.
+ErrorOr<Json> LoadScenarioScript(const std::string& path);
+
+} // namespace vh

@@ -1,0 +1,44 @@
+// The four persistent stores on one database file, opened together.
+#pragma once
+
+#include "platform/ErrorOr.h"
+#include "platform/store/CurrencyLedger.h"
+#include "platform/store/Database.h"
+#include "platform/store/LevelProgressStore.h"
+#include "platform/store/PreferenceStore.h"
+#include "platform/store/SaveStore.h"
+
+#include <filesystem>
+#include <memory>
+
+namespace vh {
+
+class Stores {
+public:
+    static constexpr const char* kFileName = "vornhald.db";
+
+    // The file in the data folder (DataDirectory()).
+    static ErrorOr<std::unique_ptr<Stores>> OpenDefault(std::vector<LevelInfo> catalog = DefaultLevelCatalog());
+    static ErrorOr<std::unique_ptr<Stores>> Open(const std::filesystem::path& file,
+                                                 std::vector<LevelInfo> catalog = DefaultLevelCatalog());
+
+    Database& database() { return *database_; }
+    SaveStore& saveStore() { return save_; }
+    CurrencyLedger& ledger() { return ledger_; }
+    LevelProgressStore& levelProgress() { return levels_; }
+    PreferenceStore& preferences() { return preferences_; }
+
+    // Set when the file was broken and moved aside at open: tell the player `recovery()->message`.
+    const std::optional<Database::Recovery>& recovery() const { return database_->recovery(); }
+
+private:
+    Stores(std::unique_ptr<Database> database, std::vector<LevelInfo> catalog);
+
+    std::unique_ptr<Database> database_;
+    SaveStore save_;
+    CurrencyLedger ledger_;
+    LevelProgressStore levels_;
+    PreferenceStore preferences_;
+};
+
+} // namespace vh

@@ -1,0 +1,261 @@
+// Tower-type shots: flight of projectiles, missiles, beams and effects, and the hit on one unit or an area.
+#include "shots/ShootObject.h"
+
+#include "core/Kelvo.h"
+#include "core/ObjectPoolManager.h"
+#include "platform/Mathf.h"
+#include "platform/World.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+#include "platform/render/LineRenderer.h"
+#include "platform/render/TrailRenderer.h"
+#include "units/Unit.h"
+
+#include <cmath>
+
+namespace vh {
+
+namespace {
+
+void SpawnEffect(const Ref<SceneObject>& effect, Vector3 pos, Quaternion rot, bool timed, float duration) {
+    if (SceneObject* e = effect.Get())
+        ObjectPoolManager::Spawn(e, pos, rot, timed ? duration : -1.0f);
+}
+
+} // namespace
+
+void ShootObject::Awake() {
+    thisObj = &sceneObject();
+    thisT = &transform();
+    sceneObject().layer = Kelvo::GetLayerShootObject();
+    if (autoSearchLineRenderer) {
+        for (LineRenderer* l : sceneObject().GetComponentsInChildren<LineRenderer>(true))
+            lineList.push_back(l);
+    }
+    for (TrailRenderer* t : sceneObject().GetComponentsInChildren<TrailRenderer>(true))
+        trailList.push_back(t);
+    for (const Ref<SceneObject>* effect : {&shootEffect, &hitEffect, &destroyEffect}) {
+        if (SceneObject* e = effect->Get())
+            ObjectPoolManager::New(e, 2);
+    }
+}
+
+float ShootObject::GetMaxShootRange() const {
+    return type == _ShootObjectType::Projectile || type == _ShootObjectType::Missile ? maxShootRange : 1.0f;
+}
+
+float ShootObject::GetMaxShootAngle() const {
+    return type == _ShootObjectType::Projectile || type == _ShootObjectType::Missile ? maxShootAngle : 0.0f;
+}
+
+void ShootObject::Shoot(const AttackInstance& attInst, Transform* sp) {
+    Unit* tgt = attInst.tgtUnit.Get();
+    if (!tgt) {
+        ObjectPoolManager::Unspawn(&sceneObject());
+        return;
+    }
+    attInstance = attInst;
+    target = tgt;
+    targetPos = tgt->GetTargetT().position();
+    hitThreshold = Mathf::Max(0.1f, tgt->hitThreshold);
+    shootPoint = sp;
+    if (sp)
+        transform().SetRotation(sp->rotation());
+    ShootEffect();
+    hit = false;
+    switch (type) {
+    case _ShootObjectType::Projectile:
+        StartRoutine(ProjectileRoutine());
+        break;
+    case _ShootObjectType::Missile:
+        StartRoutine(MissileRoutine());
+        break;
+    case _ShootObjectType::Beam:
+        StartRoutine(BeamRoutine());
+        break;
+    case _ShootObjectType::Effect:
+        StartRoutine(EffectRoutine());
+        break;
+    default:
+        // First-person types fly only when the first-person weapon fires them.
+        break;
+    }
+}
+
+void ShootObject::RefreshTargetPos() {
+    if (Unit* t = target.Get())
+        targetPos = t->GetTargetT().position();
+}
+
+Routine ShootObject::ProjectileRoutine() {
+    Transform& t = transform();
+    const float launchTime = world().time.time;
+    t.LookAt(targetPos);
+    float launchDistance = Vector3::Distance(t.position(), targetPos);
+    t.SetRotation(t.rotation() *
+                  Quaternion::Euler(-Mathf::Min(1.0f, launchDistance / maxShootRange) * maxShootAngle, 0.0f, 0.0f));
+    const float launchPitch = t.eulerAngles().x;
+    const float y0 = Mathf::Min(targetPos.y, t.position().y);
+    const float totalDistance = launchDistance;
+    while (true) {
+        if (hit)
+            co_return;
+        RefreshTargetPos();
+        Vector3 p = t.position();
+        float f = Vector3::Distance(Vector3(p.x, y0, p.z), targetPos);
+        float g = Vector3::Distance(p, targetPos);
+        if (g < hitThreshold) {
+            Hit();
+            co_return;
+        }
+        if (world().time.time - launchTime < 3.5f) {
+            if (!(p == targetPos)) {
+                Vector3 w = Quaternion::LookRotation(targetPos - p).eulerAngles();
+                float level = totalDistance > 0.0f ? 1.0f - Mathf::Min(1.0f, f / totalDistance) : 1.0f;
+                t.SetRotation(Quaternion::Euler(Mathf::LerpAngle(launchPitch, w.x, level), w.y, w.z));
+            }
+        } else {
+            t.LookAt(targetPos);
+        }
+        t.Translate(Vector3::forward() * Mathf::Min(speed * world().time.deltaTime, g), Space::Self);
+        if (Vector3::Distance(t.position(), targetPos) < hitThreshold) {
+            Hit();
+            co_return;
+        }
+        co_await WaitFixedStep();
+    }
+}
+
+Routine ShootObject::MissileSpeedRoutine() {
+    float elapsed = 0.0f;
+    while (elapsed < 1.0f) {
+        missileSpeedModifier = std::sin(Mathf::PI * 0.5f * std::sin(Mathf::PI * 0.5f * elapsed));
+        co_await NextFrame();
+        elapsed += world().time.deltaTime;
+    }
+    missileSpeedModifier = 1.0f;
+}
+
+Routine ShootObject::MissileRoutine() {
+    Transform& t = transform();
+    StartRoutine(MissileSpeedRoutine());
+    Random& random = world().random;
+    float a = random.Range(maxShootAngle * 0.5f, maxShootAngle);
+    // The sideways bound is maxShootAngle, not shootAngleY: that is how the launch spread was tuned.
+    float b = random.Range(shootAngleY * 0.5f, maxShootAngle);
+    if (random.Range(0.0f, 1.0f) > 0.5f)
+        b = -b;
+    t.LookAt(targetPos);
+    Quaternion wanted = t.rotation() * Quaternion::Euler(-a, b, 0.0f);
+    const float turnRate = random.Range(4.0f, 10.0f);
+    const Vector3 start = t.position();
+    const float totalDistance = Vector3::Distance(start, targetPos);
+    const float estimate = totalDistance / speed;
+    const float t0 = world().time.time;
+    const float step = world().time.fixedDeltaTime;
+    while (true) {
+        if (hit)
+            co_return;
+        RefreshTargetPos();
+        float d = Vector3::Distance(t.position(), targetPos);
+        float E = estimate - (totalDistance - Vector3::Distance(start, targetPos)) / speed;
+        float now = world().time.time;
+        if (now - t0 <= E) {
+            t.SetRotation(Quaternion::Slerp(t.rotation(), wanted, step * turnRate));
+        } else if (!(t.position() == targetPos)) {
+            wanted = Quaternion::LookRotation(targetPos - t.position());
+            t.SetRotation(Quaternion::Slerp(t.rotation(), wanted, (now - t0 - E) / (d * E)));
+        }
+        if (d < hitThreshold) {
+            Hit();
+            co_return;
+        }
+        t.Translate(Vector3::forward() * Mathf::Min(speed * step * missileSpeedModifier, d), Space::Self);
+        if (Vector3::Distance(t.position(), targetPos) < hitThreshold) {
+            Hit();
+            co_return;
+        }
+        co_await WaitFixedStep();
+    }
+}
+
+Routine ShootObject::BeamRoutine() {
+    const float launchTime = world().time.time;
+    Vector3 muzzle = shootPoint ? shootPoint->position() : transform().position();
+    while (true) {
+        if (hit)
+            co_return;
+        RefreshTargetPos();
+        if (Transform* sp = shootPoint.Get())
+            muzzle = sp->position();
+        float length = Vector3::Distance(muzzle, targetPos);
+        // The beam stops short of the target point by the arrival distance.
+        Vector3 end = muzzle + (targetPos - muzzle).normalized() * (length - hitThreshold);
+        for (Ref<LineRenderer>& l : lineList) {
+            if (LineRenderer* line = l.Get()) {
+                line->SetPosition(0, muzzle);
+                line->SetPosition(1, end);
+            }
+        }
+        if (world().time.time - launchTime > beamDuration) {
+            Hit();
+            co_return;
+        }
+        co_await NextFrame();
+    }
+}
+
+Routine ShootObject::EffectRoutine() {
+    // The spot where the target stood when the shot was fired.
+    co_await WaitSeconds(0.125f);
+    Hit();
+}
+
+void ShootObject::Hit() {
+    hit = true;
+    HitEffect(targetPos);
+    attInstance.impactPoint = targetPos;
+    Unit* source = attInstance.srcUnit.Get();
+    float aoe = source ? source->GetAOERadius() : 0.0f;
+    if (aoe <= 0.0f) {
+        if (Unit* t = target.Get()) {
+            t->ApplyEffect(attInstance);
+            if (attInstance.destroy)
+                DestroyEffect(targetPos);
+        }
+    } else {
+        // Units whose collider reaches into the blast, not only those whose centre lies inside it.
+        for (Collider* c :
+             Physics::Get(world()).OverlapSphere(targetPos, aoe, LayerMask::FromBits(source->maskTarget))) {
+            Unit* u = c->sceneObject().GetComponent<Unit>();
+            if (!u || u->destroyed)
+                continue;
+            if (u == target.Get()) {
+                u->ApplyEffect(attInstance);
+                if (attInstance.destroy)
+                    DestroyEffect(targetPos);
+            } else {
+                AttackInstance splash(source, u);
+                splash.Process();
+                u->ApplyEffect(splash);
+                if (splash.destroy)
+                    DestroyEffect(u->transform().position());
+            }
+        }
+    }
+    ObjectPoolManager::Unspawn(&sceneObject());
+}
+
+void ShootObject::ShootEffect() {
+    SpawnEffect(shootEffect, transform().position(), transform().rotation(), destroyShootEffect, destroyShootDuration);
+}
+
+void ShootObject::HitEffect(Vector3 tgtPos) {
+    SpawnEffect(hitEffect, tgtPos, transform().rotation(), destroyHitEffect, destroyHitDuration);
+}
+
+void ShootObject::DestroyEffect(Vector3 tgtPos) {
+    SpawnEffect(destroyEffect, tgtPos, transform().rotation(), destroyDestroyEffect, destroyDestroyDuration);
+}
+
+} // namespace vh

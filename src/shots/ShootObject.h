@@ -1,0 +1,81 @@
+// What a unit or the first-person weapon fires: a projectile on an arcing path, a missile that veers off and
+// then homes in, a beam drawn to the target, or an instant effect. A shot carries the attack resolved for it,
+// delivers it to one unit or an area, spawns its effects and returns itself to the pool.
+#pragma once
+
+#include "platform/Component.h"
+#include "platform/Ref.h"
+#include "platform/Transform.h"
+#include "units/AttackInstance.h"
+
+#include <vector>
+
+namespace vh {
+
+class LineRenderer;
+class TrailRenderer;
+class Unit;
+
+enum class _ShootObjectType {
+    Projectile = 0,
+    Missile = 1,
+    Beam = 2,
+    Effect = 3,
+    FPSProjectile = 4,
+    FPSBeam = 5,
+    FPSEffect = 6
+};
+
+class ShootObject : public Component {
+public:
+    _ShootObjectType type = _ShootObjectType::Projectile;
+    float speed = 5.0f;
+    float beamDuration = 0.5f;
+    Ref<Transform> shootPoint;
+    bool hit = false;
+    bool autoSearchLineRenderer = true;
+    std::vector<Ref<LineRenderer>> lineList;
+    std::vector<Ref<TrailRenderer>> trailList;
+    Ref<SceneObject> shootEffect;
+    bool destroyShootEffect = true;
+    float destroyShootDuration = 1.5f;
+    Ref<SceneObject> hitEffect;
+    bool destroyHitEffect = true;
+    float destroyHitDuration = 1.5f;
+    Ref<SceneObject> destroyEffect;
+    bool destroyDestroyEffect = true;
+    float destroyDestroyDuration = 1.5f;
+    AttackInstance attInstance;
+    Ref<SceneObject> thisObj;
+    Ref<Transform> thisT;
+    float hitRadius = 0.1f;
+    Ref<Unit> target;
+    Vector3 targetPos;
+    float maxShootAngle = 30.0f;
+    float maxShootRange = 0.5f;
+    float hitThreshold = 0.15f;
+    float shootAngleY = 20.0f;
+    float missileSpeedModifier = 1.0f;
+
+    void Awake() override;
+
+    // Fires a tower-type shot; called on an instance freshly spawned at the shoot point.
+    void Shoot(const AttackInstance& attInst, Transform* sp);
+    float GetMaxShootRange() const;
+    float GetMaxShootAngle() const;
+    // Delivers a tower-type shot at targetPos.
+    void Hit();
+    void ShootEffect();
+    void HitEffect(Vector3 tgtPos);
+    void DestroyEffect(Vector3 tgtPos);
+
+private:
+    Routine ProjectileRoutine();
+    Routine MissileRoutine();
+    Routine MissileSpeedRoutine();
+    Routine BeamRoutine();
+    Routine EffectRoutine();
+    void RefreshTargetPos();
+};
+
+} // namespace vh

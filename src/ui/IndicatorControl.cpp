@@ -1,0 +1,118 @@
+#include "ui/IndicatorControl.h"
+
+#include "platform/World.h"
+#include "platform/assets/Resources.h"
+#include "units/UnitTower.h"
+
+namespace vh {
+
+namespace {
+void Show(const Ref<SceneObject>& o, bool shown) {
+    if (SceneObject* obj = o.Get())
+        obj->SetActive(shown);
+}
+} // namespace
+
+Transform* IndicatorControl::MakeMarker(Transform* source) {
+    if (!source)
+        return nullptr;
+    SceneObject* copy = Instantiate(source->sceneObject(), &transform());
+    copy->SetActive(false);
+    return &copy->transform();
+}
+
+void IndicatorControl::Init() {
+    instance = this;
+    indicatorSelected = MakeMarker(indicatorSelected.Get());
+    indicatorCursor = MakeMarker(indicatorCursor.Get());
+    rangeIndicator = MakeMarker(rangeIndicator.Get());
+    rangeIndicatorCone = MakeMarker(rangeIndicatorCone.Get());
+    indicatorSelectedObj = indicatorSelected ? &indicatorSelected->sceneObject() : nullptr;
+    indicatorCursorObj = indicatorCursor ? &indicatorCursor->sceneObject() : nullptr;
+    rangeIndicatorObj = rangeIndicator ? &rangeIndicator->sceneObject() : nullptr;
+    rangeIndicatorConeObj = rangeIndicatorCone ? &rangeIndicatorCone->sceneObject() : nullptr;
+    currentTower = nullptr;
+}
+
+void IndicatorControl::OnDestroy() {
+    if (instance == this)
+        instance = nullptr;
+}
+
+void IndicatorControl::ShowTowerRangeIndicator(UnitTower* tower) {
+    if (instance)
+        instance->_ShowTowerRangeIndicator(tower);
+}
+
+void IndicatorControl::_ShowTowerRangeIndicator(UnitTower* tower) {
+    _ClearRangeIndicator();
+    if (!tower || tower->type == _TowerType::Resource || tower->type == _TowerType::Block)
+        return;
+    currentTower = tower;
+    Transform& t = tower->transform();
+    if (Transform* tile = indicatorSelected.Get()) {
+        tile->SetPositionAndRotation(t.position(), t.rotation());
+        Show(indicatorSelectedObj, true);
+    }
+    Transform* marker = tower->directionalTargeting ? rangeIndicatorCone.Get() : rangeIndicator.Get();
+    if (!marker)
+        return;
+    float range = tower->GetRange();
+    marker->SetParent(&t);
+    marker->SetPosition(t.position());
+    marker->SetLocalScale({2.0f * range, 1.0f, 2.0f * range});
+    if (tower->directionalTargeting)
+        marker->SetLocalRotation(Quaternion::Euler(0.0f, tower->dirScanAngle, 0.0f));
+    marker->sceneObject().SetActive(true);
+}
+
+void IndicatorControl::ClearRangeIndicator() {
+    if (instance)
+        instance->_ClearRangeIndicator();
+}
+
+void IndicatorControl::_ClearRangeIndicator() {
+    Show(indicatorSelectedObj, false);
+    Show(rangeIndicatorObj, false);
+    Show(rangeIndicatorConeObj, false);
+    currentTower = nullptr;
+    if (Transform* r = rangeIndicator.Get())
+        r->SetParent(&transform());
+    if (Transform* c = rangeIndicatorCone.Get())
+        c->SetParent(&transform());
+}
+
+void IndicatorControl::TowerScanAngleChanged(UnitTower* tower) {
+    if (!instance || !tower)
+        return;
+    if (Transform* cone = instance->rangeIndicatorCone.Get())
+        cone->SetLocalRotation(tower->transform().localRotation() * Quaternion::Euler(0.0f, tower->dirScanAngle, 0.0f));
+}
+
+void IndicatorControl::TowerRemoved(UnitTower* tower) {
+    if (instance && tower && instance->currentTower.Get() == tower)
+        instance->_ClearRangeIndicator();
+}
+
+void IndicatorControl::SetDragNDropPhase(bool flag) {
+    if (!instance)
+        return;
+    instance->inDragNDropPhase = flag;
+    Show(instance->indicatorSelectedObj, false);
+}
+
+void IndicatorControl::SetIndicatorCursor(Vector3 pos, Quaternion rot) {
+    if (!instance || instance->inDragNDropPhase || instance->disableCursorIndicator)
+        return;
+    if (Transform* cursor = instance->indicatorCursor.Get()) {
+        cursor->SetPositionAndRotation(pos, rot);
+        cursor->sceneObject().SetActive(true);
+    }
+}
+
+void IndicatorControl::ClearIndicatorCursor() {
+    if (instance)
+        Show(instance->indicatorCursorObj, false);
+}
+
+} // namespace vh

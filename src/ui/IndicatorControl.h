@@ -1,0 +1,48 @@
+// The markers on the ground of a level: the build-tile marker, the placement cursor and the selected
+// tower's range (a disc, or a cone for directional towers).
+#pragma once
+
+#include "core/LevelManager.h"
+#include "platform/Quaternion.h"
+#include "platform/Ref.h"
+#include "platform/SceneObject.h"
+
+namespace vh {
+
+class UnitTower;
+
+class IndicatorControl : public LevelManager {
+public:
+    bool disableCursorIndicator = false;
+    Ref<Transform> indicatorSelected;
+    Ref<Transform> indicatorCursor;
+    Ref<SceneObject> indicatorSelectedObj;
+    Ref<SceneObject> indicatorCursorObj;
+    Ref<UnitTower> currentTower;
+    Ref<Transform> rangeIndicator;
+    Ref<Transform> rangeIndicatorCone;
+    Ref<SceneObject> rangeIndicatorObj;
+    Ref<SceneObject> rangeIndicatorConeObj;
+    static inline IndicatorControl* instance = nullptr;
+    bool inDragNDropPhase = false;
+
+    InitOrder GetInitOrder() const override { return InitOrder::Indicator; }
+    void Init() override;
+    void OnDestroy() override;
+
+    static void ShowTowerRangeIndicator(UnitTower* tower);
+    static void ClearRangeIndicator();
+    static void TowerScanAngleChanged(UnitTower* tower);
+    static void TowerRemoved(UnitTower* tower);
+    static void SetDragNDropPhase(bool flag);
+    static void SetIndicatorCursor(Vector3 pos, Quaternion rot);
+    static void ClearIndicatorCursor();
+
+private:
+    void _ShowTowerRangeIndicator(UnitTower* tower);
+    void _ClearRangeIndicator();
+    // A live copy of an authored marker template, parented here and hidden.
+    Transform* MakeMarker(Transform* source);
+};
+
+} // namespace vh
