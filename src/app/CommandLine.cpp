@@ -19,6 +19,7 @@ template <typename T> ErrorOr<T> ParseNumber(const std::string& option, const st
 
 const char* UsageText() {
     return "usage: vornhald [--headless] [--frames N] [--seed S] [--scene NAME] [--data-dir DIR]\n"
+           "       vornhald [--scene NAME] --screenshot FILE [--frames N] [--hidden]\n"
            "       vornhald run --scene NAME [--seed S] [--script FILE] [--until game-over | --frames N | --time T]\n"
            "                    [--log FILE] [--summary]\n"
            "       vornhald check-content [DIR]\n"
@@ -66,6 +67,12 @@ ErrorOr<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
             cl.seed = VH_TRY(ParseNumber<uint64_t>(a, v, 0));
         } else if (a == "--scene") {
             cl.scene = VH_TRY(value());
+        } else if (a == "--screenshot") {
+            cl.screenshot = VH_TRY(value());
+            if (cl.screenshot.empty())
+                return MakeError("empty file name for --screenshot");
+        } else if (a == "--hidden") {
+            cl.hidden = true;
         } else if (a == "--data-dir") {
             cl.dataDir = VH_TRY(value());
         } else if (run && a == "--script") {
@@ -93,6 +100,8 @@ ErrorOr<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
             return MakeError("unknown argument '" + a + "'");
         }
     }
+    if (!cl.screenshot.empty() && cl.mode == CommandLine::Mode::Headless)
+        return MakeError("--screenshot needs a window; it cannot be used with --headless");
     if (run && cl.scene.empty())
         return MakeError("run needs --scene NAME");
     (void)untilGiven;

@@ -15,6 +15,9 @@ struct CommandLine {
     enum class Mode { Play, Headless, Help, CheckContent, Run };
     Mode mode = Mode::Play;
     int frames = 600;
+    // Windowed: save the last of `frames` frames as a PNG; hidden: draw without showing the window.
+    std::string screenshot;
+    bool hidden = false;
     uint64_t seed = 0;
     std::string scene;
     std::string dataDir;

@@ -1,5 +1,6 @@
 // The game's executable: parses the command line and runs the chosen mode.
 #include "app/CommandLine.h"
+#include "app/WindowedMode.h"
 #include "core/GameTypes.h"
 #include "core/ScenarioRunner.h"
 #include "platform/World.h"
@@ -72,6 +73,17 @@ int RunMode(const vh::CommandLine& cl, bool printSummary) {
     return 0;
 }
 
+// The headless demo: a level played through the scenario runner, then its summary.
+int HeadlessDemo(const vh::CommandLine& cl) {
+    vh::CommandLine demo = cl;
+    if (demo.scene.empty())
+        demo.scene = "Spine Test";
+    demo.until = vh::CommandLine::Until::Frames;
+    std::printf("vornhald: headless demo of '%s' for %d frames (seed %llu)\n", demo.scene.c_str(), demo.frames,
+                static_cast<unsigned long long>(demo.seed));
+    return RunMode(demo, true);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -94,12 +106,8 @@ int main(int argc, char** argv) {
         std::printf("%s\n", vh::UsageText());
         return 0;
     }
-    // The headless demo: a level played through the scenario runner, then its summary.
-    vh::CommandLine demo = cl;
-    if (demo.scene.empty())
-        demo.scene = "Spine Test";
-    demo.until = vh::CommandLine::Until::Frames;
-    std::printf("vornhald: headless demo of '%s' for %d frames (seed %llu)\n", demo.scene.c_str(), demo.frames,
-                static_cast<unsigned long long>(demo.seed));
-    return RunMode(demo, true);
+    if (cl.mode == vh::CommandLine::Mode::Headless)
+        return HeadlessDemo(cl);
+    // Play and screenshots open the window; without a display play falls back to the headless demo.
+    return vh::RunWindowed(cl, HeadlessDemo);
 }

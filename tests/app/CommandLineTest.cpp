@@ -1,9 +1,11 @@
 // The executable's command line, run as a user would run it.
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -12,8 +14,8 @@ struct RunResult {
     std::string output;
 };
 
-RunResult RunGame(const std::string& args) {
-    std::string cmd = std::string(VH_BINARY_DIR) + "/vornhald " + args + " 2>&1";
+RunResult RunGame(const std::string& args, const std::string& prefix = "") {
+    std::string cmd = prefix + std::string(VH_BINARY_DIR) + "/vornhald " + args + " 2>&1";
     FILE* pipe = popen(cmd.c_str(), "r");
     std::string out;
     std::array<char, 256> buf{};
@@ -46,6 +48,60 @@ TEST(CommandLineTest, BadArgumentsPrintUsageAndFail) {
         EXPECT_NE(r.exitCode, 0) << args;
         EXPECT_NE(r.output.find("usage: vornhald"), std::string::npos) << args << ": " << r.output;
     }
+}
+
+bool HasDisplay() {
+    const char* d = std::getenv("DISPLAY");
+    return d && *d;
+}
+
+TEST(CommandLineTest, ScreenshotModeWritesTheLastFrame) {
+    if (!HasDisplay())
+        GTEST_SKIP() << "no display (DISPLAY is not set)";
+    std::string path = std::string(VH_BINARY_DIR) + "/cli_shot_" + std::to_string(getpid()) + ".png";
+    std::remove(path.c_str());
+    RunResult r = RunGame("--scene RenderCheck --screenshot " + path + " --frames 3 --hidden");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("saved frame 3 of scene RenderCheck"), std::string::npos) << r.output;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    unsigned char magic[8] = {};
+    EXPECT_EQ(std::fread(magic, 1, 8, f), 8u);
+    std::fclose(f);
+    std::remove(path.c_str());
+    EXPECT_EQ(magic[1], 'P');
+    EXPECT_EQ(magic[2], 'N');
+    EXPECT_EQ(magic[3], 'G');
+}
+
+TEST(CommandLineTest, WindowedModeErrors) {
+    const struct {
+        const char* args;
+        const char* message;
+    } cases[] = {
+        {"--headless --screenshot x.png", "--screenshot needs a window"},
+        {"--scene Nowhere --frames 1 --hidden", "no scene 'Nowhere'"},
+        {"--screenshot", "missing value for --screenshot"},
+    };
+    for (const auto& c : cases) {
+        RunResult r = RunGame(c.args);
+        EXPECT_NE(r.exitCode, 0) << c.args;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << c.args << ": " << r.output;
+    }
+}
+
+TEST(CommandLineTest, PlayWithoutDisplayRunsHeadless) {
+    RunResult r = RunGame("--frames 5 --seed 2", "env -u DISPLAY -u WAYLAND_DISPLAY ");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("no display"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("headless demo of 'Spine Test' for 5 frames (seed 2)"), std::string::npos) << r.output;
+}
+
+TEST(CommandLineTest, ScreenshotWithoutDisplayFails) {
+    RunResult r = RunGame("--scene RenderCheck --screenshot /tmp/none.png --frames 1",
+                          "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 ");
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_NE(r.output.find("cannot take a screenshot: no display"), std::string::npos) << r.output;
 }
 
 TEST(CommandLineTest, RunPlaysAScenarioAndPrintsItsSummary) {

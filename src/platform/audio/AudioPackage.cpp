@@ -12,8 +12,8 @@ void AudioPackage::RegisterStandardItems() {
         Register(std::string(name), SoundSynth::Make(name));
     // The level's named items, voiced by the synthesised effects.
     const std::pair<const char*, const char*> aliases[] = {
-        {"Victory", "victory"},   {"Lose", "lose"},         {"NewWave", "new_wave"},
-        {"CreepEnd", "life_lost"}, {"Buiding", "build"},     {"UpgradeTower", "upgrade"},
+        {"Victory", "victory"},    {"Lose", "lose"},     {"NewWave", "new_wave"},
+        {"CreepEnd", "life_lost"}, {"Buiding", "build"}, {"UpgradeTower", "upgrade"},
         {"Sell", "coin"},
     };
     for (auto [item, effect] : aliases)

@@ -87,10 +87,7 @@ const std::vector<Effect>& Effects() {
              v.Tone(0, 0.08f, 988, 988, 0.4f, 4);
              v.Tone(0.08f, 0.24f, 1319, 1319, 0.4f, 9);
          }},
-        {"life_lost", 0.5f,
-         [](Voice& v) {
-             v.Tone(0, 0.5f, 440, 200, 0.5f, 3, true);
-         }},
+        {"life_lost", 0.5f, [](Voice& v) { v.Tone(0, 0.5f, 440, 200, 0.5f, 3, true); }},
         {"click", 0.05f, [](Voice& v) { v.Tone(0, 0.05f, 2000, 1500, 0.4f, 60); }},
         {"victory", 0.9f,
          [](Voice& v) {
@@ -110,10 +107,7 @@ const std::vector<Effect>& Effects() {
              v.Tone(0, 0.6f, 220, 230, 0.35f, 2, true);
              v.Tone(0, 0.6f, 330, 345, 0.25f, 2);
          }},
-        {"upgrade", 0.45f,
-         [](Voice& v) {
-             v.Tone(0, 0.45f, 400, 1200, 0.4f, 3);
-         }},
+        {"upgrade", 0.45f, [](Voice& v) { v.Tone(0, 0.45f, 400, 1200, 0.4f, 3); }},
     };
     return effects;
 }

@@ -36,9 +36,8 @@ void AnimationClip::SampleInto(float t, Transform& target) const {
         t = std::clamp(t, 0.0f, std::max(length, 0.0f));
     if (auto p = SampleKeys(positionKeys, t, [](Vector3 a, Vector3 b, float u) { return Vector3::Lerp(a, b, u); }))
         target.SetLocalPosition(*p);
-    if (auto r = SampleKeys(rotationKeys, t, [](Quaternion a, Quaternion b, float u) {
-            return Quaternion::Slerp(a, b, u);
-        }))
+    if (auto r =
+            SampleKeys(rotationKeys, t, [](Quaternion a, Quaternion b, float u) { return Quaternion::Slerp(a, b, u); }))
         target.SetLocalRotation(*r);
     if (auto s = SampleKeys(scaleKeys, t, [](Vector3 a, Vector3 b, float u) { return Vector3::Lerp(a, b, u); }))
         target.SetLocalScale(*s);

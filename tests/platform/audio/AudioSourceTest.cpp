@@ -1,8 +1,9 @@
 // Audio sources, the listener volume and the audio package without a device, and with a recording device.
+#include "platform/audio/AudioSource.h"
+
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "platform/audio/AudioListener.h"
-#include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/SoundSynth.h"
 

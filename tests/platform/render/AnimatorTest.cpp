@@ -1,6 +1,7 @@
 // Animator parameters, transitions, clip overrides and clip sampling, headless.
-#include "platform/World.h"
 #include "platform/render/Animator.h"
+
+#include "platform/World.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,10 @@ std::shared_ptr<AnimatorController> UnitLayout() {
     auto c = std::make_shared<AnimatorController>();
     c->name = "UnitLayout";
     c->entryState = "Idle";
-    c->states = {{"Idle", "DummyIdle"}, {"Attack", "DummyAttack"}, {"Hit", "DummyHit"}, {"Destroyed", "DummyDestroyed"},
+    c->states = {{"Idle", "DummyIdle"},
+                 {"Attack", "DummyAttack"},
+                 {"Hit", "DummyHit"},
+                 {"Destroyed", "DummyDestroyed"},
                  {"Move", "DummyIdle"}};
     using M = AnimatorCondition::Mode;
     c->transitions = {

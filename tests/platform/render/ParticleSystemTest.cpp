@@ -1,6 +1,7 @@
 // Particle emission, lifetime, counts and determinism, headless.
-#include "platform/World.h"
 #include "platform/render/ParticleSystem.h"
+
+#include "platform/World.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,128 @@
+#include "platform/backend/WindowedApp.h"
+
+#include "platform/Log.h"
+#include "platform/World.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/backend/SdlAudioDevice.h"
+#include "platform/render/Camera.h"
+#include "platform/render/RenderView.h"
+#include "platform/render/ScreenCapture.h"
+#include "platform/ui/UICanvasSystem.h"
+
+#include <SDL2/SDL.h>
+
+namespace vh {
+
+class WindowedApp::DrawSystem final : public WorldSystem {
+public:
+    explicit DrawSystem(WindowedApp& app) : app_(&app) {}
+    void Detach() { app_ = nullptr; }
+    void OnDraw(World& world) override {
+        if (!app_)
+            return;
+        int w = 0, h = 0;
+        app_->window_->DrawableSize(w, h);
+        float aspect = h > 0 ? static_cast<float>(w) / static_cast<float>(h) : 1.0f;
+        RenderView view;
+        if (Camera* cam = Camera::main(world))
+            view = RenderView::FromCamera(*cam, aspect);
+        else
+            view = RenderView::LookAt({0, 10, -10}, {0, 0, 0}, 60.0f, aspect);
+        const UiDrawList* ui = app_->uiOverride_;
+        if (!ui) {
+            if (auto* canvases = world.GetSystem<UICanvasSystem>())
+                ui = &canvases->drawList();
+        }
+        app_->renderer_->Render(world, view, ui, w, h);
+    }
+
+private:
+    WindowedApp* app_;
+};
+
+ErrorOr<std::unique_ptr<WindowedApp>> WindowedApp::Open(World& world, const AppOptions& options) {
+    // Touches arrive as finger events; SDL must not also turn the mouse into a touch.
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    std::unique_ptr<WindowedApp> app(new WindowedApp(world, options));
+    app->window_ = VH_TRY(GameWindow::Open(options.window));
+    app->renderer_ = VH_TRY(GlRenderer::Create());
+    // The UI pass builds its draw list in the draw step too; it must come before the drawing.
+    UICanvasSystem::Get(world);
+    app->draw_ = &world.AddSystem<DrawSystem>(*app);
+    GlRenderer* renderer = app->renderer_.get();
+    ScreenCapture::Of(world).SetSource([renderer] { return renderer->Capture(); });
+    if (options.audio)
+        AudioSystem::Of(world).SetDevice(SdlAudioDevice::Open());
+    app->UpdateMetrics();
+    return app;
+}
+
+WindowedApp::~WindowedApp() {
+    // The world may outlive the window: nothing may reach the renderer or the device after this.
+    if (!draw_)
+        return; // never finished opening: nothing was handed to the world
+    draw_->Detach();
+    ScreenCapture::Of(world_).SetSource(nullptr);
+    AudioSystem::Of(world_).SetDevice(nullptr);
+}
+
+void WindowedApp::UpdateMetrics() {
+    int ww = 0, wh = 0, dw = 0, dh = 0;
+    window_->WindowSize(ww, wh);
+    window_->DrawableSize(dw, dh);
+    input_.SetWindowMetrics(ww, wh, dw, dh);
+    world_.input.screenWidth = dw;
+    world_.input.screenHeight = dh;
+}
+
+void WindowedApp::HandleEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (input_.Translate(e, world_.input)) {
+        case WindowAction::Quit:
+            quit_ = true;
+            break;
+        case WindowAction::ToggleFullscreen:
+            window_->ToggleFullscreen();
+            UpdateMetrics();
+            break;
+        case WindowAction::FocusLost:
+            AudioSystem::Of(world_).SetPaused(true);
+            break;
+        case WindowAction::FocusGained:
+            AudioSystem::Of(world_).SetPaused(false);
+            break;
+        case WindowAction::Resized:
+            UpdateMetrics();
+            break;
+        case WindowAction::None:
+            break;
+        }
+    }
+}
+
+void WindowedApp::RunFrame(double realDelta) {
+    HandleEvents();
+    world_.StepFrame(realDelta);
+    int w = 0, h = 0;
+    window_->DrawableSize(w, h);
+    renderer_->Present(w, h);
+    window_->Swap();
+    ++framesRun_;
+}
+
+ErrorOr<void> WindowedApp::Run() {
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    Uint64 last = SDL_GetPerformanceCounter();
+    while (!quit_ && (options_.frames < 0 || framesRun_ < options_.frames)) {
+        Uint64 now = SDL_GetPerformanceCounter();
+        double elapsed = static_cast<double>(now - last) / frequency;
+        last = now;
+        RunFrame(options_.fixedFrameLength > 0.0 ? options_.fixedFrameLength : elapsed);
+    }
+    if (!options_.screenshotPath.empty())
+        VH_TRY(WritePng(renderer_->Capture(), options_.screenshotPath));
+    return {};
+}
+
+} // namespace vh

@@ -1,0 +1,73 @@
+// The windowed game loop: SDL events into the input queue, one world frame per displayed frame with the
+// drawing in the frame's draw step, the picture presented, audio paused while the window is in the
+// background. Also renders a fixed number of frames and saves the last one as a PNG.
+#pragma once
+
+#include "platform/ErrorOr.h"
+#include "platform/backend/GameWindow.h"
+#include "platform/backend/GlRenderer.h"
+#include "platform/backend/SdlInput.h"
+#include "platform/render/UiDrawList.h"
+
+#include <memory>
+#include <string>
+
+namespace vh {
+
+class World;
+
+struct AppOptions {
+    WindowOptions window;
+    // Stop after this many frames; negative runs until the window is closed.
+    int frames = -1;
+    // Above 0, every frame counts exactly this much real time (reproducible pictures); otherwise the clock.
+    double fixedFrameLength = 0.0;
+    // Written after the last frame when set.
+    std::string screenshotPath;
+    bool audio = true;
+};
+
+class WindowedApp {
+public:
+    // Opens the window and the renderer for the world, which must outlive the app; the error says why
+    // (no display, no OpenGL 3.3).
+    static ErrorOr<std::unique_ptr<WindowedApp>> Open(World& world, const AppOptions& options);
+    ~WindowedApp();
+    WindowedApp(const WindowedApp&) = delete;
+    WindowedApp& operator=(const WindowedApp&) = delete;
+
+    // Runs until the window closes or the frame count is reached; fails only if the screenshot cannot be
+    // written.
+    ErrorOr<void> Run();
+    // Runs one frame: events, the world's frame (which draws), present.
+    void RunFrame(double realDelta);
+    bool quitRequested() const { return quit_; }
+    int framesRun() const { return framesRun_; }
+
+    // A draw list to show instead of the UI toolkit's (tests, tools); null goes back to the toolkit's.
+    void SetUiDrawList(const UiDrawList* list) { uiOverride_ = list; }
+
+    GlRenderer& renderer() { return *renderer_; }
+    GameWindow& window() { return *window_; }
+    SdlInput& input() { return input_; }
+
+    // Draws the world into the renderer in the frame's draw step.
+    class DrawSystem;
+
+private:
+    WindowedApp(World& world, AppOptions options) : world_(world), options_(std::move(options)) {}
+    void HandleEvents();
+    void UpdateMetrics();
+
+    World& world_;
+    AppOptions options_;
+    std::unique_ptr<GameWindow> window_;
+    std::unique_ptr<GlRenderer> renderer_;
+    SdlInput input_;
+    const UiDrawList* uiOverride_ = nullptr;
+    DrawSystem* draw_ = nullptr;
+    bool quit_ = false;
+    int framesRun_ = 0;
+};
+
+} // namespace vh
