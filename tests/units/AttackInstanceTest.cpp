@@ -250,3 +250,20 @@ TEST_F(UnitFixture, HealingClampsAtFullAndDestroyedUnitsIgnoreAttacks) {
 
 } // namespace
 } // namespace vh
+
+namespace vh {
+namespace {
+
+TEST(DamageTableTest, ALevelsTableLoadsTheDatabaseAndOutOfRangeFallsBackToOne) {
+    test::GameWorld g;
+    EXPECT_EQ(DamageTable::GetModifier(1, 0), 1.0f) << "no table loaded yet";
+    g.Load("Spine Test");
+    ASSERT_EQ(DamageTable::armorTypeList.size(), 2u);
+    EXPECT_EQ(DamageTable::damageTypeList.size(), 3u);
+    EXPECT_FLOAT_EQ(DamageTable::GetModifier(1, 0), 0.5f);
+    EXPECT_FLOAT_EQ(DamageTable::GetModifier(0, 1), 1.5f);
+    EXPECT_FLOAT_EQ(DamageTable::GetModifier(2, 0), 1.0f);
+}
+
+} // namespace
+} // namespace vh
