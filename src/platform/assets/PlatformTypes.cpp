@@ -49,8 +49,10 @@ void RegisterRenderTypes(ContentRegistry& r) {
 }
 
 void RegisterDrawingTypes(ContentRegistry& r) {
+    r.RegisterEnum<PrimitiveType>(
+        "PrimitiveType", {{"Cube", 0}, {"Sphere", 1}, {"Cylinder", 2}, {"Cone", 3}, {"Plane", 4}, {"Quad", 5}});
     r.RegisterComponent<Renderer>("Renderer");
-    r.RegisterComponent<MeshRenderer>("MeshRenderer", [](TypeBuilder<MeshRenderer>& t) { t.Base<Renderer>(); });
+    r.RegisterComponent<MeshRenderer>("MeshRenderer");
     r.RegisterComponent<LineRenderer>("LineRenderer", [](TypeBuilder<LineRenderer>& t) {
         t.Base<Renderer>();
         t.Field("useWorldSpace", &LineRenderer::useWorldSpace);

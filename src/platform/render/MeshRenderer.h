@@ -8,9 +8,12 @@
 
 namespace vh {
 
+template <typename T> class TypeBuilder;
+
 class MeshRenderer : public Renderer {
 public:
     Kind kind() const override { return Kind::Mesh; }
+    static void Describe(TypeBuilder<MeshRenderer>& t);
 
     PrimitiveType primitive() const { return primitive_; }
     void SetPrimitive(PrimitiveType type) {

@@ -66,6 +66,8 @@ Renderer::~Renderer() {
 }
 
 void Renderer::OnEnable() {
+    if (authoredColor_.a >= 0.0f && materials_.empty())
+        SetSharedMaterial(std::make_shared<Material>("Authored", authoredColor_));
     if (!registered_) {
         RenderWorld::Of(world()).Add(this);
         registered_ = true;

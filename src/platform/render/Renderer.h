@@ -10,6 +10,8 @@
 
 namespace vh {
 
+template <typename T> class TypeBuilder;
+
 class Renderer : public Component {
 public:
     enum class Kind { Mesh, Line, Trail, Particles };
@@ -35,10 +37,15 @@ public:
     void OnDisable() override;
     ~Renderer() override;
 
+    // Content authors a renderer's colour; it becomes the renderer's material when it is first enabled.
+    static void Describe(TypeBuilder<Renderer>& t);
+
 private:
     std::vector<std::shared_ptr<Material>> materials_;
     bool ownsFirst_ = false;
     bool registered_ = false;
+    // Alpha below 0: no colour authored.
+    Color authoredColor_{1.0f, 1.0f, 1.0f, -1.0f};
 };
 
 } // namespace vh
