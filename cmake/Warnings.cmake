@@ -1,6 +1,9 @@
-# One place for the warning set, applied to every target of the project.
+# One place for the warning set, applied to every target of the project. CI builds with -Werror.
 function(vh_set_warnings target)
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow=local -Wno-missing-field-initializers)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${target} PRIVATE -Wshadow=local)
+    endif()
     if(DEFINED ENV{CI} OR VH_WERROR)
         target_compile_options(${target} PRIVATE -Werror)
     endif()

@@ -287,7 +287,8 @@ void ContentLoader::BuildComponents(const Json& list, const std::string& pointer
         if (isInstance) {
             size_t wanted = seen[info]++;
             for (const auto& c : object.components()) {
-                if (std::type_index(typeid(*c)) == info->type && wanted-- == 0) {
+                const Component& existing = *c;
+                if (std::type_index(typeid(existing)) == info->type && wanted-- == 0) {
                     component = c.get();
                     break;
                 }

@@ -271,6 +271,7 @@ template <typename U> struct Value<Ref<U>> {
         const ContentRegistry* registry = &ctx.registry();
         LoadContext::Assign assign = [target, registry](SceneObject& object) -> std::string {
             if constexpr (std::is_same_v<U, SceneObject>) {
+                (void)registry; // only component references name their type in the message
                 *target = &object;
             } else {
                 U* component = object.GetComponent<U>();

@@ -54,7 +54,8 @@ SceneObject* CopyTree(SceneObject& source, Transform* parent, CloneMap& map, std
             continue;
         }
         static std::set<std::string> warned;
-        std::string type = typeid(*c).name();
+        const Component& uncopied = *c;
+        std::string type = typeid(uncopied).name();
         if (warned.insert(type).second)
             Log::Warning("UI clone: component type " + type +
                          " cannot be copied by the built-in cloner; the copy "
