@@ -157,10 +157,19 @@ std::vector<Unit*> Kelvo::GetUnitInRange(Vector3 pos, float range, LayerMask mas
 
 std::vector<Unit*> Kelvo::GetUnitInRange(Vector3 pos, float range, float minRange, LayerMask mask) {
     std::vector<Unit*> result;
+    GetUnitInRange(pos, range, minRange, mask, result);
+    return result;
+}
+
+void Kelvo::GetUnitInRange(Vector3 pos, float range, float minRange, LayerMask mask, std::vector<Unit*>& result) {
+    result.clear();
     World* world = World::Current();
     if (!world)
-        return result;
-    for (Collider* collider : Physics::Get(*world).OverlapSphere(pos, range, mask)) {
+        return;
+    // Queries never nest, so one collider buffer serves them all.
+    static std::vector<Collider*> colliders;
+    Physics::Get(*world).OverlapSphere(pos, range, mask, colliders);
+    for (Collider* collider : colliders) {
         Unit* unit = collider->sceneObject().GetComponent<Unit>();
         if (!unit || unit->destroyed)
             continue;
@@ -170,7 +179,6 @@ std::vector<Unit*> Kelvo::GetUnitInRange(Vector3 pos, float range, float minRang
     if (minRange > 0.0f) {
         std::erase_if(result, [&](Unit* u) { return Vector3::Distance(pos, u->transform().position()) <= minRange; });
     }
-    return result;
 }
 
 void Kelvo::InitDB() {

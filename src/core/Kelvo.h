@@ -145,6 +145,8 @@ public:
     // are dropped.
     static std::vector<Unit*> GetUnitInRange(Vector3 pos, float range, LayerMask mask);
     static std::vector<Unit*> GetUnitInRange(Vector3 pos, float range, float minRange, LayerMask mask);
+    // The same into `out` (cleared first): scans run ten times a second per unit and keep their buffer.
+    static void GetUnitInRange(Vector3 pos, float range, float minRange, LayerMask mask, std::vector<Unit*>& out);
 
     // Loads the item databases, once per run; later levels reuse them.
     static void InitDB();

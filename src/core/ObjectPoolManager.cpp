@@ -116,6 +116,8 @@ SceneObject* ObjectPoolManager::_Spawn(SceneObject* obj, Vector3 pos, Quaternion
     SceneObject* spawned = nullptr;
     if (pool.inactiveList.empty()) {
         spawned = Instantiate(*obj, pos, rot);
+        // A copy of an inactive template starts inactive; a spawn always hands out an active instance.
+        spawned->SetActive(true);
     } else {
         spawned = pool.inactiveList.front().Get();
         pool.inactiveList.erase(pool.inactiveList.begin());

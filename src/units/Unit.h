@@ -238,6 +238,8 @@ protected:
 private:
     // One token per entry of slowEffectList, so a slow's timer removes its own entry.
     std::vector<int> slowTokens_;
+    // Kept between scans so scanning allocates nothing once warm.
+    std::vector<Unit*> scanCandidates_;
     int lastSlowToken_ = 0;
 };
 

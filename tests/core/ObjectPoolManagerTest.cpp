@@ -39,6 +39,16 @@ TEST_F(PoolFixture, FirstSpawnMakesAPoolOfTwoAndHandsOutOne) {
     EXPECT_EQ(PoolOf(prefab).activeList.size(), 1u);
 }
 
+TEST_F(PoolFixture, InstancesMadeBeyondThePreFillAreActiveToo) {
+    // The template itself is inactive; the third spawn has to make a new copy of it.
+    std::vector<SceneObject*> spawned;
+    for (int i = 0; i < 4; ++i)
+        spawned.push_back(ObjectPoolManager::Spawn(prefab, {}, Quaternion::identity(), -1));
+    for (SceneObject* o : spawned)
+        EXPECT_TRUE(o->activeInHierarchy());
+    EXPECT_EQ(PoolOf(prefab).activeList.size(), 4u);
+}
+
 TEST_F(PoolFixture, ReturnedInstanceIsHandedOutAgain) {
     SceneObject* a = ObjectPoolManager::Spawn(prefab, {}, Quaternion::identity(), -1);
     SceneObject* b = ObjectPoolManager::Spawn(prefab, {}, Quaternion::identity(), -1);

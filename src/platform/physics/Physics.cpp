@@ -328,11 +328,17 @@ bool Physics::Linecast(Vector3 start, Vector3 end, LayerMask mask) {
 }
 
 std::vector<Collider*> Physics::OverlapSphere(Vector3 center, float radius, LayerMask mask) {
-    SyncTransforms();
     std::vector<Collider*> found;
+    OverlapSphere(center, radius, mask, found);
+    return found;
+}
+
+void Physics::OverlapSphere(Vector3 center, float radius, LayerMask mask, std::vector<Collider*>& found) {
+    SyncTransforms();
+    found.clear();
     geom::Vec c(center);
     if (impl_->count == 0 || !IsFinite(c) || !(radius >= 0.0f))
-        return found;
+        return;
     // An endless radius (a whole-map query) is allowed: the box is then unbounded and every test passes.
     double r = radius;
     geom::Vec lo = c - geom::Vec{r, r, r}, hi = c + geom::Vec{r, r, r};
@@ -344,7 +350,6 @@ std::vector<Collider*> Physics::OverlapSphere(Vector3 center, float radius, Laye
         return !mask.Contains(col->sceneObject().layer) || !geom::OverlapsSphere(col->shape_, c, r);
     });
     std::sort(found.begin(), found.end(), [](Collider* a, Collider* b) { return a->entrySeq_ < b->entrySeq_; });
-    return found;
 }
 
 bool Physics::CheckSphere(Vector3 center, float radius, LayerMask mask) {

@@ -58,6 +58,8 @@ public:
 
     // Every collider that touches or intersects the sphere, in the order the colliders entered the world.
     std::vector<Collider*> OverlapSphere(Vector3 center, float radius, LayerMask mask = LayerMask::Everything());
+    // The same into `out` (cleared first), so callers that query every frame can keep one buffer.
+    void OverlapSphere(Vector3 center, float radius, LayerMask mask, std::vector<Collider*>& out);
     bool CheckSphere(Vector3 center, float radius, LayerMask mask = LayerMask::Everything());
 
     // First collider the moving sphere meets; hit.point lies on that collider.
