@@ -169,6 +169,9 @@ std::vector<int> UnitTower::GetCost(int ID) const {
             Log::Info("no next level tower?");
         }
     }
+    // A template that never entered play may still hold a short or long list.
+    if (!cost.empty())
+        cost.resize(static_cast<size_t>(ResourceManager::GetResourceCount()), 0);
     for (int& c : cost)
         c = Mathf::RoundToInt(static_cast<float>(c) * m);
     return cost;
