@@ -261,6 +261,8 @@ std::string BuildManager::_BuildTower(UnitTower* tower, const std::optional<Buil
     UnitTower* built = Instantiate(*tower, bInfo->position, rot);
     if (!built)
         return "Invalid build position";
+    // Templates may be kept inactive; the placed copy plays.
+    built->sceneObject().SetActive(true);
     towerCount += 1;
     built->InitTower(towerCount);
     built->Build(false);

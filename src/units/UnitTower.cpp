@@ -233,6 +233,7 @@ std::string UnitTower::UpgradeToNextTower(int ID) {
     UnitTower* next = Instantiate(*templ, transform().position(), transform().rotation());
     if (!next)
         return "";
+    next->sceneObject().SetActive(true);
     next->InitTower(instanceID);
     next->SetPlatform(occupiedPlatform.Get(), occupiedNode);
     next->AddValue(value);

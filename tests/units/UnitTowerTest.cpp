@@ -1,4 +1,5 @@
-// Towers (the content has two resources): build and upgrade prices, refunds, upgrade chains, sale timing, mines and the stats text.
+// Towers (the content has two resources): build and upgrade prices, refunds, upgrade chains, sale timing, mines and the
+// stats text.
 #include "units/UnitTower.h"
 
 #include "core/GameControl.h"
