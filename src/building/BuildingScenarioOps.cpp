@@ -116,6 +116,18 @@ void RegisterBuildingScenarioOps(ScenarioRegistry& r) {
         PlatformTD* p = VH_TRY(ArgPlatform(args, 0));
         return Points(p->GetSubPathPath(VH_TRY(ArgInt(args, 1))));
     });
+    // [platformName, waypointBefore, waypointAfter] -> the crossing's index; stands in for a route that
+    // crosses the platform.
+    r.AddOperation("PlatformTD.AddSubPath", [](const Json& args) -> ErrorOr<Json> {
+        VH_TRY(ArgCount(args, 3, 3));
+        PlatformTD* p = VH_TRY(ArgPlatform(args, 0));
+        World* w = World::Current();
+        SceneObject* a = w ? w->FindObject(VH_TRY(ArgString(args, 1))) : nullptr;
+        SceneObject* b = w ? w->FindObject(VH_TRY(ArgString(args, 2))) : nullptr;
+        if (!a || !b)
+            return Error{"no waypoint objects with those names"};
+        return Json(p->AddSubPath(nullptr, 1, &a->transform(), &b->transform()));
+    });
     r.AddQuery("UnitTower.GetValue", [](const Json& args) -> ErrorOr<Json> {
         VH_TRY(ArgCount(args, 1, 1));
         return Json(VH_TRY(ArgTower(args, 0))->GetValue());

@@ -123,7 +123,14 @@ int PlatformTD::AddSubPath(Component* pathInstance, int wpID, Transform* startP,
     crossing->connectStart = startP;
     crossing->connectEnd = endP;
     crossing->index = static_cast<int>(subPathList_.size());
+    PlatformCrossing* added = crossing.get();
     subPathList_.push_back(std::move(crossing));
+    // Registered after the level woke: set the crossing up at once.
+    if (thisT) {
+        if (!nodeGraph_)
+            GenerateNode(0.0f);
+        added->Init(*this);
+    }
     return static_cast<int>(subPathList_.size()) - 1;
 }
 
