@@ -213,11 +213,11 @@ TEST_F(WalkableFixture, BuildOnTheRouteReroutesAroundTheTower) {
     EXPECT_FALSE(RoutePasses({0, 0, 0}));
     EXPECT_EQ(Route().size(), 5u);
     // Selling frees the node and the route runs straight again.
-    UnitTower* built = BuildManager::LastBuiltTower();
+    Ref<UnitTower> built = BuildManager::LastBuiltTower();
     g.world.RunFrames(10);
     built->Sell();
     g.world.RunFrames(90);
-    EXPECT_TRUE(built->IsDestroyed());
+    EXPECT_FALSE(built);
     EXPECT_TRUE(p->GetNodeGraph()->nodes[4].walkable);
     EXPECT_TRUE(RoutePasses({0, 0, 0}));
 }

@@ -171,6 +171,7 @@ TEST_F(TowerFixture, SaleRaisesConstructingThenSoldAndPaysAfterTheUnbuildTime) {
     UnitTower* t = Placed({Level({100}, 1.0f, 1.0f)});
     test::Recorded<UnitTower*> constructing(Kelvo::onTowerConstructingE);
     test::Recorded<UnitTower*> sold(Kelvo::onTowerSoldE);
+    Ref<UnitTower> alive = t;
     t->Sell();
     EXPECT_EQ(constructing.values.size(), 1u);
     EXPECT_TRUE(t->IsInConstruction());
@@ -180,7 +181,8 @@ TEST_F(TowerFixture, SaleRaisesConstructingThenSoldAndPaysAfterTheUnbuildTime) {
     Run(0.7f);
     EXPECT_EQ(sold.values.size(), 1u);
     EXPECT_EQ(Values(), (std::vector<int>{1050, 1000}));
-    EXPECT_TRUE(t->IsDestroyed());
+    // Removed from play (the object is gone, there is no pool for towers here).
+    EXPECT_FALSE(alive);
 }
 
 TEST_F(TowerFixture, TowerThatCannotBeSoldStays) {
@@ -240,9 +242,9 @@ TEST_F(MineFixture, GroundCreepTriggersOneBlastOverTheAreaRadius) {
     UnitCreep* inArea = CreepAt({3.5f, 0, 0}, Kelvo::GetLayerCreep());
     UnitCreep* outside = CreepAt({6, 0, 0}, Kelvo::GetLayerCreep());
     UnitCreep* flyer = CreepAt({1, 0, 1}, Kelvo::GetLayerCreepF());
-    UnitTower* mine = Mine();
+    Ref<UnitTower> mine = Mine();
     Run(0.5f);
-    EXPECT_TRUE(mine->IsDestroyed());
+    EXPECT_FALSE(mine);
     EXPECT_EQ(near->HP, 70.0f);
     EXPECT_EQ(inArea->HP, 70.0f);
     EXPECT_EQ(outside->HP, 100.0f);
