@@ -15,6 +15,7 @@ namespace vh {
 void RegisterGameTypes(ContentRegistry& registry) {
     RegisterCoreTypes(registry);
     RegisterUnitTypes(registry);
+    RegisterBuildingTypes(registry);
 }
 
 ContentRegistry& GameContentRegistry() {

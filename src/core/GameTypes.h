@@ -12,5 +12,6 @@ ContentRegistry& GameContentRegistry();
 
 void RegisterCoreTypes(ContentRegistry& registry);
 void RegisterUnitTypes(ContentRegistry& registry);
+void RegisterBuildingTypes(ContentRegistry& registry);
 
 } // namespace vh

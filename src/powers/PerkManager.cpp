@@ -1,6 +1,8 @@
 // The perk getters: global modifier plus the modifier of the given ID (or the empty one).
 #include "powers/PerkManager.h"
 
+#include "units/UnitTower.h"
+
 namespace vh {
 
 namespace {
@@ -204,6 +206,15 @@ InstantKill PerkManager::ModifyInstantKillWithPerkBonus(InstantKill instantKill,
     instantKill.chance *= 1.0f + m.chance;
     instantKill.HPThreshold *= 1.0f + m.HPThreshold;
     return instantKill;
+}
+
+std::vector<UnitTower*> PerkManager::GetUnlockedTowerList() {
+    std::vector<UnitTower*> out;
+    if (instance)
+        for (const Ref<UnitTower>& t : instance->unlockedTowerList)
+            if (UnitTower* tower = t.Get())
+                out.push_back(tower);
+    return out;
 }
 
 } // namespace vh

@@ -3,17 +3,21 @@
 #pragma once
 
 #include "core/LevelManager.h"
+#include "platform/Ref.h"
 #include "powers/PerkModifiers.h"
 
 #include <vector>
 
 namespace vh {
 
+class UnitTower;
+
 class PerkManager : public LevelManager {
 public:
     int lifeCap = 0;
     float lifeRegen = 0.0f;
     int lifeWaveClearedBonus = 0;
+    std::vector<Ref<UnitTower>> unlockedTowerList;
     std::vector<float> rscRegen;
     std::vector<float> rscGain;
     std::vector<float> rscCreepKilledGain;
@@ -35,6 +39,8 @@ public:
     void Init() override;
     void OnDestroy() override;
     static bool IsOn() { return instance != nullptr; }
+    // Towers made buildable by purchased perks; empty without a perk manager.
+    static std::vector<UnitTower*> GetUnlockedTowerList();
 
     static float GetTowerHP(int towerID);
     static float GetTowerHPRegen(int towerID);

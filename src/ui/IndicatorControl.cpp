@@ -1,7 +1,12 @@
 #include "ui/IndicatorControl.h"
 
+#include "building/BuildManager.h"
+#include "building/PlatformTD.h"
+#include "core/Kelvo.h"
 #include "platform/World.h"
 #include "platform/assets/Resources.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshRenderer.h"
 #include "units/UnitTower.h"
 
 namespace vh {
@@ -31,7 +36,59 @@ void IndicatorControl::Init() {
     indicatorCursorObj = indicatorCursor ? &indicatorCursor->sceneObject() : nullptr;
     rangeIndicatorObj = rangeIndicator ? &rangeIndicator->sceneObject() : nullptr;
     rangeIndicatorConeObj = rangeIndicatorCone ? &rangeIndicatorCone->sceneObject() : nullptr;
+    indicatorSelectedRenderer =
+        indicatorSelected ? indicatorSelectedObj->GetComponentInChildren<MeshRenderer>(true) : nullptr;
+    // Tile and cursor markers cover one build cell.
+    const float grid = BuildManager::GetGridSize();
+    if (Transform* t = indicatorSelected.Get())
+        t->SetLocalScale({grid, grid, grid});
+    if (Transform* t = indicatorCursor.Get())
+        t->SetLocalScale({grid, grid, grid});
     currentTower = nullptr;
+}
+
+void IndicatorControl::OnEnable() {
+    fpsToken_ = Kelvo::onFPSModeE.Subscribe([this](bool on) { fpsOn_ = on; });
+    abilityToken_ = Kelvo::onAbilitySelectingTargetE.Subscribe([this](bool on) { abilityTargeting_ = on; });
+}
+
+void IndicatorControl::OnDisable() {
+    fpsToken_.Reset();
+    abilityToken_.Reset();
+}
+
+void IndicatorControl::Update() {
+    if (instance != this || fpsOn_ || abilityTargeting_)
+        return;
+    BuildManager::SetTileIndicator(world().input.mousePosition());
+}
+
+void IndicatorControl::SetTileColor(Color color) {
+    if (MeshRenderer* r = indicatorSelectedRenderer.Get())
+        r->material().SetColor("_Color", color);
+}
+
+void IndicatorControl::SetBuildTileIndicator(const BuildInfo& buildInfo) {
+    if (!instance)
+        return;
+    if (buildInfo.status == _TileStatus::NoPlatform) {
+        Show(instance->indicatorSelectedObj, false);
+        return;
+    }
+    instance->SetTileColor(buildInfo.status == _TileStatus::Available ? Color{0.0f, 1.0f, 0.0f, 1.0f}
+                                                                      : Color{1.0f, 0.0f, 0.0f, 1.0f});
+    Transform* tile = instance->indicatorSelected.Get();
+    if (!tile)
+        return;
+    tile->SetPosition(buildInfo.position);
+    if (buildInfo.platform)
+        tile->SetRotation(buildInfo.platform->transform().rotation());
+    tile->sceneObject().SetActive(true);
+}
+
+void IndicatorControl::ClearBuildTileIndicator() {
+    if (instance)
+        Show(instance->indicatorSelectedObj, false);
 }
 
 void IndicatorControl::OnDestroy() {
@@ -49,6 +106,7 @@ void IndicatorControl::_ShowTowerRangeIndicator(UnitTower* tower) {
     if (!tower || tower->type == _TowerType::Resource || tower->type == _TowerType::Block)
         return;
     currentTower = tower;
+    SetTileColor(Color{0.0f, 1.0f, 0.0f, 1.0f});
     Transform& t = tower->transform();
     if (Transform* tile = indicatorSelected.Get()) {
         tile->SetPositionAndRotation(t.position(), t.rotation());

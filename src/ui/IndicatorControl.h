@@ -3,13 +3,17 @@
 #pragma once
 
 #include "core/LevelManager.h"
+#include "platform/Color.h"
+#include "platform/Event.h"
 #include "platform/Quaternion.h"
 #include "platform/Ref.h"
 #include "platform/SceneObject.h"
 
 namespace vh {
 
+class MeshRenderer;
 class UnitTower;
+struct BuildInfo;
 
 class IndicatorControl : public LevelManager {
 public:
@@ -18,6 +22,7 @@ public:
     Ref<Transform> indicatorCursor;
     Ref<SceneObject> indicatorSelectedObj;
     Ref<SceneObject> indicatorCursorObj;
+    Ref<MeshRenderer> indicatorSelectedRenderer;
     Ref<UnitTower> currentTower;
     Ref<Transform> rangeIndicator;
     Ref<Transform> rangeIndicatorCone;
@@ -28,7 +33,14 @@ public:
 
     InitOrder GetInitOrder() const override { return InitOrder::Indicator; }
     void Init() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    // Moves the hover marker with the pointer, except in first-person mode or while an ability aims.
+    void Update() override;
     void OnDestroy() override;
+
+    static void SetBuildTileIndicator(const BuildInfo& buildInfo);
+    static void ClearBuildTileIndicator();
 
     static void ShowTowerRangeIndicator(UnitTower* tower);
     static void ClearRangeIndicator();
@@ -39,6 +51,12 @@ public:
     static void ClearIndicatorCursor();
 
 private:
+    void SetTileColor(Color color);
+
+    bool fpsOn_ = false;
+    bool abilityTargeting_ = false;
+    EventToken fpsToken_;
+    EventToken abilityToken_;
     void _ShowTowerRangeIndicator(UnitTower* tower);
     void _ClearRangeIndicator();
     // A live copy of an authored marker template, parented here and hidden.

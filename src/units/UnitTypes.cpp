@@ -151,9 +151,27 @@ void RegisterUnitTypes(ContentRegistry& r) {
         t.Field("autoDestroyEff", &Unit::autoDestroyEff);
         t.Field("destroyEffDuration", &Unit::destroyEffDuration);
     });
+    r.RegisterEnum<_TargetMode>("_TargetMode", {{"Hybrid", 0}, {"Air", 1}, {"Ground", 2}});
+    r.RegisterEnum<_Construction>("_Construction", {{"None", 0}, {"Constructing", 1}, {"Deconstructing", 2}});
     r.RegisterComponent<UnitTower>("UnitTower", [](TypeBuilder<UnitTower>& t) {
         t.Base<Unit>();
         t.Field("type", &UnitTower::type);
+        t.Field("targetMode", &UnitTower::targetMode);
+        t.Field("disableInBuildManager", &UnitTower::disableInBuildManager);
+        t.Field("canBeSold", &UnitTower::canBeSold);
+        t.Field("disableFPS", &UnitTower::disableFPS);
+        t.Field("FPSWeaponID", &UnitTower::FPSWeaponID);
+        t.Field("nextLevelTowerList", &UnitTower::nextLevelTowerList);
+        t.Field("prevLevelTower", &UnitTower::prevLevelTower);
+        t.Field("value", &UnitTower::value);
+        t.Field("hideWhenBuilding", &UnitTower::hideWhenBuilding);
+        t.Field("buildingEffect", &UnitTower::buildingEffect);
+        t.Field("destroyBuildingEffect", &UnitTower::destroyBuildingEffect);
+        t.Field("destroyBuildingDuration", &UnitTower::destroyBuildingDuration);
+        t.Field("builtEffect", &UnitTower::builtEffect);
+        t.Field("destroyBuiltEffect", &UnitTower::destroyBuiltEffect);
+        t.Field("destroyBuiltDuration", &UnitTower::destroyBuiltDuration);
+        t.Field("level", &UnitTower::level);
     });
     r.RegisterComponent<UnitCreep>("UnitCreep", [](TypeBuilder<UnitCreep>& t) {
         t.Base<Unit>();

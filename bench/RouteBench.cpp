@@ -1,0 +1,185 @@
+// Route search over platform grids with obstacles: the game's heap search against Boost.Graph's A* on the
+// same grid, timed in the same run, with the ratio (game ÷ Boost) as a counter. The slot-scan reference and
+// heap allocations per warm search are reported too.
+#include "AllocationCounter.h"
+#include "building/RouteSearch.h"
+
+#include <benchmark/benchmark.h>
+#include <boost/graph/adjacency_list.hpp>
+#include <boost/graph/astar_search.hpp>
+#include <chrono>
+#include <random>
+
+namespace {
+
+using namespace vh;
+
+struct Grid {
+    NodeGraphPtr graph;
+    int start = 0;
+    int goal = 0;
+};
+
+// n × n cells, 8-connected, about a quarter blocked (seeded), with the two far corners kept open and a
+// guaranteed route through them.
+Grid MakeGrid(int n) {
+    std::mt19937 rng(static_cast<uint32_t>(n) * 7919u);
+    std::uniform_real_distribution<float> u(0.0f, 1.0f);
+    auto graph = std::make_shared<NodeGraph>();
+    graph->columns = n;
+    graph->rows = n;
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c) {
+            graph->nodes.emplace_back(Vector3{c * 1.5f, 0.0f, r * 1.5f}, r * n + c);
+            // Walls with gaps, plus scattered blocks.
+            const bool wall = (c % 8 == 4) && (r % 16 != 3);
+            graph->nodes.back().walkable = !(wall || u(rng) < 0.2f);
+        }
+    for (int k = 0; k < n; ++k) // the bottom row stays open so a route exists
+        graph->nodes[k].walkable = true;
+    for (int r = 0; r < n; ++r)
+        graph->nodes[r * n + n - 1].walkable = true;
+    for (NodeTD& node : graph->nodes) {
+        if (!node.walkable)
+            continue;
+        std::vector<int> nb;
+        std::vector<float> cost;
+        const int r = node.ID / n, c = node.ID % n;
+        for (int dr = -1; dr <= 1; ++dr)
+            for (int dc = -1; dc <= 1; ++dc) {
+                const int nr = r + dr, nc = c + dc;
+                if ((dr == 0 && dc == 0) || nr < 0 || nr >= n || nc < 0 || nc >= n)
+                    continue;
+                const NodeTD& o = graph->nodes[nr * n + nc];
+                if (!o.walkable)
+                    continue;
+                nb.push_back(o.ID);
+                cost.push_back(Vector3::Distance(node.pos, o.pos));
+            }
+        node.SetNeighbour(nb, cost);
+    }
+    return {graph, 0, n * n - 1};
+}
+
+using BoostGraph = boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS, boost::no_property,
+                                         boost::property<boost::edge_weight_t, float>>;
+using Vertex = boost::graph_traits<BoostGraph>::vertex_descriptor;
+
+BoostGraph ToBoost(const NodeGraph& g) {
+    BoostGraph b(g.nodes.size());
+    for (const NodeTD& node : g.nodes)
+        for (size_t k = 0; k < node.neighbourNode.size(); ++k)
+            boost::add_edge(node.ID, node.neighbourNode[k], node.neighbourCost[k], b);
+    return b;
+}
+
+struct FoundGoal {};
+
+class GoalVisitor : public boost::default_astar_visitor {
+public:
+    explicit GoalVisitor(Vertex goal) : goal_(goal) {}
+    void examine_vertex(Vertex v, const BoostGraph&) {
+        if (v == goal_)
+            throw FoundGoal{};
+    }
+
+private:
+    Vertex goal_;
+};
+
+class Distance : public boost::astar_heuristic<BoostGraph, float> {
+public:
+    Distance(const NodeGraph& g, Vertex goal) : g_(&g), goal_(g.nodes[goal].pos) {}
+    float operator()(Vertex v) const { return Vector3::Distance(g_->nodes[v].pos, goal_); }
+
+private:
+    const NodeGraph* g_;
+    Vector3 goal_;
+};
+
+size_t BoostRoute(const BoostGraph& b, const NodeGraph& g, int start, int goal, std::vector<Vertex>& pred,
+                  std::vector<float>& dist) {
+    try {
+        boost::astar_search(b, static_cast<Vertex>(start), Distance(g, static_cast<Vertex>(goal)),
+                            boost::predecessor_map(pred.data())
+                                .distance_map(dist.data())
+                                .visitor(GoalVisitor(static_cast<Vertex>(goal))));
+    } catch (const FoundGoal&) {
+        size_t len = 1;
+        for (Vertex v = static_cast<Vertex>(goal); v != static_cast<Vertex>(start); v = pred[v])
+            ++len;
+        return len;
+    }
+    return 0;
+}
+
+void BM_HeapRoute(benchmark::State& state) {
+    Grid grid = MakeGrid(static_cast<int>(state.range(0)));
+    RouteSearch search;
+    search.Begin(grid.graph, grid.start, grid.goal);
+    search.Run();
+    const long before = vh::bench::Allocations();
+    int runs = 0;
+    for (auto _ : state) {
+        search.Begin(grid.graph, grid.start, grid.goal);
+        search.Run();
+        benchmark::DoNotOptimize(search.found());
+        ++runs;
+    }
+    state.counters["allocs_per_search"] = static_cast<double>(vh::bench::Allocations() - before) / runs;
+    state.counters["expanded"] = search.expansions();
+}
+
+void BM_SlotScanRoute(benchmark::State& state) {
+    Grid grid = MakeGrid(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReferenceRouteSearch(*grid.graph, grid.start, grid.goal).size());
+}
+
+void BM_BoostAstar(benchmark::State& state) {
+    Grid grid = MakeGrid(static_cast<int>(state.range(0)));
+    BoostGraph b = ToBoost(*grid.graph);
+    std::vector<Vertex> pred(grid.graph->nodes.size());
+    std::vector<float> dist(grid.graph->nodes.size());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BoostRoute(b, *grid.graph, grid.start, grid.goal, pred, dist));
+}
+
+// Both searches on the same grid, alternating, timed separately: the ratio is game time over Boost time.
+void BM_HeapVersusBoost(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    Grid grid = MakeGrid(static_cast<int>(state.range(0)));
+    BoostGraph b = ToBoost(*grid.graph);
+    std::vector<Vertex> pred(grid.graph->nodes.size());
+    std::vector<float> dist(grid.graph->nodes.size());
+    RouteSearch search;
+    double ours = 0.0, theirs = 0.0;
+    long runs = 0;
+    size_t ourLen = 0, boostLen = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        search.Begin(grid.graph, grid.start, grid.goal);
+        search.Run();
+        ourLen = search.RouteNodes().size();
+        const auto t1 = Clock::now();
+        boostLen = BoostRoute(b, *grid.graph, grid.start, grid.goal, pred, dist);
+        const auto t2 = Clock::now();
+        ours += std::chrono::duration<double, std::micro>(t1 - t0).count();
+        theirs += std::chrono::duration<double, std::micro>(t2 - t1).count();
+        ++runs;
+    }
+    state.counters["game_us"] = ours / runs;
+    state.counters["boost_us"] = theirs / runs;
+    state.counters["game_over_boost"] = theirs > 0 ? ours / theirs : 0.0;
+    state.counters["game_len"] = static_cast<double>(ourLen);
+    state.counters["boost_len"] = static_cast<double>(boostLen);
+}
+
+BENCHMARK(BM_HeapRoute)->Arg(32)->Arg(96);
+BENCHMARK(BM_SlotScanRoute)->Arg(32)->Arg(96);
+BENCHMARK(BM_BoostAstar)->Arg(32)->Arg(96);
+BENCHMARK(BM_HeapVersusBoost)->Arg(32)->Arg(96);
+
+} // namespace
+
+BENCHMARK_MAIN();

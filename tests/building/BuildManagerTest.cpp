@@ -1,0 +1,269 @@
+// Platforms and the build manager: formatting to the grid, tile centres, the build check's statuses,
+// mines on blocking tiles, and routes across a walkable platform that building keeps open.
+#include "building/BuildManager.h"
+
+#include "building/NodeGenerator.h"
+#include "building/PathFinder.h"
+#include "building/PlatformTD.h"
+#include "core/GameControl.h"
+#include "core/Kelvo.h"
+#include "core/ObjectPoolManager.h"
+#include "core/ResourceManager.h"
+#include "platform/Log.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/render/Camera.h"
+#include "support/GameWorld.h"
+#include "units/UnitCreep.h"
+#include "units/UnitTower.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace vh {
+namespace {
+
+class BuildFixture : public ::testing::Test {
+protected:
+    test::GameWorld g;
+    BuildManager* bm = nullptr;
+    Camera* cam = nullptr;
+
+    void SetUp() override {
+        g.world.CreateScene("Level");
+        g.world.MakeCurrent();
+        ObjectPoolManager::Init();
+        SceneObject* camObj = g.world.CreateObject("Main Camera");
+        camObj->tag = "MainCamera";
+        camObj->transform().SetPositionAndRotation({0, 30, 0}, Quaternion::Euler(90, 0, 0));
+        cam = camObj->AddComponent<Camera>();
+        SceneObject* rmObj = g.world.CreateObject("rm", nullptr, Creation::Dormant);
+        auto* rm = rmObj->AddComponent<ResourceManager>();
+        rm->startingValueList = {100, 100};
+        g.world.Wake(*rmObj);
+        rm->Init();
+    }
+
+    PlatformTD* Platform(const char* name, Vector3 pos, Vector3 scale) {
+        SceneObject* o = g.world.CreateObject(name);
+        o->transform().SetPosition(pos);
+        o->transform().SetLocalScale(scale);
+        o->layer = Kelvo::GetLayerPlatform();
+        o->AddComponent<BoxCollider>();
+        return o->AddComponent<PlatformTD>();
+    }
+    Transform* Waypoint(const char* name, Vector3 pos) {
+        SceneObject* o = g.world.CreateObject(name);
+        o->transform().SetPosition(pos);
+        return &o->transform();
+    }
+    UnitTower* Template(int prefabID, _TowerType type, int cost) {
+        SceneObject* o = g.world.CreateObject("tower" + std::to_string(prefabID), nullptr, Creation::Dormant);
+        auto* t = o->AddComponent<UnitTower>();
+        t->prefabID = prefabID;
+        t->type = type;
+        UnitStat s;
+        s.cost = {cost, 0};
+        s.buildDuration = 0.1f;
+        t->stats = {s};
+        o->AddComponent<BoxCollider>()->SetSize({1, 1, 1});
+        g.world.Wake(*o);
+        o->SetActive(false);
+        return t;
+    }
+    void Manager(std::vector<UnitTower*> towers, float grid = 1.5f) {
+        Kelvo::towerDBList = towers;
+        Kelvo::init = true;
+        SceneObject* o = g.world.CreateObject("build", nullptr, Creation::Dormant);
+        bm = o->AddComponent<BuildManager>();
+        bm->gridSize = grid;
+        g.world.Wake(*o);
+        bm->Init();
+        bm->OnLevelStart();
+    }
+    Vector3 Screen(Vector3 world) const { return cam->WorldToScreenPoint(world); }
+};
+
+TEST_F(BuildFixture, FormatRoundsCellsAndRescales) {
+    PlatformTD* p = Platform("p", {0, 0, 0}, {4.4f, 1, 3});
+    Manager({});
+    EXPECT_EQ(p->size.x, 3.0f);
+    EXPECT_EQ(p->size.y, 2.0f);
+    EXPECT_NEAR(p->transform().localScale().x, 4.5f, 1e-5f);
+    EXPECT_NEAR(p->transform().localScale().z, 3.0f, 1e-5f);
+    EXPECT_EQ(p->sceneObject().layer, Kelvo::GetLayerPlatform());
+}
+
+struct TileCase {
+    Vector3 hit;
+    Vector3 centre;
+};
+
+TEST_F(BuildFixture, OddCountCentresATileOnThePlatformEvenCountOffsetsByHalf) {
+    // 3 cells along x (odd), 2 along z (even).
+    PlatformTD* p = Platform("p", {10, 0, 0}, {4.5f, 1, 3});
+    Manager({});
+    const TileCase cases[] = {
+        {{10.1f, 0, 0.2f}, {10, 0, 0.75f}},
+        {{11.6f, 0, -0.3f}, {11.5f, 0, -0.75f}},
+        {{8.4f, 0, 1.4f}, {8.5f, 0, 0.75f}},
+    };
+    for (const TileCase& c : cases) {
+        const Vector3 got = BuildManager::GetTilePos(*p, c.hit);
+        EXPECT_NEAR(got.x, c.centre.x, 1e-4f);
+        EXPECT_NEAR(got.z, c.centre.z, 1e-4f);
+    }
+}
+
+TEST_F(BuildFixture, StatusesOfTheBuildCheck) {
+    Platform("p", {0, 0, 0}, {4.5f, 1, 4.5f});
+    UnitTower* turret = Template(1, _TowerType::Turret, 10);
+    Manager({turret});
+    EXPECT_EQ(BuildManager::CheckBuildPoint(Screen({0, 0, 0})).status, _TileStatus::Available);
+    EXPECT_EQ(BuildManager::CheckBuildPoint(Screen({20, 0, 0})).status, _TileStatus::NoPlatform);
+    EXPECT_EQ(BuildManager::CheckBuildPoint(Screen({0, 0, 0}), 99).status, _TileStatus::Unavailable);
+    const BuildInfo info = BuildManager::CheckBuildPoint(Screen({0.2f, 0, 0.1f}), 1);
+    EXPECT_EQ(info.availableTowerIDList, std::vector<int>{0});
+    EXPECT_EQ(BuildManager::BuildTower(0, info), "");
+    // The tile now holds a tower.
+    EXPECT_EQ(BuildManager::CheckBuildPoint(Screen({0, 0, 0})).status, _TileStatus::NoPlatform);
+    EXPECT_EQ(BuildManager::GetTowerCount(), 1);
+}
+
+TEST_F(BuildFixture, NoBuildingWhileCreepsLive) {
+    Platform("p", {0, 0, 0}, {4.5f, 1, 4.5f});
+    Manager({});
+    bm->disableBuildWhenInPlay = true;
+    BuildManager::activeUnitCount = [] { return 1; };
+    EXPECT_EQ(BuildManager::CheckBuildPoint(Screen({0, 0, 0})).status, _TileStatus::NotInBuildPhase);
+    BuildManager::activeUnitCount = nullptr;
+    EXPECT_EQ(BuildManager::CheckBuildPoint(Screen({0, 0, 0})).status, _TileStatus::Available);
+}
+
+TEST_F(BuildFixture, PlacingMessages) {
+    Platform("p", {0, 0, 0}, {4.5f, 1, 4.5f});
+    UnitTower* pricey = Template(1, _TowerType::Turret, 500);
+    UnitTower* rsc = Template(2, _TowerType::Resource, 1);
+    Manager({pricey, rsc});
+    EXPECT_EQ(BuildManager::BuildTower(0, std::nullopt), "Select a Build Point First");
+    BuildInfo bad;
+    bad.status = _TileStatus::Blocked;
+    EXPECT_EQ(BuildManager::BuildTower(0, bad), "Invalid build position");
+    const BuildInfo ok = BuildManager::CheckBuildPoint(Screen({0, 0, 0}));
+    EXPECT_EQ(BuildManager::BuildTower(0, ok), "Insufficient Resource");
+    EXPECT_EQ(BuildManager::BuildTower(1, ok), "Cant Build Tower before spawn start");
+    bm->buildMode = _BuildMode::DragNDrop;
+    // Short of the first resource (index 0).
+    EXPECT_EQ(BuildManager::StartDragNDrop(0), "Insufficient Resource   0");
+}
+
+// A 3 x 3-cell walkable platform crossed from west to east.
+class WalkableFixture : public BuildFixture {
+protected:
+    PlatformTD* p = nullptr;
+    UnitTower* turret = nullptr;
+    UnitTower* mine = nullptr;
+
+    void SetUp() override {
+        BuildFixture::SetUp();
+        p = Platform("walk", {0, 0, 0}, {4.5f, 1, 4.5f});
+        p->AddSubPath(nullptr, 1, Waypoint("west", {-5, 0, 0}), Waypoint("east", {5, 0, 0}));
+        turret = Template(1, _TowerType::Turret, 1);
+        mine = Template(2, _TowerType::Mine, 1);
+        PathFinder::Ensure(g.world).pathSmoothing = _PathSmoothing::Off;
+        Manager({turret, mine});
+        g.world.RunFrames(2);
+    }
+    const std::vector<Vector3>& Route() { return p->GetSubPathPath(0); }
+    bool RoutePasses(Vector3 pos) {
+        for (Vector3 q : Route())
+            if (std::abs(q.x - pos.x) < 0.1f && std::abs(q.z - pos.z) < 0.1f)
+                return true;
+        return false;
+    }
+};
+
+TEST_F(WalkableFixture, CrossingGetsARouteBetweenEntryAndExit) {
+    ASSERT_EQ(Route().size(), 3u);
+    EXPECT_TRUE(RoutePasses({0, 0, 0}));
+    EXPECT_NEAR(Route().front().x, -1.5f, 1e-4f);
+    EXPECT_NEAR(Route().back().x, 1.5f, 1e-4f);
+}
+
+TEST_F(WalkableFixture, TilesOnEntryAndExitAreBlockedExceptForMines) {
+    EXPECT_EQ(BuildManager::CheckBuildPoint(Screen({-1.5f, 0, 0}), 1).status, _TileStatus::Blocked);
+    EXPECT_EQ(BuildManager::CheckBuildPoint(Screen({1.5f, 0, 0}), 1).status, _TileStatus::Blocked);
+    EXPECT_EQ(BuildManager::CheckBuildPoint(Screen({1.5f, 0, 0}), 2).status, _TileStatus::Available);
+    const BuildInfo any = BuildManager::CheckBuildPoint(Screen({1.5f, 0, 0}));
+    EXPECT_EQ(any.status, _TileStatus::Available);
+    EXPECT_EQ(any.availableTowerIDList, std::vector<int>{1});
+}
+
+TEST_F(WalkableFixture, BuildOnTheRouteReroutesAroundTheTower) {
+    int notices = 0;
+    std::vector<size_t> routeAtNotice;
+    auto token = BuildManager::OnbuildTower.Subscribe([&] {
+        ++notices;
+        routeAtNotice.push_back(Route().size());
+    });
+    const BuildInfo info = BuildManager::CheckBuildPoint(Screen({0, 0, 0}), 1);
+    ASSERT_EQ(info.status, _TileStatus::Available);
+    ASSERT_EQ(BuildManager::BuildTower(0, info), "");
+    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(routeAtNotice[0], 3u); // the notice comes before the route changes
+    EXPECT_FALSE(RoutePasses({0, 0, 0}));
+    EXPECT_EQ(Route().size(), 5u);
+    // Selling frees the node and the route runs straight again.
+    Ref<UnitTower> built = BuildManager::LastBuiltTower();
+    g.world.RunFrames(10);
+    built->Sell();
+    g.world.RunFrames(90);
+    EXPECT_FALSE(built);
+    EXPECT_TRUE(p->GetNodeGraph()->nodes[4].walkable);
+    EXPECT_TRUE(RoutePasses({0, 0, 0}));
+}
+
+TEST_F(WalkableFixture, TowerThatWouldCutEveryRouteIsRefusedButAMineIsNot) {
+    // Block the north and south middle cells; the centre is then the only way through.
+    for (Vector3 pos : {Vector3{0, 0, 1.5f}, Vector3{0, 0, -1.5f}}) {
+        const BuildInfo info = BuildManager::CheckBuildPoint(Screen(pos), 1);
+        ASSERT_EQ(info.status, _TileStatus::Available);
+        ASSERT_EQ(BuildManager::BuildTower(0, info), "");
+    }
+    g.world.RunFrames(2);
+    const std::vector<Vector3> before = Route();
+    EXPECT_EQ(BuildManager::CheckBuildPoint(Screen({0, 0, 0}), 1).status, _TileStatus::Blocked);
+    const BuildInfo forMine = BuildManager::CheckBuildPoint(Screen({0, 0, 0}), 2);
+    ASSERT_EQ(forMine.status, _TileStatus::Available);
+    EXPECT_EQ(BuildManager::BuildTower(1, forMine), "");
+    g.world.RunFrames(2);
+    EXPECT_EQ(Route(), before);
+}
+
+TEST_F(WalkableFixture, AuthorPlacedTowerSnapsToItsTileAndBlocksItsNode) {
+    SceneObject* o = g.world.CreateObject("placed", nullptr, Creation::Dormant);
+    auto* t = o->AddComponent<UnitTower>();
+    o->transform().SetPosition({0.2f, 0, 1.3f});
+    g.world.Wake(*o);
+    BuildManager::PreBuildTower(t);
+    EXPECT_NEAR(t->transform().position().z, 1.5f, 1e-4f);
+    EXPECT_EQ(t->instanceID, BuildManager::GetTowerCount());
+    ASSERT_GE(t->occupiedNode, 0);
+    EXPECT_FALSE(p->GetNodeGraph()->nodes[t->occupiedNode].walkable);
+}
+
+TEST(PlatformWithoutSurface, LoneTowerLogsThatNoPlatformWasFound) {
+    test::GameWorld g;
+    g.world.CreateScene("Level");
+    SceneObject* bo = g.world.CreateObject("build");
+    auto* bm = bo->AddComponent<BuildManager>();
+    bm->Init();
+    SceneObject* o = g.world.CreateObject("t");
+    auto* t = o->AddComponent<UnitTower>();
+    LogCapture log;
+    BuildManager::PreBuildTower(t);
+    EXPECT_TRUE(log.Contains("no platform found for pre-placed tower"));
+    EXPECT_EQ(t->instanceID, 1);
+}
+
+} // namespace
+} // namespace vh

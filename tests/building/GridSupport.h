@@ -1,0 +1,50 @@
+// Hand-built node grids for route-search tests and benchmarks: cells of edge `cell` in the x-z plane,
+// straight or also diagonal connections between walkable cells, cost = distance.
+#pragma once
+
+#include "building/NodeTD.h"
+
+#include <cmath>
+#include <vector>
+
+namespace vh::test {
+
+inline NodeGraphPtr MakeGrid(int columns, int rows, bool diagonal, const std::vector<bool>& blocked = {},
+                             float cell = 1.0f) {
+    auto graph = std::make_shared<NodeGraph>();
+    graph->columns = columns;
+    graph->rows = rows;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            const int id = r * columns + c;
+            graph->nodes.emplace_back(Vector3{c * cell, 0.0f, r * cell}, id);
+            if (id < static_cast<int>(blocked.size()) && blocked[id])
+                graph->nodes.back().walkable = false;
+        }
+    for (NodeTD& node : graph->nodes) {
+        if (!node.walkable)
+            continue;
+        std::vector<int> nb;
+        std::vector<float> cost;
+        const int r = node.ID / columns;
+        const int c = node.ID % columns;
+        for (int dr = -1; dr <= 1; ++dr)
+            for (int dc = -1; dc <= 1; ++dc) {
+                if ((dr == 0 && dc == 0) || (!diagonal && dr != 0 && dc != 0))
+                    continue;
+                const int nr = r + dr;
+                const int nc = c + dc;
+                if (nr < 0 || nr >= rows || nc < 0 || nc >= columns)
+                    continue;
+                const NodeTD& o = graph->nodes[nr * columns + nc];
+                if (!o.walkable)
+                    continue;
+                nb.push_back(o.ID);
+                cost.push_back(Vector3::Distance(node.pos, o.pos));
+            }
+        node.SetNeighbour(nb, cost);
+    }
+    return graph;
+}
+
+} // namespace vh::test

@@ -1,0 +1,255 @@
+#include "building/RouteSearch.h"
+
+#include "building/GridSupport.h"
+#include "building/PathFinder.h"
+#include "platform/World.h"
+
+#include <gtest/gtest.h>
+#include <random>
+
+namespace vh {
+namespace {
+
+using test::MakeGrid;
+
+struct CornerCase {
+    const char* name;
+    bool diagonal;
+    size_t points;
+};
+
+class CornerRoute : public ::testing::TestWithParam<CornerCase> {};
+
+TEST_P(CornerRoute, OppositeCornersOfThreeByThree) {
+    auto graph = MakeGrid(3, 3, GetParam().diagonal);
+    RouteSearch search;
+    search.Begin(graph, 0, 8);
+    search.Run();
+    ASSERT_TRUE(search.found());
+    EXPECT_EQ(search.RouteNodes().size(), GetParam().points);
+    EXPECT_EQ(ReferenceRouteSearch(*graph, 0, 8), search.RouteNodes());
+    EXPECT_EQ(search.RouteNodes().front(), 0);
+    EXPECT_EQ(search.RouteNodes().back(), 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(Grid, CornerRoute,
+                         ::testing::Values(CornerCase{"Straight", false, 5}, CornerCase{"Diagonal", true, 3}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST(RouteSearch, StartIsGoalGivesOnePoint) {
+    auto graph = MakeGrid(3, 3, false);
+    RouteSearch search;
+    search.Begin(graph, 4, 4);
+    search.Run();
+    ASSERT_TRUE(search.found());
+    EXPECT_EQ(search.RouteNodes(), std::vector<int>{4});
+}
+
+TEST(RouteSearch, WalledOffGoalHasNoRoute) {
+    // Column 1 blocked on a 3 x 3 grid: the right column cannot be reached.
+    auto graph = MakeGrid(3, 3, true, {false, true, false, false, true, false, false, true, false});
+    RouteSearch search;
+    search.Begin(graph, 0, 8);
+    search.Run();
+    EXPECT_FALSE(search.found());
+    EXPECT_TRUE(search.RouteNodes().empty());
+    EXPECT_TRUE(ReferenceRouteSearch(*graph, 0, 8).empty());
+}
+
+TEST(RouteSearch, BlockedNodeCountsOnlyForThatSearch) {
+    // 3 wide, 1 high: blocking the middle cuts the only route.
+    auto graph = MakeGrid(3, 1, false);
+    RouteSearch search;
+    search.Begin(graph, 0, 2, 1);
+    search.Run();
+    EXPECT_FALSE(search.found());
+    EXPECT_TRUE(graph->nodes[1].walkable);
+    search.Begin(graph, 0, 2);
+    search.Run();
+    EXPECT_EQ(search.RouteNodes(), (std::vector<int>{0, 1, 2}));
+}
+
+TEST(RouteSearch, PausesAfterTheExpansionBudget) {
+    auto graph = MakeGrid(10, 1, false);
+    RouteSearch search;
+    search.Begin(graph, 0, 9);
+    EXPECT_EQ(search.Step(4), RouteSearch::Progress::Paused);
+    EXPECT_EQ(search.expansions(), 4);
+    EXPECT_EQ(search.Step(4), RouteSearch::Progress::Paused);
+    EXPECT_EQ(search.Step(4), RouteSearch::Progress::Done);
+    EXPECT_EQ(search.expansions(), 9);
+    EXPECT_EQ(search.RouteNodes().size(), 10u);
+}
+
+TEST(RouteSearch, EqualScoresGoToTheEarliestSlot) {
+    // Corner to corner without diagonals. After 0, 1, 3 and 4 are expanded the open array holds 2, 6, 5 and
+    // 7 in slots 0..3, all scoring 4: 2 and 6 go first (slots 0 and 1), then 5 (slot 2), whose neighbour 8
+    // takes the oldest freed slot 0 and wins the tie against 7 in slot 3. So 8 is reached through 5 and 4.
+    auto graph = MakeGrid(3, 3, false);
+    RouteSearch search;
+    search.Begin(graph, 0, 8);
+    search.Run();
+    EXPECT_EQ(search.RouteNodes(), (std::vector<int>{0, 1, 4, 5, 8}));
+    EXPECT_EQ(ReferenceRouteSearch(*graph, 0, 8), search.RouteNodes());
+}
+
+struct SmoothCase {
+    std::vector<Vector3> in;
+    std::vector<Vector3> out;
+};
+
+TEST(PathFinderSmooth, InnerPointsAverageWithTheSmoothedPredecessor) {
+    const SmoothCase cases[] = {
+        {{{0, 0, 0}, {3, 0, 0}, {3, 0, 3}}, {{0, 0, 0}, {2, 0, 1}, {3, 0, 3}}},
+        {{{0, 0, 0}, {3, 0, 0}}, {{0, 0, 0}, {3, 0, 0}}},
+        // The second inner point uses the first one's smoothed value: (2,0,1) + (3,0,3) + (0,0,3) over 3.
+        {{{0, 0, 0}, {3, 0, 0}, {3, 0, 3}, {0, 0, 3}},
+         {{0, 0, 0}, {2, 0, 1}, {5.0f / 3.0f, 0, 7.0f / 3.0f}, {0, 0, 3}}},
+    };
+    for (const SmoothCase& c : cases) {
+        std::vector<Vector3> p = c.in;
+        PathFinder::SmoothPath(p);
+        ASSERT_EQ(p.size(), c.out.size());
+        for (size_t i = 0; i < p.size(); ++i) {
+            EXPECT_NEAR(p[i].x, c.out[i].x, 1e-5f);
+            EXPECT_NEAR(p[i].z, c.out[i].z, 1e-5f);
+        }
+    }
+}
+
+class PathFinderWorld : public ::testing::Test {
+protected:
+    void SetUp() override {
+        world.CreateScene("Test");
+        world.MakeCurrent();
+        finder = &PathFinder::Ensure(world);
+    }
+    World world;
+    PathFinder* finder = nullptr;
+};
+
+TEST_F(PathFinderWorld, SmoothingOffLeavesTheRoute) {
+    finder->pathSmoothing = _PathSmoothing::Off;
+    std::vector<Vector3> p{{0, 0, 0}, {3, 0, 0}, {3, 0, 3}};
+    PathFinder::SmoothPath(p);
+    EXPECT_EQ(p[1], (Vector3{3, 0, 0}));
+}
+
+TEST_F(PathFinderWorld, BlockedGoalAnswersOnceWithAnEmptyRoute) {
+    auto graph = MakeGrid(3, 3, false, {false, false, false, false, false, true, false, true, false});
+    int calls = 0;
+    std::vector<Vector3> got{{1, 1, 1}};
+    PathFinder::GetPath(0, 8, graph, [&](const std::vector<Vector3>& r) {
+        ++calls;
+        got = r;
+    });
+    world.RunFrames(3);
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(got.empty());
+    EXPECT_FALSE(finder->searching);
+}
+
+TEST_F(PathFinderWorld, SmallGridAnswersAtOnce) {
+    auto graph = MakeGrid(3, 3, false);
+    finder->pathSmoothing = _PathSmoothing::Off;
+    std::vector<Vector3> got;
+    PathFinder::GetPath(0, 2, graph, [&](const std::vector<Vector3>& r) { got = r; });
+    EXPECT_EQ(got.size(), 3u);
+}
+
+TEST_F(PathFinderWorld, QueuedRequestsAreAnsweredInArrivalOrder) {
+    finder->ScanNodeLimitPerFrame = 2;
+    auto graph = MakeGrid(8, 1, false);
+    std::vector<int> order;
+    PathFinder::GetPath(0, 7, graph, [&](const std::vector<Vector3>&) { order.push_back(1); });
+    PathFinder::GetPath(7, 0, graph, [&](const std::vector<Vector3>&) { order.push_back(2); });
+    EXPECT_TRUE(finder->searching);
+    EXPECT_EQ(finder->queuedCount(), 1);
+    EXPECT_TRUE(order.empty());
+    world.RunFrames(3);
+    ASSERT_EQ(order.size(), 1u);
+    EXPECT_EQ(order[0], 1);
+    world.RunFrames(6);
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+    EXPECT_EQ(finder->queuedCount(), 0);
+}
+
+TEST_F(PathFinderWorld, ForcedSearchWhileASpreadSearchIsSuspended) {
+    finder->ScanNodeLimitPerFrame = 3;
+    finder->pathSmoothing = _PathSmoothing::Off;
+    auto graph = MakeGrid(6, 6, false);
+    std::vector<Vector3> async;
+    PathFinder::GetPath(0, 35, graph, [&](const std::vector<Vector3>& r) { async = r; });
+    ASSERT_TRUE(finder->searching);
+    // Blocking a node the spread search has not reached yet does not disturb it.
+    auto forced = PathFinder::ForceSearch(35, 0, 14, graph);
+    EXPECT_EQ(forced.size(), 11u);
+    EXPECT_TRUE(graph->nodes[14].walkable);
+    world.RunFrames(30);
+    std::vector<Vector3> expect;
+    for (int id : ReferenceRouteSearch(*graph, 0, 35))
+        expect.push_back(graph->nodes[id].pos);
+    EXPECT_EQ(async, expect);
+}
+
+TEST(PathFinderNearest, ModesAndTies) {
+    auto graph = MakeGrid(2, 1, false, {false, true});
+    EXPECT_EQ(PathFinder::GetNearestNode({0.9f, 0, 0}, *graph, 0), 1);
+    EXPECT_EQ(PathFinder::GetNearestNode({0.9f, 0, 0}, *graph, 1), 0);
+    EXPECT_EQ(PathFinder::GetNearestNode({0.0f, 0, 0}, *graph, 2), 1);
+    // Equally far: the first in array order.
+    EXPECT_EQ(PathFinder::GetNearestNode({0.5f, 0, 0}, *graph, 0), 0);
+    auto allBlocked = MakeGrid(2, 1, false, {true, true});
+    EXPECT_EQ(PathFinder::GetNearestNode({0, 0, 0}, *allBlocked, 1), -1);
+}
+
+// On random grids the heap search picks exactly what the slot scan picks, and its routes walk only over
+// walkable, connected nodes.
+TEST(RouteSearchProperty, HeapMatchesSlotScanOnRandomGrids) {
+    std::mt19937 rng(20240611u);
+    RouteSearch search;
+    int withRoute = 0;
+    for (int round = 0; round < 500; ++round) {
+        std::uniform_int_distribution<int> sizeDist(1, 24);
+        const int cols = sizeDist(rng);
+        const int rows = sizeDist(rng);
+        const bool diagonal = rng() % 2 == 0;
+        const float density = std::uniform_real_distribution<float>(0.0f, 0.45f)(rng);
+        std::vector<bool> blocked(cols * rows);
+        for (size_t i = 0; i < blocked.size(); ++i)
+            blocked[i] = std::uniform_real_distribution<float>(0.0f, 1.0f)(rng) < density;
+        // Uneven cell spacing in some rounds so costs are not all whole numbers.
+        const float cell = (round % 3 == 0) ? 1.37f : 1.0f;
+        auto graph = MakeGrid(cols, rows, diagonal, blocked, cell);
+        std::uniform_int_distribution<int> nodeDist(0, cols * rows - 1);
+        const int start = nodeDist(rng);
+        const int goal = nodeDist(rng);
+        const int block = rng() % 3 == 0 ? nodeDist(rng) : -1;
+
+        search.Begin(graph, start, goal, block);
+        // Spread over several steps in some rounds, as the path finder does.
+        const int budget = round % 2 == 0 ? 7 : 1 << 30;
+        while (search.Step(budget) == RouteSearch::Progress::Paused) {
+        }
+        const std::vector<int> heap = search.RouteNodes();
+        const std::vector<int> ref = ReferenceRouteSearch(*graph, start, goal, block);
+        ASSERT_EQ(heap, ref) << "round " << round;
+        if (heap.empty())
+            continue;
+        ++withRoute;
+        EXPECT_EQ(heap.front(), start);
+        EXPECT_EQ(heap.back(), goal);
+        for (size_t i = 1; i < heap.size(); ++i) {
+            const NodeTD& node = graph->nodes[heap[i]];
+            ASSERT_TRUE(node.walkable && heap[i] != block) << "round " << round;
+            const auto& nb = graph->nodes[heap[i - 1]].neighbourNode;
+            ASSERT_NE(std::find(nb.begin(), nb.end(), heap[i]), nb.end()) << "round " << round;
+        }
+    }
+    // The generator must give both outcomes plenty of times, or the comparison says little.
+    EXPECT_GT(withRoute, 150);
+    EXPECT_LT(withRoute, 490);
+}
+
+} // namespace
+} // namespace vh
