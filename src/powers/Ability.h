@@ -20,7 +20,8 @@ struct AbilityEffect {
     float damageMin = 0.0f;
     float damageMax = 0.0f;
     float stunChance = 0.0f;
-    Slow slow;
+    // Every number of a new effect is 0, the slow factor too, so an effect without a slow never slows.
+    Slow slow = Slow(0.0f, 0.0f);
     Dot dot;
     float damageBuff = 0.0f;
     float rangeBuff = 0.0f;

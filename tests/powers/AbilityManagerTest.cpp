@@ -523,6 +523,12 @@ TEST_F(AbilityManagerTest, DescriptionListsEveryLineThatApplies) {
          "Increase all towers damage by 30%\n"
          "Increase all towers range by 40%\n"
          "Decrease all towers cooldown by 50%\n"},
+        {"a stun alone: the copied duration does not make an empty slow count",
+         [](Ability& a) {
+             a.effect.duration = 2.0f;
+             a.effect.stunChance = 0.5f;
+         },
+         "50% chance to stun hostile target for 2s\n"},
         {"buffs and stun need a duration",
          [](Ability& a) {
              a.effect.stunChance = 0.5f;
