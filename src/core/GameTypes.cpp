@@ -2,12 +2,10 @@
 #include "core/GameTypes.h"
 
 #include "core/GameControl.h"
-#include "core/ItemDatabases.h"
 #include "core/ObjectPoolManager.h"
 #include "core/ResourceDB.h"
 #include "core/ResourceManager.h"
 #include "platform/assets/ContentRegistry.h"
-#include "powers/PerkManager.h"
 #include "ui/IndicatorControl.h"
 
 namespace vh {
@@ -16,6 +14,7 @@ void RegisterGameTypes(ContentRegistry& registry) {
     RegisterCoreTypes(registry);
     RegisterUnitTypes(registry);
     RegisterBuildingTypes(registry);
+    RegisterPowerTypes(registry);
 }
 
 ContentRegistry& GameContentRegistry() {
@@ -62,7 +61,6 @@ void RegisterCoreTypes(ContentRegistry& r) {
     r.RegisterComponent<ResourceDB>("ResourceDB",
                                     [](TypeBuilder<ResourceDB>& t) { t.Field("rscList", &ResourceDB::rscList); });
     r.RegisterComponent<ObjectPoolManager>("ObjectPoolManager");
-    r.RegisterComponent<PerkManager>("PerkManager", [](TypeBuilder<PerkManager>& t) { t.Base<LevelManager>(); });
     r.RegisterComponent<IndicatorControl>("IndicatorControl", [](TypeBuilder<IndicatorControl>& t) {
         t.Base<LevelManager>();
         t.Field("disableCursorIndicator", &IndicatorControl::disableCursorIndicator);
@@ -71,19 +69,6 @@ void RegisterCoreTypes(ContentRegistry& r) {
         t.Field("rangeIndicator", &IndicatorControl::rangeIndicator);
         t.Field("rangeIndicatorCone", &IndicatorControl::rangeIndicatorCone);
     });
-    r.RegisterRecord<Ability>("Ability", [](TypeBuilder<Ability>& t) {
-        t.Field("ID", &Ability::ID);
-        t.Field("name", &Ability::name);
-        t.Field("icon", &Ability::icon);
-    });
-    r.RegisterRecord<Perk>("Perk", [](TypeBuilder<Perk>& t) {
-        t.Field("ID", &Perk::ID);
-        t.Field("name", &Perk::name);
-        t.Field("icon", &Perk::icon);
-    });
-    r.RegisterComponent<AbilityDB>("AbilityDB",
-                                   [](TypeBuilder<AbilityDB>& t) { t.Field("abilityList", &AbilityDB::abilityList); });
-    r.RegisterComponent<PerkDB>("PerkDB", [](TypeBuilder<PerkDB>& t) { t.Field("perkList", &PerkDB::perkList); });
 }
 
 } // namespace vh

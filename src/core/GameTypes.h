@@ -13,5 +13,6 @@ ContentRegistry& GameContentRegistry();
 void RegisterCoreTypes(ContentRegistry& registry);
 void RegisterUnitTypes(ContentRegistry& registry);
 void RegisterBuildingTypes(ContentRegistry& registry);
+void RegisterPowerTypes(ContentRegistry& registry);
 
 } // namespace vh

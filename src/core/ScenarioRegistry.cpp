@@ -35,6 +35,7 @@ const ScenarioRegistry& ScenarioRegistry::Default() {
         ScenarioRegistry r;
         RegisterCoreScenarioOps(r);
         RegisterBuildingScenarioOps(r);
+        RegisterPowerScenarioOps(r);
         return r;
     }();
     return registry;

@@ -1,6 +1,7 @@
 // What purchased perks add up to, per tower, ability and first-person weapon (and globally).
 #pragma once
 
+#include "powers/Ability.h"
 #include "units/UnitStat.h"
 
 namespace vh {
@@ -14,6 +15,13 @@ inline UnitStat ZeroModifierStats() {
     return s;
 }
 
+// An ability effect used as a bonus: the slow factor starts at 0 like every other number.
+inline AbilityEffect ZeroModifierEffect() {
+    AbilityEffect e;
+    e.slow.slowMultiplier = 0.0f;
+    return e;
+}
+
 struct PerkTowerModifier {
     int prefabID = -1;
     float HP = 0.0f;
@@ -25,6 +33,14 @@ struct PerkTowerModifier {
     float buildCost = 0.0f;
     float upgradeCost = 0.0f;
     UnitStat stats = ZeroModifierStats();
+};
+
+struct PerkAbilityModifier {
+    int abilityID = -1;
+    float cost = 0.0f;
+    float cooldown = 0.0f;
+    float aoeRadius = 0.0f;
+    AbilityEffect effects = ZeroModifierEffect();
 };
 
 struct PerkFPSWeaponModifier {

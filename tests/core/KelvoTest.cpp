@@ -84,10 +84,11 @@ TEST(KelvoTest, DatabasesLoadOncePerRunAndListsAreCopies) {
     g.world.CreateScene("Level");
     Kelvo::InitDB();
     EXPECT_TRUE(Kelvo::init);
+    size_t loaded = Kelvo::GetPerkDBList().size();
     auto* db = Resources::Get(g.world).Load<PerkDB>("DB_Kelvo/PerkDB").Value();
     db->perkList.push_back(Perk{});
     Kelvo::InitDB();
-    EXPECT_EQ(Kelvo::GetPerkDBList().size(), 0u) << "a second call does not reload";
+    EXPECT_EQ(Kelvo::GetPerkDBList().size(), loaded) << "a second call does not reload";
     std::vector<UnitTower*> towers = Kelvo::GetTowerDBList();
     towers.push_back(nullptr);
     EXPECT_EQ(Kelvo::GetTowerDBList().size(), towers.size() - 1);

@@ -39,10 +39,11 @@ struct TowerFixture : test::UnitFixture {
     void WithPerks(float build, float upgrade) {
         SceneObject* o = g.world.CreateObject("perks", nullptr, Creation::Dormant);
         perks = o->AddComponent<PerkManager>();
+        g.world.Wake(*o);
+        // Init starts the modifiers from zero; purchases add to them afterwards.
+        perks->Init();
         perks->globalTowerModifier.buildCost = build;
         perks->globalTowerModifier.upgradeCost = upgrade;
-        g.world.Wake(*o);
-        perks->Init();
     }
     std::vector<int> Values() {
         std::vector<int> v;
