@@ -15,6 +15,7 @@ namespace vh {
 void RegisterGameTypes(ContentRegistry& registry) {
     RegisterCoreTypes(registry);
     RegisterUnitTypes(registry);
+    RegisterWaveTypes(registry);
 }
 
 ContentRegistry& GameContentRegistry() {

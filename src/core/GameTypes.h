@@ -12,5 +12,6 @@ ContentRegistry& GameContentRegistry();
 
 void RegisterCoreTypes(ContentRegistry& registry);
 void RegisterUnitTypes(ContentRegistry& registry);
+void RegisterWaveTypes(ContentRegistry& registry);
 
 } // namespace vh

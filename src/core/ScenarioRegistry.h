@@ -46,5 +46,6 @@ ErrorOr<void> ArgCount(const Json& args, size_t min, size_t max);
 
 // Registration of each subsystem's entries, called by Default().
 void RegisterCoreScenarioOps(ScenarioRegistry& registry);
+void RegisterWaveScenarioOps(ScenarioRegistry& registry);
 
 } // namespace vh

@@ -10,6 +10,7 @@
 #include "platform/World.h"
 #include "platform/assets/Resources.h"
 #include "platform/assets/SceneManager.h"
+#include "waves/SpawnManager.h"
 
 #include <fstream>
 #include <ostream>
@@ -235,6 +236,7 @@ ErrorOr<Json> RunScenario(const ScenarioOptions& options, std::ostream& out) {
     } restore{&log, consoleWas};
 
     Json counters = {{"creepsDestroyed", 0}, {"creepsArrived", 0}, {"wavesCleared", 0}, {"waveReached", 0}};
+    SpawnManager::creepsSpawnedCounter = 0;
     EventToken raises = Kelvo::onRaiseE.Subscribe([&](std::string_view method, const Json& args) {
         log.Line({{"event", std::string(method)}, {"args", args}});
         if (method == "OnUnitCreepDestroyed")
@@ -289,6 +291,7 @@ ErrorOr<Json> RunScenario(const ScenarioOptions& options, std::ostream& out) {
             ++next;
         world.StepFrame(options.frameLength);
     }
+    counters["creepsSpawned"] = SpawnManager::creepsSpawnedCounter;
     return Summary(world, options, counters);
 }
 

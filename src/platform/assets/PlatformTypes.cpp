@@ -5,6 +5,8 @@
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/Camera.h"
+#include "platform/render/LineRenderer.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
@@ -37,6 +39,24 @@ void RegisterRenderTypes(ContentRegistry& r) {
         t.Field("orthographicSize", &Camera::orthographicSize);
         t.Field("backgroundColor", &Camera::backgroundColor);
         t.Field("depth", &Camera::depth);
+    });
+    r.RegisterComponent<LineRenderer>("LineRenderer", [](TypeBuilder<LineRenderer>& t) {
+        t.Field("useWorldSpace", &LineRenderer::useWorldSpace);
+        t.Field("startWidth", &LineRenderer::startWidth);
+        t.Field("endWidth", &LineRenderer::endWidth);
+        t.Field("startColor", &LineRenderer::startColor);
+        t.Field("endColor", &LineRenderer::endColor);
+    });
+    r.RegisterComponent<ParticleSystem>("ParticleSystem", [](TypeBuilder<ParticleSystem>& t) {
+        t.Field("duration", &ParticleSystem::duration);
+        t.Field("loop", &ParticleSystem::loop);
+        t.Field("playOnAwake", &ParticleSystem::playOnAwake);
+        t.Field("startLifetime", &ParticleSystem::startLifetime);
+        t.Field("startSpeed", &ParticleSystem::startSpeed);
+        t.Field("startSize", &ParticleSystem::startSize);
+        t.Field("startColor", &ParticleSystem::startColor);
+        t.Field("maxParticles", &ParticleSystem::maxParticles);
+        t.Field("emissionRate", &ParticleSystem::emissionRate);
     });
 }
 
