@@ -217,6 +217,13 @@ ErrorOr<Json> RunScenario(const ScenarioOptions& options, std::ostream& out) {
     const ScenarioRegistry& registry = ScenarioRegistry::Default();
     std::vector<Step> steps = VH_TRY(ParseSteps(options.script, options.scriptLabel, registry));
 
+    // A run starts from nothing: databases and carried values of an earlier run in this process belonged to
+    // its world, and reusing them would make the log depend on what ran before.
+    Kelvo::ResetDatabases();
+    ResourceManager::lastLevelValueList.clear();
+    ResourceManager::initialValueList.clear();
+    SpawnManager::creepsSpawnedCounter = 0;
+
     World world;
     world.random.Seed(options.seed);
     if (!options.contentDirectory.empty())
@@ -236,7 +243,6 @@ ErrorOr<Json> RunScenario(const ScenarioOptions& options, std::ostream& out) {
     } restore{&log, consoleWas};
 
     Json counters = {{"creepsDestroyed", 0}, {"creepsArrived", 0}, {"wavesCleared", 0}, {"waveReached", 0}};
-    SpawnManager::creepsSpawnedCounter = 0;
     EventToken raises = Kelvo::onRaiseE.Subscribe([&](std::string_view method, const Json& args) {
         log.Line({{"event", std::string(method)}, {"args", args}});
         if (method == "OnUnitCreepDestroyed")

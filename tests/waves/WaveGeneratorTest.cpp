@@ -1,7 +1,8 @@
 // Generated waves: rule bounds, group and creep counts, type choice, spacing, routes, rewards.
-#include "platform/Log.h"
 #include "waves/WaveGenerator.h"
+
 #include "WaveFixture.h"
+#include "platform/Log.h"
 
 #include <gtest/gtest.h>
 #include <set>
