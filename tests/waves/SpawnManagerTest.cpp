@@ -258,9 +258,8 @@ TEST_F(SpawnFixture, EndlessWavesAreGeneratedCountedAndDroppedWhenCleared) {
     SpawnManager* s = Spawner({}, [&](SpawnManager& m) {
         m.spawnLimit = _SpawnLimit::Infinite;
         m.spawnMode = _SpawnMode::Round;
-        ProceduralUnitSetting type;
-        type.unit = &tpl->sceneObject();
-        m.waveGenerator.unitSettingList = {type};
+        m.waveGenerator.unitSettingList.resize(1);
+        m.waveGenerator.unitSettingList[0].unit = &tpl->sceneObject();
         m.waveGenerator.unitCount = ProceduralVariable(2.0f, 2.0f);
         m.waveGenerator.unitCount.incMultiplier = 0.0f;
         m.waveGenerator.unitCount.devMultiplier = 0.0f;

@@ -18,9 +18,8 @@ struct GeneratorFixture : test::WaveFixture {
         WaveFixture::SetUp();
         tpl = Template();
         gen.pathList = {Straight({{0, 0, 0}, {10, 0, 0}})};
-        ProceduralUnitSetting s;
-        s.unit = &tpl->sceneObject();
-        gen.unitSettingList = {s};
+        gen.unitSettingList.resize(1);
+        gen.unitSettingList[0].unit = &tpl->sceneObject();
     }
     static ProceduralVariable Fixed(float v) {
         ProceduralVariable p(v, 1000.0f);
@@ -106,10 +105,9 @@ TEST_F(GeneratorFixture, CountsFollowTheGroupAndCreepRules) {
 TEST_F(GeneratorFixture, LateTypesWaitForTheirWaveUnlessNoneQualifies) {
     UnitCreep* late = Template({}, "Late");
     gen.unitSettingList[0].minWave = 5;
-    ProceduralUnitSetting second;
-    second.unit = &late->sceneObject();
-    second.minWave = 3;
-    gen.unitSettingList.push_back(second);
+    gen.unitSettingList.resize(2);
+    gen.unitSettingList[1].unit = &late->sceneObject();
+    gen.unitSettingList[1].minWave = 3;
     for (int i = 0; i < 30; ++i) {
         const Wave first = *gen.Generate(0);
         for (const SubWave& s : first.subWaveList)
