@@ -16,6 +16,7 @@
 #include "ui/IndicatorControl.h"
 #include "units/UnitCreep.h"
 #include "units/UnitTower.h"
+#include "waves/WalkablePlatform.h"
 
 #include <algorithm>
 
@@ -268,6 +269,8 @@ std::string BuildManager::_BuildTower(UnitTower* tower, const std::optional<Buil
     built->Build(false);
     lastBuilt_ = built;
     OnbuildTower.Raise();
+    // Creeps on walkable platforms re-route once more after a build.
+    WalkablePlatform::onBuildTowerE.Raise();
     if (bInfo->platform)
         bInfo->platform->BuildTower(bInfo->position, built);
     IndicatorControl::ClearBuildTileIndicator();

@@ -2,6 +2,7 @@
 #include "building/BuildManager.h"
 #include "building/NodeGenerator.h"
 #include "building/PathFinder.h"
+#include "building/PlatformRoutes.h"
 #include "building/PlatformTD.h"
 #include "core/GameTypes.h"
 #include "platform/assets/ContentRegistry.h"
@@ -20,6 +21,8 @@ void RegisterBuildingTypes(ContentRegistry& r) {
         t.Field("autoAdjustTextureToGrid", &BuildManager::autoAdjustTextureToGrid);
         t.Field("unavailableTowerIDList", &BuildManager::unavailableTowerIDList);
     });
+    r.RegisterComponent<WalkablePlatform>("WalkablePlatform");
+    r.RegisterComponent<PlatformRoutes>("PlatformRoutes");
     r.RegisterComponent<PlatformTD>("PlatformTD", [](TypeBuilder<PlatformTD>& t) {
         t.Field("unavailableTowerIDList", &PlatformTD::unavailableTowerIDList);
         t.Field("GizmoShowNodes", &PlatformTD::GizmoShowNodes);

@@ -3,6 +3,7 @@
 #include "building/BuildManager.h"
 #include "building/NodeGenerator.h"
 #include "building/PathFinder.h"
+#include "building/PlatformRoutes.h"
 #include "core/Kelvo.h"
 #include "platform/Mathf.h"
 #include "platform/SceneObject.h"
@@ -62,6 +63,11 @@ void PlatformCrossing::SwitchToSubPath() {
 }
 
 // --- platform --------------------------------------------------------------------------------------------
+
+void PlatformTD::Awake() {
+    if (!GetComponent<PlatformRoutes>())
+        sceneObject().AddComponent<PlatformRoutes>();
+}
 
 void PlatformTD::OnDestroy() {
     subPathList_.clear();

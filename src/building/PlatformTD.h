@@ -58,6 +58,8 @@ public:
     int nextBuildNode = -1;
     bool GizmoShowNodes = true;
 
+    // Gives the platform the route side the waves reach it through (content may author it too).
+    void Awake() override;
     void OnDestroy() override;
 
     void Init(float gridSize, bool autoAdjustTextureToGrid, const std::vector<UnitTower*>& towerList);

@@ -13,6 +13,7 @@ namespace vh {
 void RegisterGameTypes(ContentRegistry& registry) {
     RegisterCoreTypes(registry);
     RegisterUnitTypes(registry);
+    RegisterWaveTypes(registry);
     RegisterBuildingTypes(registry);
     RegisterPowerTypes(registry);
 }

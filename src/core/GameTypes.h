@@ -12,6 +12,7 @@ ContentRegistry& GameContentRegistry();
 
 void RegisterCoreTypes(ContentRegistry& registry);
 void RegisterUnitTypes(ContentRegistry& registry);
+void RegisterWaveTypes(ContentRegistry& registry);
 void RegisterBuildingTypes(ContentRegistry& registry);
 void RegisterPowerTypes(ContentRegistry& registry);
 

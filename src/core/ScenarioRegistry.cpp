@@ -34,6 +34,7 @@ const ScenarioRegistry& ScenarioRegistry::Default() {
     static const ScenarioRegistry registry = [] {
         ScenarioRegistry r;
         RegisterCoreScenarioOps(r);
+        RegisterWaveScenarioOps(r);
         RegisterBuildingScenarioOps(r);
         RegisterPowerScenarioOps(r);
         return r;

@@ -46,6 +46,7 @@ ErrorOr<void> ArgCount(const Json& args, size_t min, size_t max);
 
 // Registration of each subsystem's entries, called by Default().
 void RegisterCoreScenarioOps(ScenarioRegistry& registry);
+void RegisterWaveScenarioOps(ScenarioRegistry& registry);
 void RegisterBuildingScenarioOps(ScenarioRegistry& registry);
 void RegisterPowerScenarioOps(ScenarioRegistry& registry);
 

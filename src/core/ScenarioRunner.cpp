@@ -10,6 +10,7 @@
 #include "platform/World.h"
 #include "platform/assets/Resources.h"
 #include "platform/assets/SceneManager.h"
+#include "waves/SpawnManager.h"
 
 #include <fstream>
 #include <ostream>
@@ -216,6 +217,13 @@ ErrorOr<Json> RunScenario(const ScenarioOptions& options, std::ostream& out) {
     const ScenarioRegistry& registry = ScenarioRegistry::Default();
     std::vector<Step> steps = VH_TRY(ParseSteps(options.script, options.scriptLabel, registry));
 
+    // A run starts from nothing: databases and carried values of an earlier run in this process belonged to
+    // its world, and reusing them would make the log depend on what ran before.
+    Kelvo::ResetDatabases();
+    ResourceManager::lastLevelValueList.clear();
+    ResourceManager::initialValueList.clear();
+    SpawnManager::creepsSpawnedCounter = 0;
+
     World world;
     world.random.Seed(options.seed);
     if (!options.contentDirectory.empty())
@@ -289,6 +297,7 @@ ErrorOr<Json> RunScenario(const ScenarioOptions& options, std::ostream& out) {
             ++next;
         world.StepFrame(options.frameLength);
     }
+    counters["creepsSpawned"] = SpawnManager::creepsSpawnedCounter;
     return Summary(world, options, counters);
 }
 

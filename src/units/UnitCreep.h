@@ -1,18 +1,81 @@
-// A creep: a unit that walks a route towards the destination.
+// A creep: a unit that walks a route towards the destination one fixed step at a time, re-routes when the
+// grid route across a walkable platform changes, costs life on arrival and pays rewards when destroyed.
 #pragma once
 
+#include "platform/Event.h"
 #include "units/Unit.h"
+#include "waves/SubPath.h"
+
+#include <vector>
 
 namespace vh {
 
+class PathTD;
+
+enum class _CreepType { Default = 0, Offense = 1, Support = 2 };
+
 class UnitCreep : public Unit {
 public:
+    _CreepType type = _CreepType::Default;
+    int waveID = 0;
+    bool flying = false;
+    bool stopToAttack = false;
+    float rotateSpd = 12.0f;
+    float moveSpeed = 3.0f;
+    bool rotateTowardsDestination = true;
+    bool rotateTowardsDestinationX = true;
     int lifeCost = 1;
+    int lifeValue = 0;
+    std::vector<int> valueRscMin;
+    std::vector<int> valueRscMax;
+    int valueEnergyGain = 0;
+    Ref<UnitCreep> spawnUponDestroyed;
+    int spawnUponDestroyedCount = 0;
+    float spawnUnitHPMultiplier = 0.5f;
+    Vector3 pathDynamicOffset;
+    Ref<SceneObject> destinationEffObj;
+    bool autoDestroydestinationEff = true;
+    float destinationEffDuration = 1.0f;
+    Ref<PathTD> path;
+    std::vector<Vector3> subPath;
+    int waypointID = 1;
+    int subWaypointID = 0;
+    SubPathRef okpath;
+    static inline Ref<Transform> dummyT;
+    float distFromDestination = 0.0f;
 
-    void Awake() override {
-        isCreep = true;
-        CreateUnit();
-    }
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void FixedUpdate() override;
+    void LateUpdate() override;
+
+    // The base unit's entry into play alone, for a creep placed without a route.
+    using Unit::Init;
+    void Init(PathTD* p, int ID, int wID, UnitCreep* parentUnit);
+
+    float GetMoveSpeed() const { return moveSpeed * slowMultiplier; }
+    float GetDistFromDestination() override { return distFromDestination; }
+    Vector3 GetPathDynamicOffset() const { return pathDynamicOffset; }
+
+    void SetSubPath(const std::vector<Vector3>& pathList);
+    float CalculateDistFromDestination() const;
+    bool MoveToPoint(Vector3 point);
+    void ReachDestination();
+    void ResetSubPath(SubPath& platformSubPath);
+    void PathFinderCallback(std::vector<Vector3> pathList);
+    void OnSubPathChanged(SubPath& platformSubPath);
+    void OnBuild();
+    void Destroyed(float delay = 0.0f) override;
+
+private:
+    // One movement step: towards the current point, then on to the next point or section.
+    void MoveStep();
+    Routine ReRouteRoutine();
+
+    EventToken pathChangedToken_;
+    EventToken buildToken_;
+    std::vector<int> reward_;
 };
 
 } // namespace vh

@@ -15,6 +15,7 @@ namespace vh {
 void RegisterUnitTypes(ContentRegistry& r) {
     r.RegisterEnum<_TargetPriority>("_TargetPriority",
                                     {{"Nearest", 0}, {"Weakest", 1}, {"Toughest", 2}, {"First", 3}, {"Random", 4}});
+    r.RegisterEnum<_CreepType>("_CreepType", {{"Default", 0}, {"Offense", 1}, {"Support", 2}});
     r.RegisterEnum<_TowerType>("_TowerType",
                                {{"Turret", 0}, {"AOE", 1}, {"Support", 2}, {"Resource", 3}, {"Mine", 4}, {"Block", 5}});
     r.RegisterRecord<Critical>("Critical", [](TypeBuilder<Critical>& t) {
@@ -175,7 +176,24 @@ void RegisterUnitTypes(ContentRegistry& r) {
     });
     r.RegisterComponent<UnitCreep>("UnitCreep", [](TypeBuilder<UnitCreep>& t) {
         t.Base<Unit>();
+        t.Field("type", &UnitCreep::type);
+        t.Field("flying", &UnitCreep::flying);
+        t.Field("stopToAttack", &UnitCreep::stopToAttack);
+        t.Field("rotateSpd", &UnitCreep::rotateSpd);
+        t.Field("moveSpeed", &UnitCreep::moveSpeed);
+        t.Field("rotateTowardsDestination", &UnitCreep::rotateTowardsDestination);
+        t.Field("rotateTowardsDestinationX", &UnitCreep::rotateTowardsDestinationX);
         t.Field("lifeCost", &UnitCreep::lifeCost);
+        t.Field("lifeValue", &UnitCreep::lifeValue);
+        t.Field("valueRscMin", &UnitCreep::valueRscMin);
+        t.Field("valueRscMax", &UnitCreep::valueRscMax);
+        t.Field("valueEnergyGain", &UnitCreep::valueEnergyGain);
+        t.Field("spawnUponDestroyed", &UnitCreep::spawnUponDestroyed);
+        t.Field("spawnUponDestroyedCount", &UnitCreep::spawnUponDestroyedCount);
+        t.Field("spawnUnitHPMultiplier", &UnitCreep::spawnUnitHPMultiplier);
+        t.Field("destinationEffObj", &UnitCreep::destinationEffObj);
+        t.Field("autoDestroydestinationEff", &UnitCreep::autoDestroydestinationEff);
+        t.Field("destinationEffDuration", &UnitCreep::destinationEffDuration);
     });
     r.RegisterRecord<ArmorType>("ArmorType", [](TypeBuilder<ArmorType>& t) {
         t.Field("ID", &ArmorType::ID);

@@ -219,7 +219,11 @@ protected:
         UnitCreep* c = Creep([](UnitCreep& u) { u.defaultHP = 100.0f; });
         c->sceneObject().layer = layer;
         c->transform().SetPosition(pos);
-        c->sceneObject().AddComponent<SphereCollider>()->SetRadius(0.3f);
+        // A creep brings a collider of its own when it wakes without one.
+        auto* collider = c->sceneObject().GetComponent<SphereCollider>();
+        if (!collider)
+            collider = c->sceneObject().AddComponent<SphereCollider>();
+        collider->SetRadius(0.3f);
         return c;
     }
     UnitTower* Mine() {

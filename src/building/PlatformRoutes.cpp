@@ -1,0 +1,78 @@
+#include "building/PlatformRoutes.h"
+
+#include "building/PathFinder.h"
+#include "building/PlatformTD.h"
+#include "platform/SceneObject.h"
+#include "waves/PathTD.h"
+
+namespace vh {
+
+void PlatformRoutes::Awake() {
+    crossingToken_ = PlatformCrossing::onRouteChangedE.Subscribe([this](PlatformCrossing* c) { OnCrossingChanged(c); });
+}
+
+PlatformTD* PlatformRoutes::Platform() const {
+    return GetComponent<PlatformTD>();
+}
+
+int PlatformRoutes::AddSubPath(PathTD& path, int wpID, Transform* startP, Transform* endP) {
+    PlatformTD* platform = Platform();
+    int crossing = platform ? platform->AddSubPath(&path, wpID, startP, endP) : -1;
+    subPaths_.emplace_back(path, wpID, startP, endP);
+    crossingOf_.push_back(crossing);
+    return static_cast<int>(subPaths_.size()) - 1;
+}
+
+SubPath* PlatformRoutes::GetSubPath(int ID) {
+    return ID >= 0 && ID < static_cast<int>(subPaths_.size()) ? &subPaths_[static_cast<size_t>(ID)] : nullptr;
+}
+
+void PlatformRoutes::OnCrossingChanged(PlatformCrossing* crossing) {
+    PlatformTD* platform = Platform();
+    if (!crossing || !platform || crossing->parentPlatform.Get() != platform)
+        return;
+    for (size_t i = 0; i < crossingOf_.size(); ++i) {
+        if (crossingOf_[i] == crossing->index)
+            subPaths_[i].SetPath(crossing->path);
+    }
+}
+
+NodeTD* PlatformRoutes::GetNearestNode(Vector3 point) {
+    PlatformTD* platform = Platform();
+    if (!platform || !platform->GetNodeGraph())
+        return nullptr;
+    int index = platform->GetNearestNode(point);
+    if (index < 0)
+        return nullptr;
+    nodes_.push_back(platform->GetNodeGraph()->nodes[static_cast<size_t>(index)]);
+    return &nodes_.back();
+}
+
+Vector3 PlatformRoutes::GetNodePosition(const NodeTD& node) const {
+    return node.pos;
+}
+
+void PlatformRoutes::GetPath(NodeTD* startN, NodeTD* endN, RouteFoundCallback callBackFunc) {
+    PlatformTD* platform = Platform();
+    if (!platform || !platform->GetNodeGraph() || !startN || !endN) {
+        callBackFunc({});
+        return;
+    }
+    // Searched on the grid as it is now, between the nodes nearest to the handed-out ones.
+    int start = platform->GetNearestNode(startN->pos);
+    int end = platform->GetNearestNode(endN->pos);
+    PathFinder::GetPath(start, end, platform->GetNodeGraph(),
+                        [callBackFunc](const std::vector<Vector3>& route) { callBackFunc(route); });
+}
+
+std::vector<Vector3> PlatformRoutes::SmoothPath(std::vector<Vector3> p) {
+    PathFinder::SmoothPath(p);
+    return p;
+}
+
+float PlatformRoutes::GetGridSize() const {
+    PlatformTD* platform = Platform();
+    return platform ? platform->gridSize() : 1.0f;
+}
+
+} // namespace vh
