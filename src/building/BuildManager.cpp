@@ -16,6 +16,7 @@
 #include "ui/IndicatorControl.h"
 #include "units/UnitCreep.h"
 #include "units/UnitTower.h"
+#include "waves/SpawnManager.h"
 #include "waves/WalkablePlatform.h"
 
 #include <algorithm>
@@ -127,13 +128,7 @@ bool BuildManager::IsBuildPlatform(const PlatformTD* platform) const {
 }
 
 int BuildManager::ActiveCreepCount() const {
-    if (activeUnitCount)
-        return activeUnitCount();
-    int n = 0;
-    for (UnitCreep* c : world().FindObjectsOfType<UnitCreep>())
-        if (!c->IsDestroyed())
-            ++n;
-    return n;
+    return SpawnManager::GetActiveUnitCount();
 }
 
 Vector3 BuildManager::GetTilePos(const PlatformTD& platform, Vector3 hitPos) {

@@ -50,7 +50,6 @@ public:
     static inline Event<> OnbuildTower;
     // How many creeps are alive; the spawn manager answers this once it is wired in. Without it the live
     // creeps of the scene are counted.
-    static inline std::function<int()> activeUnitCount;
 
     InitOrder GetInitOrder() const override { return InitOrder::Build; }
     void Init() override;

@@ -5,6 +5,7 @@
 #include "core/ResourceManager.h"
 #include "powers/PerkManager.h"
 #include "powers/PowerHooks.h"
+#include "waves/SpawnManager.h"
 
 #include <algorithm>
 
@@ -14,7 +15,7 @@ std::string Perk::IsAvailable() const {
     if (GameControl::GetLevelID() < minLevel)
         return "Unlocked at level " + std::to_string(minLevel);
     // Waves count from 1 for the player, and the level before its first wave counts as wave 1.
-    if (std::max(PowerHooks::CurrentWaveID() + 1, 1) < minWave)
+    if (std::max(SpawnManager::GetCurrentWaveID() + 1, 1) < minWave)
         return "Unlocked at Wave " + std::to_string(minWave);
     if (PerkManager::GetPerkPoint() < minPerkPoint)
         return "Insufficient perk point";

@@ -67,10 +67,11 @@ void UnitCreep::Init(PathTD* p, int ID, int wID, UnitCreep* parentUnit) {
     distFromDestination = CalculateDistFromDestination();
     if (type == _CreepType::Offense) {
         maskTarget = 1u << Kelvo::GetLayerTower();
-        // The target scan and turret routines of attacking units start here once units can aim and fire.
+        StartRoutine(ScanForTargetRoutine());
+        StartRoutine(TurretRoutine());
     } else if (type == _CreepType::Support) {
         maskTarget = (1u << Kelvo::GetLayerCreep()) | (1u << Kelvo::GetLayerCreepF());
-        // The support routine that buffs nearby creeps starts here once support units exist.
+        StartRoutine(SupportRoutine());
     }
     const size_t rscCount = static_cast<size_t>(std::max(0, ResourceManager::GetResourceCount()));
     valueRscMin.resize(rscCount, 0);
@@ -195,7 +196,7 @@ void UnitCreep::Destroyed(float /*delay*/) {
     }
     const std::vector<float> mul = PerkManager::GetRscCreepKilled();
     ResourceManager::GainResource(reward_, &mul, true);
-    AbilityEnergy::GainEnergy(valueEnergyGain + static_cast<int>(PerkManager::GetEnergyCreepKilledModifier()));
+    AbilityEnergy::GainEnergy(static_cast<float>(valueEnergyGain) + PerkManager::GetEnergyCreepKilledModifier());
     if (lifeValue > 0)
         GameControl::GainLife(lifeValue);
     if (UnitCreep* released = spawnUponDestroyed.Get(); released && spawnUponDestroyedCount > 0) {

@@ -61,7 +61,8 @@ void UnitTower::InitTower(int ID) {
     switch (type) {
     case _TowerType::Turret:
         maskTarget = TargetMaskFor();
-        // The target scan and turret routines of turrets start here once they exist.
+        StartRoutine(ScanForTargetRoutine());
+        StartRoutine(TurretRoutine());
         break;
     case _TowerType::AOE:
         maskTarget = TargetMaskFor();
@@ -69,7 +70,7 @@ void UnitTower::InitTower(int ID) {
         break;
     case _TowerType::Support:
         maskTarget = 1u << Kelvo::GetLayerTower();
-        // The support buff routine starts here once it exists.
+        StartRoutine(SupportRoutine());
         break;
     case _TowerType::Resource:
         StartRoutine(ResourceRoutine());

@@ -1,15 +1,18 @@
-// Ability energy given by destroyed creeps and cleared waves. The ability manager takes it through this
-// hook once a level has one; without it the gain goes nowhere, which is the neutral answer.
+// Ability energy given by destroyed creeps and cleared waves: it goes to the level's ability manager. Tests
+// may watch it through the hook instead.
 #pragma once
+
+#include "powers/AbilityManager.h"
 
 namespace vh {
 
 struct AbilityEnergy {
-    static inline void (*gainEnergyHook)(int value) = nullptr;
-
-    static void GainEnergy(int value) {
+    static inline void (*gainEnergyHook)(float value) = nullptr;
+    static void GainEnergy(float value) {
         if (gainEnergyHook)
             gainEnergyHook(value);
+        else
+            AbilityManager::GainEnergy(value);
     }
 };
 

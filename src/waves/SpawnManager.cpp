@@ -336,7 +336,7 @@ void SpawnManager::ClearWave(Wave& wave) {
     const std::vector<float> mul = PerkManager::GetRscWaveCleared();
     ResourceManager::GainResource(wave.rscGainList, &mul, true);
     GameControl::GainLife(wave.lifeGain + PerkManager::GetLifeWaveClearedModifier());
-    AbilityEnergy::GainEnergy(wave.energyGain + static_cast<int>(PerkManager::GetEnergyWaveClearedModifier()));
+    AbilityEnergy::GainEnergy(static_cast<float>(wave.energyGain) + PerkManager::GetEnergyWaveClearedModifier());
     if (spawnLimit == _SpawnLimit::Infinite)
         std::erase_if(waveList, [id](const Wave& w) { return w.waveID == id; });
     if (_IsAllWaveCleared())

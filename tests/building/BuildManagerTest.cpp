@@ -15,6 +15,7 @@
 #include "support/GameWorld.h"
 #include "units/UnitCreep.h"
 #include "units/UnitTower.h"
+#include "waves/SpawnManager.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -133,9 +134,13 @@ TEST_F(BuildFixture, NoBuildingWhileCreepsLive) {
     Platform("p", {0, 0, 0}, {4.5f, 1, 4.5f});
     Manager({});
     bm->disableBuildWhenInPlay = true;
-    BuildManager::activeUnitCount = [] { return 1; };
+    // The spawn manager counts the creeps in play.
+    SceneObject* spawnerObj = g.world.CreateObject("spawner", nullptr, Creation::Dormant);
+    auto* spawner = spawnerObj->AddComponent<SpawnManager>();
+    g.world.Wake(*spawnerObj);
+    spawner->activeUnitCount = 1;
     EXPECT_EQ(BuildManager::CheckBuildPoint(Screen({0, 0, 0})).status, _TileStatus::NotInBuildPhase);
-    BuildManager::activeUnitCount = nullptr;
+    spawner->activeUnitCount = 0;
     EXPECT_EQ(BuildManager::CheckBuildPoint(Screen({0, 0, 0})).status, _TileStatus::Available);
 }
 

@@ -4,6 +4,7 @@
 #include "PowersFixture.h"
 #include "building/BuildManager.h"
 #include "units/UnitTower.h"
+#include "waves/SpawnManager.h"
 
 #include <gtest/gtest.h>
 
@@ -43,9 +44,11 @@ TEST_F(PerkManagerTest, GatesAreTestedInOrderAndNameTheFirstThatFails) {
         SCOPED_TRACE(c.label);
         PerkManager::instance = nullptr;
         PowerHooks::Reset();
+        SceneObject* spawner = nullptr;
         if (c.waveID != -2) {
-            int id = c.waveID;
-            PowerHooks::currentWaveID = [id] { return id; };
+            spawner = g.world.CreateObject("spawner", nullptr, Creation::Dormant);
+            spawner->AddComponent<SpawnManager>()->currentWaveID = c.waveID;
+            g.world.Wake(*spawner);
         }
         Perk p;
         p.ID = 1;
@@ -62,6 +65,11 @@ TEST_F(PerkManagerTest, GatesAreTestedInOrderAndNameTheFirstThatFails) {
         EXPECT_EQ(PerkManager::IsPerkAvailable(1), c.expected);
         g.world.Destroy(o);
         g.world.Destroy(gc);
+        if (spawner) {
+            // Gone before it ever starts spawning.
+            spawner->SetActive(false);
+            g.world.Destroy(spawner);
+        }
         g.world.StepFrame(1.0 / 60.0);
         Kelvo::perkDBList.clear();
     }

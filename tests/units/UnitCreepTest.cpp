@@ -125,7 +125,7 @@ TEST_F(CreepFixture, RewardsAreDrawnPerResourceBetweenMinimumAndExclusiveMaximum
     AbilityEnergy::gainEnergyHook = nullptr;
     static std::vector<int>* sink = nullptr;
     sink = &energy;
-    AbilityEnergy::gainEnergyHook = [](int v) { sink->push_back(v); };
+    AbilityEnergy::gainEnergyHook = [](float v) { sink->push_back(static_cast<int>(v)); };
     std::set<int> seconds;
     for (int i = 0; i < 60; ++i) {
         std::vector<int> before = {ResourceManager::GetResourceList()[0].value,

@@ -233,7 +233,7 @@ TEST_F(SpawnFixture, ClearingTheLastWavePaysItsRewardsThenWins) {
     std::vector<int> energy;
     static std::vector<int>* sink = nullptr;
     sink = &energy;
-    AbilityEnergy::gainEnergyHook = [](int v) { sink->push_back(v); };
+    AbilityEnergy::gainEnergyHook = [](float v) { sink->push_back(static_cast<int>(v)); };
     Wave last = MakeWave({Group(1, 1.0f)});
     last.lifeGain = 0;
     last.energyGain = 3;
