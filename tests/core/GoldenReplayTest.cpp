@@ -1,0 +1,64 @@
+// The golden replay: a seeded level with turret, area, support, resource and mine towers against three
+// waves. Its event log is pinned by hash, so any change of behaviour shows here; a deliberate rule change
+// updates the hash in the same commit (the failure message prints the new one).
+#include "core/GameTypes.h"
+#include "core/ScenarioRunner.h"
+
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace vh {
+namespace {
+
+ScenarioOptions DefenceRun() {
+    ScenarioOptions o;
+    o.scene = "Defence Test";
+    o.seed = 5;
+    o.script = LoadScenarioScript(std::string(VH_SOURCE_DIR) + "/tests/data/scenarios/defence.json").Value();
+    o.contentDirectory = std::string(VH_SOURCE_DIR) + "/content";
+    return o;
+}
+
+uint64_t Fnv1a(const std::string& text) {
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : text) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+struct Replay {
+    Json summary;
+    std::string log;
+};
+
+Replay Play() {
+    GameContentRegistry();
+    std::ostringstream log;
+    auto summary = RunScenario(DefenceRun(), log);
+    EXPECT_FALSE(summary.IsError()) << (summary.IsError() ? summary.GetError().message : "");
+    return {summary.IsError() ? Json() : summary.Value(), log.str()};
+}
+
+constexpr uint64_t kPinnedLogHash = 12489663379078415394ull;
+
+TEST(GoldenReplayTest, TheDefenceLevelIsWonAndItsLogMatchesThePinnedHash) {
+    Replay a = Play();
+    Replay b = Play();
+    ASSERT_EQ(a.log, b.log) << "a seeded level replays byte for byte";
+    const Json& s = a.summary;
+    EXPECT_EQ(s["state"], "Over");
+    EXPECT_EQ(s["won"], true);
+    EXPECT_EQ(s["wavesCleared"], 3);
+    EXPECT_GT(s["creepsDestroyed"].get<int>(), 0) << "the towers kill creeps";
+    // Turrets and the area tower damage, the resource tower pays, the mine blows up.
+    for (const char* marker :
+         {"\"event\":\"OnUnitDamaged\"", "\"event\":\"OnResource\"", "\"event\":\"OnUnitTowerDestroyed\""})
+        EXPECT_NE(a.log.find(marker), std::string::npos) << marker;
+    EXPECT_EQ(Fnv1a(a.log), kPinnedLogHash) << "log hash " << Fnv1a(a.log);
+}
+
+} // namespace
+} // namespace vh
