@@ -8,7 +8,14 @@
 namespace vh {
 
 void PlatformRoutes::Awake() {
-    crossingToken_ = PlatformCrossing::onRouteChangedE.Subscribe([this](PlatformCrossing* c) { OnCrossingChanged(c); });
+    Listen();
+}
+
+void PlatformRoutes::Listen() {
+    // The level's controller may register routes before this component's own Awake: listen from first use.
+    if (!crossingToken_.IsSubscribed())
+        crossingToken_ =
+            PlatformCrossing::onRouteChangedE.Subscribe([this](PlatformCrossing* c) { OnCrossingChanged(c); });
 }
 
 PlatformTD* PlatformRoutes::Platform() const {
@@ -16,6 +23,7 @@ PlatformTD* PlatformRoutes::Platform() const {
 }
 
 int PlatformRoutes::AddSubPath(PathTD& path, int wpID, Transform* startP, Transform* endP) {
+    Listen();
     PlatformTD* platform = Platform();
     int crossing = platform ? platform->AddSubPath(&path, wpID, startP, endP) : -1;
     subPaths_.emplace_back(path, wpID, startP, endP);
@@ -24,7 +32,17 @@ int PlatformRoutes::AddSubPath(PathTD& path, int wpID, Transform* startP, Transf
 }
 
 SubPath* PlatformRoutes::GetSubPath(int ID) {
-    return ID >= 0 && ID < static_cast<int>(subPaths_.size()) ? &subPaths_[static_cast<size_t>(ID)] : nullptr;
+    if (ID < 0 || ID >= static_cast<int>(subPaths_.size()))
+        return nullptr;
+    SubPath& route = subPaths_[static_cast<size_t>(ID)];
+    // A route the platform found before anyone listened is taken over quietly.
+    if (route.path.empty()) {
+        if (PlatformTD* platform = Platform())
+            route.path = platform->GetSubPathPath(crossingOf_[static_cast<size_t>(ID)]);
+    }
+    if (!route.parentPlatform)
+        route.parentPlatform = this;
+    return &route;
 }
 
 void PlatformRoutes::OnCrossingChanged(PlatformCrossing* crossing) {

@@ -30,6 +30,7 @@ public:
 
 private:
     PlatformTD* Platform() const;
+    void Listen();
     void OnCrossingChanged(PlatformCrossing* crossing);
 
     // Route crossings by index, with the index of the platform's crossing each mirrors; a deque keeps their

@@ -37,6 +37,10 @@ public:
     void StopAllRoutines();
     bool IsRoutineRunning(RoutineHandle handle) const;
 
+    // Before any Awake of a tree being woken (a scene load, Instantiate), on every enabled component of its
+    // active objects: engine services register here (colliders enter the collision world), so the first
+    // Awake of a scene can already query everything the scene holds.
+    virtual void PreAwake() {}
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}

@@ -124,6 +124,33 @@ SceneObject* World::CreateObjectInScene(Scene& scene, std::string name, Creation
 }
 
 void World::Wake(SceneObject& root) {
+    PreAwakeTree(root);
+    WakeTree(root);
+}
+
+void World::Wake(const std::vector<SceneObject*>& roots) {
+    for (SceneObject* root : roots)
+        PreAwakeTree(*root);
+    for (SceneObject* root : roots)
+        WakeTree(*root);
+}
+
+void World::PreAwakeTree(SceneObject& root) {
+    Transform* parent = root.transform_->parent_;
+    bool active = root.activeSelf_ && (!parent || parent->sceneObject().activeInHierarchy_);
+    root.activeInHierarchy_ = active;
+    if (!active)
+        return;
+    for (size_t i = 0; i < root.components_.size(); ++i) {
+        Component& c = *root.components_[i];
+        if (c.enabled_ && !c.awoken_)
+            c.PreAwake();
+    }
+    for (size_t i = 0; i < root.transform_->children_.size(); ++i)
+        PreAwakeTree(root.transform_->children_[i]->sceneObject());
+}
+
+void World::WakeTree(SceneObject& root) {
     // Depth first in hierarchy order; each component gets Awake then OnEnable before the next one.
     root.dormant_ = false;
     Transform* parent = root.transform_->parent_;
@@ -137,7 +164,7 @@ void World::Wake(SceneObject& root) {
         }
     }
     for (size_t i = 0; i < root.transform_->children_.size(); ++i)
-        Wake(root.transform_->children_[i]->sceneObject());
+        WakeTree(root.transform_->children_[i]->sceneObject());
     MarkDispatchDirty();
 }
 

@@ -69,6 +69,8 @@ public:
     SceneObject* CreateObjectInScene(Scene& scene, std::string name, Creation creation = Creation::Wake);
     // Wakes a dormant tree: depth first, each component Awake then OnEnable, on every active object.
     void Wake(SceneObject& root);
+    // Wakes several dormant trees as one (a scene's roots): every tree's PreAwake before any Awake.
+    void Wake(const std::vector<SceneObject*>& roots);
     // Takes effect at the end of the frame whose game time reaches now + delay. Accepts an object or a
     // component (not a transform).
     void Destroy(Object* target, float delay = 0.0f);
@@ -111,6 +113,8 @@ private:
     friend class Component;
     friend class Transform;
 
+    void WakeTree(SceneObject& root);
+    void PreAwakeTree(SceneObject& root);
     void AwakeComponent(Component& c);
     void EnableComponent(Component& c);
     void DisableComponent(Component& c);

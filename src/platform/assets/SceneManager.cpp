@@ -108,8 +108,7 @@ ErrorOr<void> SceneManager::Apply(const std::string& name, LoadSceneMode mode, c
     if (mode == LoadSceneMode::Single)
         world_.SetActiveScene(scene);
     // Every object wakes before any Start: Start is queued for the next frame.
-    for (SceneObject* root : std::vector<SceneObject*>(scene.GetRootObjects()))
-        world_.Wake(*root);
+    world_.Wake(std::vector<SceneObject*>(scene.GetRootObjects()));
     lastError_.clear();
     return {};
 }

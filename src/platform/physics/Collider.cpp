@@ -20,6 +20,10 @@ void Collider::SetCenter(Vector3 c) {
     MarkShapeChanged();
 }
 
+void Collider::PreAwake() {
+    Physics::Get(world()).Add(*this);
+}
+
 void Collider::OnEnable() {
     Physics::Get(world()).Add(*this);
 }

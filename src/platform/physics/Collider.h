@@ -45,6 +45,8 @@ public:
     // The volume in world space, scale applied.
     geom::Shape worldShape() const;
 
+    // Loaded colliders are in the world before the scene's first Awake.
+    void PreAwake() final;
     void OnEnable() final;
     void OnDisable() final;
 

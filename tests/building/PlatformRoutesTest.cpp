@@ -1,0 +1,77 @@
+// Routes across a walkable platform: the route's crossing follows the platform's, and a tower built on the
+// route re-routes the creeps already walking it.
+#include "building/PlatformRoutes.h"
+
+#include "building/BuildManager.h"
+#include "building/PlatformTD.h"
+#include "support/GameWorld.h"
+#include "units/UnitCreep.h"
+#include "waves/SpawnManager.h"
+
+#include <gtest/gtest.h>
+
+namespace vh {
+namespace {
+
+using test::GameWorld;
+
+// The walkway's camera looks straight down: 36 pixels per unit around the screen centre.
+Vector3 ScreenOf(Vector3 world) {
+    return {640.0f + 36.0f * world.x, 360.0f + 36.0f * world.z, 0.0f};
+}
+
+bool PassesNear(const std::vector<Vector3>& route, Vector3 point, float distance) {
+    // On the ground plan: route points sit on the walkway's surface.
+    for (Vector3 p : route) {
+        if (Vector2::Distance({p.x, p.z}, {point.x, point.z}) < distance)
+            return true;
+    }
+    return false;
+}
+
+TEST(PlatformRoutesTest, BuildingOnTheRouteReroutesTheCreepsAlreadyOnIt) {
+    GameWorld g;
+    g.world.input.screenWidth = 1280;
+    g.world.input.screenHeight = 720;
+    g.Load("Crossing Test");
+    g.Run(0.2f);
+    SceneObject* walkway = g.world.FindObject("Walkway");
+    ASSERT_NE(walkway, nullptr);
+    auto* routes = walkway->GetComponent<PlatformRoutes>();
+    auto* platform = walkway->GetComponent<PlatformTD>();
+    ASSERT_TRUE(routes && platform);
+    SubPath* crossing = routes->GetSubPath(0);
+    ASSERT_NE(crossing, nullptr);
+    ASSERT_FALSE(crossing->path.empty()) << "platform crossings " << platform->GetSubPathCount() << " with "
+                                         << (platform->GetSubPathCount() ? platform->GetSubPathPath(0).size() : 0)
+                                         << " points; walkable " << platform->IsWalkable() << " nodes "
+                                         << platform->GetSubPath(0)->startN << "," << platform->GetSubPath(0)->endN;
+    EXPECT_EQ(crossing->path, platform->GetSubPathPath(0)) << "the route's crossing mirrors the platform's";
+
+    int changes = 0;
+    EventToken watch = SubPath::onPathChangedE.Subscribe([&](SubPath& s) { changes += &s == crossing; });
+    SpawnManager::Spawn();
+    UnitCreep* creep = nullptr;
+    for (int i = 0; i < 600 && !creep; ++i) {
+        g.world.StepFrame(1.0 / 60.0);
+        for (UnitCreep* c : g.world.FindObjectsOfType<UnitCreep>()) {
+            if (!c->subPath.empty() && c->transform().position().x > -2.0f && c->transform().position().x < -0.8f)
+                creep = c;
+        }
+    }
+    ASSERT_NE(creep, nullptr) << "a creep walks onto the walkway";
+    std::vector<Vector3> before = creep->subPath;
+    // A tower ahead of the creep, on the middle tile of its straight route across.
+    Vector3 ahead{0.0f, 0.0f, 0.0f};
+    ASSERT_TRUE(PassesNear(before, ahead, 0.5f));
+    BuildInfo info = BuildManager::CheckBuildPoint(ScreenOf(ahead), -1);
+    ASSERT_EQ(info.status, _TileStatus::Available);
+    EXPECT_EQ(BuildManager::BuildTower(0, info), "");
+    g.Run(0.2f);
+    EXPECT_GT(changes, 0) << "the crossing announced its new route";
+    EXPECT_NE(creep->subPath, before) << "the creep on the walkway took the new route";
+    EXPECT_FALSE(PassesNear(creep->subPath, info.position, 0.5f)) << "the new route avoids the tower";
+}
+
+} // namespace
+} // namespace vh
