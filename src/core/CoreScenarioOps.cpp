@@ -5,17 +5,6 @@
 
 namespace vh {
 
-namespace {
-
-template <typename F> ScenarioRegistry::Fn NoArgs(F f) {
-    return [f](const Json& args) -> ErrorOr<Json> {
-        VH_TRY(ArgCount(args, 0, 0));
-        return f();
-    };
-}
-
-} // namespace
-
 void RegisterCoreScenarioOps(ScenarioRegistry& r) {
     r.AddOperation("GameControl.GainLife", [](const Json& args) -> ErrorOr<Json> {
         VH_TRY(ArgCount(args, 1, 1));

@@ -44,6 +44,15 @@ ErrorOr<std::string> ArgString(const Json& args, size_t index);
 ErrorOr<std::vector<int>> ArgIntList(const Json& args, size_t index);
 ErrorOr<void> ArgCount(const Json& args, size_t min, size_t max);
 
+// An entry that takes no arguments: refuses any, then runs `f` (which returns the logged value).
+template <typename F> ScenarioRegistry::Fn NoArgs(F f) {
+    return [f](const Json& args) -> ErrorOr<Json> {
+        if (auto count = ArgCount(args, 0, 0); count.IsError())
+            return count.ReleaseError();
+        return f();
+    };
+}
+
 // Registration of each subsystem's entries, called by Default().
 void RegisterCoreScenarioOps(ScenarioRegistry& registry);
 void RegisterWaveScenarioOps(ScenarioRegistry& registry);

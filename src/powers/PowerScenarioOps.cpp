@@ -10,13 +10,6 @@ namespace vh {
 
 namespace {
 
-template <typename F> ScenarioRegistry::Fn NoArgs(F f) {
-    return [f](const Json& args) -> ErrorOr<Json> {
-        VH_TRY(ArgCount(args, 0, 0));
-        return f();
-    };
-}
-
 ErrorOr<Ability*> AbilityAt(const Json& args) {
     int index = VH_TRY(ArgInt(args, 0));
     if (!AbilityManager::IsOn())

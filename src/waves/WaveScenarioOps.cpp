@@ -4,17 +4,6 @@
 
 namespace vh {
 
-namespace {
-
-template <typename F> ScenarioRegistry::Fn NoArgs(F f) {
-    return [f](const Json& args) -> ErrorOr<Json> {
-        VH_TRY(ArgCount(args, 0, 0));
-        return f();
-    };
-}
-
-} // namespace
-
 void RegisterWaveScenarioOps(ScenarioRegistry& r) {
     r.AddOperation("SpawnManager.Spawn", NoArgs([] {
                        SpawnManager::Spawn();
