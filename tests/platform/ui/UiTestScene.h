@@ -19,7 +19,7 @@
 
 namespace vh::test {
 
-struct ElementSpec {
+struct ElementLayout {
     Vector2 anchorMin{0.5f, 0.5f};
     Vector2 anchorMax{0.5f, 0.5f};
     Vector2 pivot{0.5f, 0.5f};
@@ -39,14 +39,14 @@ public:
         canvas = canvasObject->AddComponent<Canvas>();
     }
 
-    RectTransform* Element(const std::string& name, Transform* parent, const ElementSpec& spec) {
+    RectTransform* Element(const std::string& name, Transform* parent, const ElementLayout& layout) {
         SceneObject* o = world.CreateObject(name, parent ? parent : &canvasObject->transform());
         auto* r = o->AddComponent<RectTransform>();
-        r->anchorMin = spec.anchorMin;
-        r->anchorMax = spec.anchorMax;
-        r->pivot = spec.pivot;
-        r->sizeDelta = spec.sizeDelta;
-        r->SetAnchoredPosition(spec.anchoredPosition);
+        r->anchorMin = layout.anchorMin;
+        r->anchorMax = layout.anchorMax;
+        r->pivot = layout.pivot;
+        r->sizeDelta = layout.sizeDelta;
+        r->SetAnchoredPosition(layout.anchoredPosition);
         return r;
     }
 
