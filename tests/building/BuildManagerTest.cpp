@@ -272,3 +272,72 @@ TEST(PlatformWithoutSurface, LoneTowerLogsThatNoPlatformWasFound) {
 
 } // namespace
 } // namespace vh
+
+namespace vh {
+namespace {
+
+// Drag and drop with the mouse and with a touch: the preview follows the pointer and a release places it.
+class DragFixture : public BuildFixture {
+protected:
+    UnitTower* turret = nullptr;
+    void SetUp() override {
+        BuildFixture::SetUp();
+        Platform("p", {0, 0, 0}, {4.5f, 1, 4.5f});
+        turret = Template(1, _TowerType::Turret, 10);
+        Manager({turret});
+        bm->buildMode = _BuildMode::DragNDrop;
+    }
+    void Frames(int n) { g.world.RunFrames(n); }
+};
+
+TEST_F(DragFixture, MouseDragPlacesOnReleaseOverAPlatformAndRightClickCancels) {
+    test::Recorded<bool> drag(Kelvo::onDragNDropE);
+    g.world.input.QueueMouseMove({Screen({0, 0, 0}).x, Screen({0, 0, 0}).y});
+    ASSERT_EQ(BuildManager::StartDragNDrop(0), "");
+    Frames(2);
+    EXPECT_TRUE(BuildManager::InDragNDrop());
+    EXPECT_EQ(drag.values, (std::vector<bool>{true}));
+    g.world.input.QueueMouseButton(0, true);
+    Frames(1);
+    g.world.input.QueueMouseButton(0, false);
+    Frames(2);
+    EXPECT_FALSE(BuildManager::InDragNDrop());
+    EXPECT_EQ(drag.values, (std::vector<bool>{true, false}));
+    EXPECT_EQ(BuildManager::GetTowerCount(), 1) << "a tower was placed";
+
+    ASSERT_EQ(BuildManager::StartDragNDrop(0), "");
+    Frames(2);
+    g.world.input.QueueMouseButton(1, true);
+    Frames(2);
+    g.world.input.QueueMouseButton(1, false);
+    Frames(1);
+    EXPECT_FALSE(BuildManager::InDragNDrop());
+    EXPECT_EQ(BuildManager::GetTowerCount(), 1) << "a right click ends the drag without building";
+}
+
+TEST_F(DragFixture, TouchDragFollowsTheFingerOffThePlatformAndBuildsWhereItLifts) {
+    Vector3 off = Screen({8, 0, 0});
+    g.world.input.QueueTouch(0, TouchPhase::Began, {off.x, off.y});
+    Frames(1);
+    ASSERT_EQ(BuildManager::StartDragNDrop(0, 0), "");
+    Frames(2);
+    UnitTower* sample = nullptr;
+    for (UnitTower* t : g.world.FindObjectsOfType<UnitTower>()) {
+        if (t->isSampleTower)
+            sample = t;
+    }
+    ASSERT_NE(sample, nullptr);
+    EXPECT_GT(Vector3::Distance(sample->transform().position(), {0, 0, 0}), 5.0f)
+        << "off the platform the preview follows the finger";
+    Vector3 on = Screen({0, 0, 0});
+    g.world.input.QueueTouch(0, TouchPhase::Moved, {on.x, on.y});
+    Frames(1);
+    EXPECT_LT(Vector3::Distance(sample->transform().position(), {0, 0, 0}), 1.0f) << "on a tile it snaps to it";
+    g.world.input.QueueTouch(0, TouchPhase::Ended, {on.x, on.y});
+    Frames(2);
+    EXPECT_FALSE(BuildManager::InDragNDrop());
+    EXPECT_EQ(BuildManager::GetTowerCount(), 1);
+}
+
+} // namespace
+} // namespace vh
