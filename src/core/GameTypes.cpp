@@ -15,6 +15,7 @@ void RegisterGameTypes(ContentRegistry& registry) {
     RegisterUnitTypes(registry);
     RegisterWaveTypes(registry);
     RegisterBuildingTypes(registry);
+    RegisterFPSTypes(registry);
     RegisterPowerTypes(registry);
 }
 

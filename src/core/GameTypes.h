@@ -15,5 +15,6 @@ void RegisterUnitTypes(ContentRegistry& registry);
 void RegisterWaveTypes(ContentRegistry& registry);
 void RegisterBuildingTypes(ContentRegistry& registry);
 void RegisterPowerTypes(ContentRegistry& registry);
+void RegisterFPSTypes(ContentRegistry& registry);
 
 } // namespace vh

@@ -2,6 +2,7 @@
 #include "core/Kelvo.h"
 
 #include "core/ItemDatabases.h"
+#include "fps/FPSWeapon.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/World.h"
@@ -210,12 +211,21 @@ void Kelvo::InitDB() {
     } else {
         Log::Warning(db.GetError().message);
     }
+    if (auto db = resources.Load<FPSWeaponDB>("DB_Kelvo/FPSWeaponDB"); !db.IsError()) {
+        for (Ref<FPSWeapon>& w : db.Value()->weaponList) {
+            if (FPSWeapon* weapon = w.Get())
+                fpsWeaponDBList.push_back(weapon);
+        }
+    } else {
+        Log::Warning(db.GetError().message);
+    }
 }
 
 void Kelvo::ResetDatabases() {
     towerDBList.clear();
     abilityDBList.clear();
     perkDBList.clear();
+    fpsWeaponDBList.clear();
     init = false;
 }
 
@@ -227,6 +237,17 @@ std::vector<Ability*> Kelvo::GetAbilityDBList() {
 }
 std::vector<Perk*> Kelvo::GetPerkDBList() {
     return perkDBList;
+}
+std::vector<FPSWeapon*> Kelvo::GetFpsWeaponDBList() {
+    return fpsWeaponDBList;
+}
+
+FPSWeapon* Kelvo::GetDBFpsWeapon(int prefabID) {
+    for (FPSWeapon* w : fpsWeaponDBList) {
+        if (w->prefabID == prefabID)
+            return w;
+    }
+    return nullptr;
 }
 
 UnitTower* Kelvo::GetDBTower(int prefabID) {

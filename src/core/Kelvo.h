@@ -26,6 +26,7 @@ public:
     static inline std::vector<UnitTower*> towerDBList;
     static inline std::vector<Ability*> abilityDBList;
     static inline std::vector<Perk*> perkDBList;
+    static inline std::vector<FPSWeapon*> fpsWeaponDBList;
     static inline bool init = false;
 
     using GameMessageHandler = Event<const std::string&>;
@@ -154,9 +155,11 @@ public:
     static std::vector<UnitTower*> GetTowerDBList();
     static std::vector<Ability*> GetAbilityDBList();
     static std::vector<Perk*> GetPerkDBList();
+    static std::vector<FPSWeapon*> GetFpsWeaponDBList();
     static UnitTower* GetDBTower(int prefabID);
     static Ability* GetDBAbility(int prefabID);
     static Perk* GetDBPerk(int prefabID);
+    static FPSWeapon* GetDBFpsWeapon(int prefabID);
     // Forgets the loaded databases, for a fresh run in the same process (tests, the scenario runner).
     static void ResetDatabases();
 

@@ -343,7 +343,7 @@ void PerkManager::ApplyPerkEffect(const Perk& perk) {
     }
     case _PerkType::NewFPSWeapon: {
         int id = firstItem("weapon");
-        FPSWeapon* weapon = id >= 0 && PowerHooks::dbFpsWeapon ? PowerHooks::dbFpsWeapon(id) : nullptr;
+        FPSWeapon* weapon = id >= 0 ? Kelvo::GetDBFpsWeapon(id) : nullptr;
         if (weapon) {
             unlockedWeaponList.push_back(weapon);
             if (PowerHooks::addNewWeapon)

@@ -11,16 +11,11 @@ class FPSWeapon;
 class UnitTower;
 
 struct PowerHooks {
-    // Kelvo::GetDBFpsWeapon(id). Unset: no weapon, so a weapon perk unlocks nothing.
-    static inline std::function<FPSWeapon*(int)> dbFpsWeapon;
     // FPSControl::AddNewWeapon(weapon). Unset: the weapon is only listed as unlocked.
     static inline std::function<void(FPSWeapon*)> addNewWeapon;
 
     // Back to the neutral answers (tests, a new run).
-    static void Reset() {
-        dbFpsWeapon = nullptr;
-        addNewWeapon = nullptr;
-    }
+    static void Reset() { addNewWeapon = nullptr; }
 };
 
 } // namespace vh

@@ -2,6 +2,7 @@
 // so a seeded level replays exactly.
 #include "units/AttackInstance.h"
 
+#include "fps/FPSWeapon.h"
 #include "platform/Log.h"
 #include "platform/Mathf.h"
 #include "platform/World.h"
@@ -20,7 +21,11 @@ void AttackInstance::Process() {
         ProcessUnitAttack();
         return;
     }
-    // Weapon attacks are resolved by the first-person weapon with its own getters.
+    if (FPSWeapon* weapon = srcWeapon.Get()) {
+        // A weapon never misses and warns about nothing: resolution starts at the instant kill.
+        if (Unit* target = tgtUnit.Get())
+            Resolve(*weapon, *target, weapon->world().random);
+    }
 }
 
 void AttackInstance::ProcessUnitAttack() {
@@ -39,7 +44,10 @@ void AttackInstance::ProcessUnitAttack() {
         missed = true;
         return;
     }
+    Resolve(S, T, random);
+}
 
+template <typename Attacker> void AttackInstance::Resolve(const Attacker& S, Unit& T, Random& random) {
     if (S.GetInstantKill().IsApplicable(T.HP, T.GetFullHP(), random)) {
         damage = damageHP = T.HP;
         instantKill = true;

@@ -11,6 +11,7 @@
 namespace vh {
 
 class FPSWeapon;
+class Random;
 class Unit;
 
 class AttackInstance {
@@ -44,6 +45,8 @@ public:
 
 private:
     void ProcessUnitAttack();
+    // From the instant kill on, the same for units and weapons (they share the getters' names).
+    template <typename Attacker> void Resolve(const Attacker& S, Unit& T, Random& random);
 };
 
 } // namespace vh

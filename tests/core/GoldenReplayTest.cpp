@@ -42,7 +42,7 @@ Replay Play() {
     return {summary.IsError() ? Json() : summary.Value(), log.str()};
 }
 
-constexpr uint64_t kPinnedLogHash = 12489663379078415394ull;
+constexpr uint64_t kPinnedLogHash = 14507253165476232576ull;
 
 TEST(GoldenReplayTest, TheDefenceLevelIsWonAndItsLogMatchesThePinnedHash) {
     Replay a = Play();
