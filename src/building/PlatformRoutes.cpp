@@ -40,9 +40,31 @@ SubPath* PlatformRoutes::GetSubPath(int ID) {
         if (PlatformTD* platform = Platform())
             route.path = platform->GetSubPathPath(crossingOf_[static_cast<size_t>(ID)]);
     }
-    if (!route.parentPlatform)
-        route.parentPlatform = this;
+    SyncEnds(static_cast<size_t>(ID));
     return &route;
+}
+
+NodeTD* PlatformRoutes::NodeCopy(int index) {
+    PlatformTD* platform = Platform();
+    if (!platform || !platform->GetNodeGraph() || index < 0 ||
+        index >= static_cast<int>(platform->GetNodeGraph()->nodes.size()))
+        return nullptr;
+    nodes_.push_back(platform->GetNodeGraph()->nodes[static_cast<size_t>(index)]);
+    return &nodes_.back();
+}
+
+void PlatformRoutes::SyncEnds(size_t i) {
+    // The route's entry and exit are the platform crossing's: creeps re-routing mid-crossing search to the exit.
+    SubPath& route = subPaths_[i];
+    PlatformTD* platform = Platform();
+    PlatformCrossing* crossing = platform ? platform->GetSubPath(crossingOf_[i]) : nullptr;
+    if (!crossing)
+        return;
+    route.parentPlatform = this;
+    if (!route.startN)
+        route.startN = NodeCopy(crossing->startN);
+    if (!route.endN)
+        route.endN = NodeCopy(crossing->endN);
 }
 
 void PlatformRoutes::OnCrossingChanged(PlatformCrossing* crossing) {
@@ -50,8 +72,10 @@ void PlatformRoutes::OnCrossingChanged(PlatformCrossing* crossing) {
     if (!crossing || !platform || crossing->parentPlatform.Get() != platform)
         return;
     for (size_t i = 0; i < crossingOf_.size(); ++i) {
-        if (crossingOf_[i] == crossing->index)
+        if (crossingOf_[i] == crossing->index) {
+            SyncEnds(i);
             subPaths_[i].SetPath(crossing->path);
+        }
     }
 }
 
@@ -59,11 +83,7 @@ NodeTD* PlatformRoutes::GetNearestNode(Vector3 point) {
     PlatformTD* platform = Platform();
     if (!platform || !platform->GetNodeGraph())
         return nullptr;
-    int index = platform->GetNearestNode(point);
-    if (index < 0)
-        return nullptr;
-    nodes_.push_back(platform->GetNodeGraph()->nodes[static_cast<size_t>(index)]);
-    return &nodes_.back();
+    return NodeCopy(platform->GetNearestNode(point));
 }
 
 Vector3 PlatformRoutes::GetNodePosition(const NodeTD& node) const {

@@ -31,6 +31,8 @@ public:
 private:
     PlatformTD* Platform() const;
     void Listen();
+    NodeTD* NodeCopy(int index);
+    void SyncEnds(size_t i);
     void OnCrossingChanged(PlatformCrossing* crossing);
 
     // Route crossings by index, with the index of the platform's crossing each mirrors; a deque keeps their

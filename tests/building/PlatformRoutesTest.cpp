@@ -71,6 +71,9 @@ TEST(PlatformRoutesTest, BuildingOnTheRouteReroutesTheCreepsAlreadyOnIt) {
     EXPECT_GT(changes, 0) << "the crossing announced its new route";
     EXPECT_NE(creep->subPath, before) << "the creep on the walkway took the new route";
     EXPECT_FALSE(PassesNear(creep->subPath, info.position, 0.5f)) << "the new route avoids the tower";
+    ASSERT_FALSE(creep->subPath.empty());
+    EXPECT_TRUE(PassesNear({creep->subPath.back()}, before.back(), 0.1f)) << "and still leads to the exit";
+    EXPECT_GT(creep->subPath.size(), before.size()) << "around the tower, not straight to the next waypoint";
 }
 
 } // namespace

@@ -1,0 +1,52 @@
+// Through the runner: a tower built on a walkable platform re-routes the creep already crossing it.
+#include "core/GameTypes.h"
+#include "core/ScenarioRunner.h"
+
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace vh {
+namespace {
+
+TEST(CrossingScenarioTest, ACreepOnTheWalkwayGoesAroundTheTowerBuiltInItsWay) {
+    GameContentRegistry();
+    ScenarioOptions o;
+    o.scene = "Crossing Test";
+    o.seed = 3;
+    o.script = LoadScenarioScript(std::string(VH_SOURCE_DIR) + "/tests/data/scenarios/crossing.json").Value();
+    o.contentDirectory = std::string(VH_SOURCE_DIR) + "/content";
+    o.until = ScenarioOptions::Until::Frames;
+    o.frames = 80;
+    std::ostringstream log;
+    auto summary = RunScenario(o, log);
+    ASSERT_FALSE(summary.IsError()) << summary.GetError().message;
+    std::vector<Json> queries;
+    std::istringstream in(log.str());
+    for (std::string line; std::getline(in, line);) {
+        Json j = Json::parse(line);
+        if (j.contains("query"))
+            queries.push_back(j);
+    }
+    ASSERT_EQ(queries.size(), 3u);
+    const Json& before = queries[0]["result"];
+    const Json& after = queries[2]["result"];
+    ASSERT_EQ(before.size(), 1u) << "one creep on the walkway";
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(queries[1]["result"], 1) << "the tower was built";
+    const Json& oldRoute = before[0]["route"];
+    const Json& newRoute = after[0]["route"];
+    auto passesCentre = [](const Json& route) {
+        for (const Json& p : route) {
+            if (std::abs(p[0].get<float>()) < 0.1f && std::abs(p[2].get<float>()) < 0.1f)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(passesCentre(oldRoute)) << "the straight route crosses the centre tile";
+    EXPECT_FALSE(passesCentre(newRoute)) << "the new route avoids the tower on it";
+    EXPECT_GT(newRoute.size(), oldRoute.size());
+    EXPECT_EQ(newRoute.back(), oldRoute.back()) << "and still leaves by the same exit";
+}
+
+} // namespace
+} // namespace vh
