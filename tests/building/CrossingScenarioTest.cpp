@@ -1,6 +1,7 @@
 // Through the runner: a tower built on a walkable platform re-routes the creep already crossing it.
 #include "core/GameTypes.h"
 #include "core/ScenarioRunner.h"
+#include "support/ScenarioSupport.h"
 
 #include <gtest/gtest.h>
 #include <sstream>
@@ -9,24 +10,13 @@ namespace vh {
 namespace {
 
 TEST(CrossingScenarioTest, ACreepOnTheWalkwayGoesAroundTheTowerBuiltInItsWay) {
-    GameContentRegistry();
-    ScenarioOptions o;
-    o.scene = "Crossing Test";
-    o.seed = 3;
-    o.script = LoadScenarioScript(std::string(VH_SOURCE_DIR) + "/tests/data/scenarios/crossing.json").Value();
-    o.contentDirectory = std::string(VH_SOURCE_DIR) + "/content";
+    ScenarioOptions o = test::ShippedScenario("Crossing Test", 3, "crossing.json");
     o.until = ScenarioOptions::Until::Frames;
     o.frames = 80;
     std::ostringstream log;
     auto summary = RunScenario(o, log);
     ASSERT_FALSE(summary.IsError()) << summary.GetError().message;
-    std::vector<Json> queries;
-    std::istringstream in(log.str());
-    for (std::string line; std::getline(in, line);) {
-        Json j = Json::parse(line);
-        if (j.contains("query"))
-            queries.push_back(j);
-    }
+    std::vector<Json> queries = test::LogLines(log.str(), "query");
     ASSERT_EQ(queries.size(), 3u);
     const Json& before = queries[0]["result"];
     const Json& after = queries[2]["result"];

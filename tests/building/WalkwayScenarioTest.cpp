@@ -1,6 +1,7 @@
 // Through the runner: on a walkable platform a tower that would cut the last route is refused.
 #include "core/ScenarioRunner.h"
 #include "support/GameWorld.h"
+#include "support/ScenarioSupport.h"
 
 #include <gtest/gtest.h>
 #include <sstream>
@@ -9,12 +10,7 @@ namespace vh {
 namespace {
 
 TEST(WalkwayScenario, TowerCuttingTheLastRouteIsRefused) {
-    GameContentRegistry();
-    ScenarioOptions o;
-    o.scene = "Walkway Test";
-    o.seed = 3;
-    o.script = LoadScenarioScript(std::string(VH_SOURCE_DIR) + "/tests/data/scenarios/walkway.json").Value();
-    o.contentDirectory = std::string(VH_SOURCE_DIR) + "/content";
+    ScenarioOptions o = test::ShippedScenario("Walkway Test", 3, "walkway.json");
     o.until = ScenarioOptions::Until::Time;
     o.time = 1.0f;
     std::ostringstream log;
@@ -23,9 +19,7 @@ TEST(WalkwayScenario, TowerCuttingTheLastRouteIsRefused) {
 
     std::vector<Json> routes;
     Json check, count;
-    std::istringstream in(log.str());
-    for (std::string line; std::getline(in, line);) {
-        const Json j = Json::parse(line);
+    for (const Json& j : test::LogLines(log.str(), "query")) {
         if (j.value("query", "") == "PlatformTD.GetSubPathPath")
             routes.push_back(j["result"]);
         else if (j.value("query", "") == "BuildManager.CheckBuildPoint")

@@ -3,6 +3,7 @@
 // updates the hash in the same commit (the failure message prints the new one).
 #include "core/GameTypes.h"
 #include "core/ScenarioRunner.h"
+#include "support/ScenarioSupport.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -12,12 +13,7 @@ namespace vh {
 namespace {
 
 ScenarioOptions DefenceRun() {
-    ScenarioOptions o;
-    o.scene = "Defence Test";
-    o.seed = 5;
-    o.script = LoadScenarioScript(std::string(VH_SOURCE_DIR) + "/tests/data/scenarios/defence.json").Value();
-    o.contentDirectory = std::string(VH_SOURCE_DIR) + "/content";
-    return o;
+    return test::ShippedScenario("Defence Test", 5, "defence.json");
 }
 
 uint64_t Fnv1a(const std::string& text) {

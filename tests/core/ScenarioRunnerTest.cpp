@@ -2,6 +2,7 @@
 #include "core/ScenarioRunner.h"
 
 #include "support/GameWorld.h"
+#include "support/ScenarioSupport.h"
 
 #include <gtest/gtest.h>
 #include <sstream>
@@ -10,20 +11,7 @@ namespace vh {
 namespace {
 
 ScenarioOptions SpineRun() {
-    ScenarioOptions o;
-    o.scene = "Spine Test";
-    o.seed = 42;
-    o.script = LoadScenarioScript(std::string(VH_SOURCE_DIR) + "/tests/data/scenarios/spine.json").Value();
-    o.contentDirectory = std::string(VH_SOURCE_DIR) + "/content";
-    return o;
-}
-
-std::vector<Json> Lines(const std::string& log) {
-    std::vector<Json> out;
-    std::istringstream in(log);
-    for (std::string line; std::getline(in, line);)
-        out.push_back(Json::parse(line));
-    return out;
+    return test::ShippedScenario("Spine Test", 42, "spine.json");
 }
 
 TEST(ScenarioRunnerTest, SameSceneSeedAndScriptGiveAByteIdenticalLog) {
@@ -43,7 +31,7 @@ TEST(ScenarioRunnerTest, StepsRunWhenDueAndTheSummaryReportsTheOutcome) {
     std::ostringstream log;
     auto summary = RunScenario(SpineRun(), log);
     ASSERT_FALSE(summary.IsError()) << summary.GetError().message;
-    std::vector<Json> lines = Lines(log.str());
+    std::vector<Json> lines = test::LogLines(log.str());
     std::vector<Json> queries, lifeEvents;
     for (const Json& l : lines) {
         if (l.contains("query"))

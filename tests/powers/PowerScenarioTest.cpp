@@ -1,6 +1,7 @@
 // Through the scenario runner: the same level and seed with and without a purchased ability-damage perk.
 #include "core/ScenarioRunner.h"
 #include "support/GameWorld.h"
+#include "support/ScenarioSupport.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -17,15 +18,10 @@ struct Outcome {
 };
 
 Outcome RunScript(const std::string& script) {
-    GameContentRegistry();
     test::ResetRunState();
-    ScenarioOptions o;
-    o.scene = "Powers Test";
-    o.seed = 7;
+    ScenarioOptions o = test::ShippedScenario("Powers Test", 7, script);
     o.until = ScenarioOptions::Until::Time;
     o.time = 3.0f;
-    o.contentDirectory = std::string(VH_SOURCE_DIR) + "/content";
-    o.script = LoadScenarioScript(std::string(VH_SOURCE_DIR) + "/tests/data/scenarios/" + script).Value();
     std::ostringstream log;
     auto summary = RunScenario(o, log);
     EXPECT_FALSE(summary.IsError()) << (summary.IsError() ? summary.GetError().message : "");
@@ -34,9 +30,7 @@ Outcome RunScript(const std::string& script) {
     if (summary.IsError())
         return out;
     out.summary = summary.Value();
-    std::istringstream lines(out.log);
-    for (std::string line; std::getline(lines, line);) {
-        Json j = Json::parse(line);
+    for (const Json& j : test::LogLines(out.log, "query")) {
         if (j.value("query", "") == "Kelvo.GetUnitInRange") {
             for (const Json& u : j["result"])
                 out.creepHP[u["name"].get<std::string>()] = u["HP"].get<float>();

@@ -2,6 +2,7 @@
 // and the same log on every run with one seed.
 #include "core/GameTypes.h"
 #include "core/ScenarioRunner.h"
+#include "support/ScenarioSupport.h"
 
 #include <gtest/gtest.h>
 #include <sstream>
@@ -10,23 +11,7 @@ namespace vh {
 namespace {
 
 ScenarioOptions WavesRun(const char* script) {
-    ScenarioOptions o;
-    o.scene = "Waves Test";
-    o.seed = 7;
-    o.script = LoadScenarioScript(std::string(VH_SOURCE_DIR) + "/tests/data/scenarios/" + script).Value();
-    o.contentDirectory = std::string(VH_SOURCE_DIR) + "/content";
-    return o;
-}
-
-std::vector<Json> Lines(const std::string& log, const char* key) {
-    std::vector<Json> out;
-    std::istringstream in(log);
-    for (std::string line; std::getline(in, line);) {
-        Json j = Json::parse(line);
-        if (j.contains(key))
-            out.push_back(j);
-    }
-    return out;
+    return test::ShippedScenario("Waves Test", 7, script);
 }
 
 TEST(WaveScenarioTest, WithoutHelpTheLevelIsLostToArrivingCreeps) {
@@ -41,7 +26,7 @@ TEST(WaveScenarioTest, WithoutHelpTheLevelIsLostToArrivingCreeps) {
     EXPECT_EQ(s["creepsArrived"], 6);
     EXPECT_EQ(s["creepsSpawned"], 7);
     EXPECT_EQ(s["waveReached"], 3);
-    std::vector<Json> queries = Lines(log.str(), "query");
+    std::vector<Json> queries = test::LogLines(log.str(), "query");
     ASSERT_EQ(queries.size(), 4u);
     EXPECT_EQ(queries[0]["result"], 0);
     EXPECT_EQ(queries[1]["result"], 2) << "both creeps of the first wave walk";
