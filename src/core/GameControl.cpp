@@ -74,17 +74,39 @@ void GameControl::StartGame() {
     if (instance)
         instance->gameStarted = true;
 }
-bool GameControl::IsGameStarted() { return instance && instance->gameStarted; }
-_GameState GameControl::GetGameState() { return instance ? instance->gameState : _GameState::Play; }
-bool GameControl::IsGamePlaying() { return instance && instance->gameState == _GameState::Play; }
-bool GameControl::IsGamePaused() { return instance && instance->gameState == _GameState::Pause; }
-bool GameControl::IsGameOver() { return instance && instance->gameState == _GameState::Over; }
-bool GameControl::IsFastForwardOn() { return instance && instance->fastforward; }
-bool GameControl::HasPlayerWon() { return instance && instance->playerWon; }
-int GameControl::GetLevelID() { return instance ? instance->levelID : 0; }
-int GameControl::GetPlayerLife() { return instance ? instance->playerLife : 0; }
-bool GameControl::ResetTargetAfterShoot() { return instance && instance->resetTargetAfterShoot; }
-float GameControl::GetSellTowerRefundRatio() { return instance ? instance->sellTowerRefundRatio : 0.0f; }
+bool GameControl::IsGameStarted() {
+    return instance && instance->gameStarted;
+}
+_GameState GameControl::GetGameState() {
+    return instance ? instance->gameState : _GameState::Play;
+}
+bool GameControl::IsGamePlaying() {
+    return instance && instance->gameState == _GameState::Play;
+}
+bool GameControl::IsGamePaused() {
+    return instance && instance->gameState == _GameState::Pause;
+}
+bool GameControl::IsGameOver() {
+    return instance && instance->gameState == _GameState::Over;
+}
+bool GameControl::IsFastForwardOn() {
+    return instance && instance->fastforward;
+}
+bool GameControl::HasPlayerWon() {
+    return instance && instance->playerWon;
+}
+int GameControl::GetLevelID() {
+    return instance ? instance->levelID : 0;
+}
+int GameControl::GetPlayerLife() {
+    return instance ? instance->playerLife : 0;
+}
+bool GameControl::ResetTargetAfterShoot() {
+    return instance && instance->resetTargetAfterShoot;
+}
+float GameControl::GetSellTowerRefundRatio() {
+    return instance ? instance->sellTowerRefundRatio : 0.0f;
+}
 
 int GameControl::GetPlayerLifeCap() {
     if (!instance || !instance->capLife)
@@ -161,7 +183,9 @@ void GameControl::_SelectTower(UnitTower* tower) {
         IndicatorControl::ClearRangeIndicator();
 }
 
-void GameControl::TowerScanAngleChanged(UnitTower* tower) { IndicatorControl::TowerScanAngleChanged(tower); }
+void GameControl::TowerScanAngleChanged(UnitTower* tower) {
+    IndicatorControl::TowerScanAngleChanged(tower);
+}
 
 void GameControl::PauseGame() {
     if (!instance)

@@ -78,12 +78,10 @@ void RegisterUnitTypes(ContentRegistry& r) {
         t.Field("hitThreshold", &ShootObject::hitThreshold);
         t.Field("shootAngleY", &ShootObject::shootAngleY);
     });
-    r.RegisterComponent<LaserFade>("LaserFade", [](TypeBuilder<LaserFade>& t) {
-        t.Field("uvAnimationRate", &LaserFade::uvAnimationRate);
-    });
-    r.RegisterComponent<Blink_MGMuzzle>("Blink_MGMuzzle", [](TypeBuilder<Blink_MGMuzzle>& t) {
-        t.Field("posOffset", &Blink_MGMuzzle::posOffset);
-    });
+    r.RegisterComponent<LaserFade>(
+        "LaserFade", [](TypeBuilder<LaserFade>& t) { t.Field("uvAnimationRate", &LaserFade::uvAnimationRate); });
+    r.RegisterComponent<Blink_MGMuzzle>(
+        "Blink_MGMuzzle", [](TypeBuilder<Blink_MGMuzzle>& t) { t.Field("posOffset", &Blink_MGMuzzle::posOffset); });
     r.RegisterRecord<UnitStat>("UnitStat", [](TypeBuilder<UnitStat>& t) {
         t.Field("damageMin", &UnitStat::damageMin);
         t.Field("damageMax", &UnitStat::damageMax);
