@@ -4,6 +4,7 @@
 #include "core/GameControl.h"
 #include "core/Kelvo.h"
 #include "core/ResourceManager.h"
+#include "core/RunState.h"
 #include "platform/Input.h"
 #include "platform/JsonText.h"
 #include "platform/Log.h"
@@ -11,7 +12,6 @@
 #include "platform/World.h"
 #include "platform/assets/Resources.h"
 #include "platform/assets/SceneManager.h"
-#include "waves/SpawnManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -357,13 +357,8 @@ ErrorOr<Json> RunScenario(const ScenarioOptions& options, std::ostream& out) {
     const ScenarioRegistry& registry = ScenarioRegistry::Default();
     std::vector<Step> steps = VH_TRY(ParseSteps(options.script, options.scriptLabel, registry));
 
-    // A run starts from nothing: databases and carried values of an earlier run in this process belonged to
-    // its world, and reusing them would make the log depend on what ran before.
-    Kelvo::ResetDatabases();
-    ResourceManager::lastLevelValueList.clear();
-    ResourceManager::initialValueList.clear();
-    SpawnManager::creepsSpawnedCounter = 0;
-
+    // A run starts from nothing: the databases, carried values and counters of an earlier run in this
+    // process belonged to its world's RunState.
     World world;
     world.random.Seed(options.seed);
     if (!options.contentDirectory.empty())
@@ -453,7 +448,7 @@ ErrorOr<Json> RunScenario(const ScenarioOptions& options, std::ostream& out) {
             ++next;
         world.StepFrame(options.frameLength);
     }
-    counters["creepsSpawned"] = SpawnManager::creepsSpawnedCounter;
+    counters["creepsSpawned"] = RunState::Of(world).creepsSpawnedCounter;
     return Summary(world, options, counters);
 }
 

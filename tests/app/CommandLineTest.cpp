@@ -101,6 +101,34 @@ TEST(CommandLineTest, PlayWithoutDisplayRunsHeadless) {
     EXPECT_NE(r.output.find("headless demo of 'Spine Test' for 5 frames (seed 2)"), std::string::npos) << r.output;
 }
 
+TEST(CommandLineTest, NamedDisplayThatWillNotOpenFailsWithItsName) {
+    RunResult r = RunGame("--frames 5", "env -u WAYLAND_DISPLAY DISPLAY=:4242 SDL_VIDEODRIVER=x11 ");
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_NE(r.output.find("cannot open the display ':4242'"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("headless demo"), std::string::npos) << r.output;
+}
+
+TEST(CommandLineTest, UnknownSceneInTheWindowListsContentScenes) {
+    if (!HasDisplay())
+        GTEST_SKIP() << "no display (DISPLAY is not set)";
+    RunResult r = RunGame("--scene Nowhere --frames 1 --hidden");
+    EXPECT_EQ(r.exitCode, 2) << r.output;
+    EXPECT_NE(r.output.find("TestLevel"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("Spine Test"), std::string::npos) << r.output;
+}
+
+TEST(CommandLineTest, HelpIsAFullPageAndVersionOneLine) {
+    RunResult help = RunGame("--help");
+    EXPECT_EQ(help.exitCode, 0);
+    for (const char* section :
+         {"SYNOPSIS", "MODES", "OPTIONS", "FILES", "ENVIRONMENT", "EXIT STATUS", "settings.json", "check-content"})
+        EXPECT_NE(help.output.find(section), std::string::npos) << section;
+    RunResult version = RunGame("--version");
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.output, std::string("vornhald ") + VH_VERSION + "\n");
+    EXPECT_EQ(help.output.rfind(version.output.substr(0, version.output.size() - 1), 0), 0u) << help.output;
+}
+
 TEST(CommandLineTest, ScreenshotWithoutDisplayFails) {
     RunResult r = RunGame("--scene RenderCheck --screenshot /tmp/none.png --frames 1",
                           "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 ");
