@@ -37,6 +37,7 @@ const ScenarioRegistry& ScenarioRegistry::Default() {
         RegisterWaveScenarioOps(r);
         RegisterBuildingScenarioOps(r);
         RegisterPowerScenarioOps(r);
+        RegisterUIScenarioOps(r);
         return r;
     }();
     return registry;

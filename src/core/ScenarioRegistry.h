@@ -58,5 +58,6 @@ void RegisterCoreScenarioOps(ScenarioRegistry& registry);
 void RegisterWaveScenarioOps(ScenarioRegistry& registry);
 void RegisterBuildingScenarioOps(ScenarioRegistry& registry);
 void RegisterPowerScenarioOps(ScenarioRegistry& registry);
+void RegisterUIScenarioOps(ScenarioRegistry& registry);
 
 } // namespace vh
