@@ -15,6 +15,9 @@ template <typename T> ErrorOr<T> ParseNumber(const std::string& option, const st
     return value;
 }
 
+// 115 days of game time.
+constexpr float kMaxRunSeconds = 1e7f;
+
 } // namespace
 
 const char* UsageText() {
@@ -22,6 +25,7 @@ const char* UsageText() {
            "       vornhald [--scene NAME] --screenshot FILE [--frames N] [--hidden]\n"
            "       vornhald run --scene NAME [--seed S] [--script FILE] [--until game-over | --frames N | --time T]\n"
            "                    [--log FILE] [--summary]\n"
+           "       vornhald run --list\n"
            "       vornhald check-content [DIR]\n"
            "       vornhald --help | --version";
 }
@@ -143,6 +147,8 @@ ErrorOr<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
             cl.logFile = VH_TRY(value());
         } else if (run && a == "--summary") {
             cl.summary = true;
+        } else if (run && a == "--list") {
+            cl.list = true;
         } else if (run && a == "--until") {
             std::string v = VH_TRY(value());
             if (v != "game-over")
@@ -155,6 +161,10 @@ ErrorOr<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
             float t = std::strtof(v.c_str(), &end);
             if (v.empty() || *end != '\0' || !(t >= 0.0f))
                 return MakeError("invalid value '" + v + "' for --time");
+            // Beyond this a run would take days; refused rather than cut short.
+            if (t > kMaxRunSeconds)
+                return MakeError("--time " + v + " is more than " + std::to_string(static_cast<long>(kMaxRunSeconds)) +
+                                 " seconds of game time");
             cl.time = t;
             cl.until = CommandLine::Until::Time;
             untilGiven = true;
@@ -164,7 +174,7 @@ ErrorOr<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
     }
     if (!cl.screenshot.empty() && cl.mode == CommandLine::Mode::Headless)
         return MakeError("--screenshot needs a window; it cannot be used with --headless");
-    if (run && cl.scene.empty())
+    if (run && cl.scene.empty() && !cl.list)
         return MakeError("run needs --scene NAME");
     (void)untilGiven;
     return cl;

@@ -27,6 +27,8 @@ struct CommandLine {
     std::string script;
     std::string logFile;
     bool summary = false;
+    // run --list: print the script's operations and queries instead of running.
+    bool list = false;
     enum class Until { GameOver, Frames, Time } until = Until::GameOver;
     bool framesGiven = false;
     float time = 0.0f;

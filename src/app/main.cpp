@@ -48,6 +48,15 @@ int CheckContentMode(const vh::CommandLine& cl) {
 
 // Plays a scene through the scenario runner; the log goes to a file (or nowhere) and the summary to stdout.
 int RunMode(const vh::CommandLine& cl, bool printSummary) {
+    if (cl.list) {
+        const vh::ScenarioRegistry& registry = vh::ScenarioRegistry::Default();
+        std::printf("operations (a step {\"at\": seconds or \"frame\": n, \"do\": name, \"args\": [...]}; the log "
+                    "shows each result):\n%s",
+                    registry.Listing(vh::ScenarioRegistry::Kind::Operation).c_str());
+        std::printf("queries ({\"query\": name, \"args\": [...]}; the log shows each result):\n%s",
+                    registry.Listing(vh::ScenarioRegistry::Kind::Query).c_str());
+        return 0;
+    }
     vh::ScenarioOptions options;
     options.scene = cl.scene;
     options.seed = cl.seed;

@@ -2,6 +2,8 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/wait.h>
@@ -42,6 +44,7 @@ TEST(CommandLineTest, BadArgumentsPrintUsageAndFail) {
                            "run --frames 3",
                            "run --scene X --until never",
                            "run --scene X --time -1",
+                           "run --scene X --time 1e8",
                            "check-content a b"};
     for (const char* args : cases) {
         RunResult r = RunGame(args);
@@ -140,6 +143,37 @@ TEST(CommandLineTest, RunPlaysAScenarioAndPrintsItsSummary) {
     RunResult missing = RunGame("run --scene \"No Such Level\" --summary");
     EXPECT_NE(missing.exitCode, 0);
     EXPECT_NE(missing.output.find("No Such Level"), std::string::npos) << missing.output;
+}
+
+// A malformed script stops the run with its step named and exit 1, whatever the shape of the fault.
+TEST(CommandLineTest, RunRefusesAMalformedScriptWithItsStepNamed) {
+    struct Case {
+        const char* script;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {R"([{"frame": 0, "key": 5}])", "step 0: \"key\" is a key name"},
+        {R"([{"at": 0, "tap": {"x": 1, "y": 1}}, {"frame": 0, "touch": {"x": 1, "y": 2, "phase": 7}}])",
+         "step 1: \"touch\" needs \"phase\""},
+        {"[{\"frame\": 0, \"do\": \"GameControl.GainLife\", \"args\": [", "not valid JSON"},
+    };
+    std::filesystem::path file = std::filesystem::temp_directory_path() / "vh-cli-bad-script.json";
+    for (const Case& c : cases) {
+        std::ofstream(file) << c.script << std::string(c.expected == std::string("not valid JSON") ? 5000 : 0, '[');
+        RunResult r = RunGame("run --scene \"Spine Test\" --script \"" + file.string() + "\" --summary");
+        EXPECT_NE(r.exitCode, 0) << c.script;
+        EXPECT_NE(r.output.find(c.expected), std::string::npos) << c.script << ": " << r.output;
+        EXPECT_EQ(r.output.find("\"state\""), std::string::npos) << "no summary of a run that did not happen";
+    }
+    std::filesystem::remove(file);
+}
+
+TEST(CommandLineTest, RunListNamesEveryOperationAndQuery) {
+    RunResult r = RunGame("run --list");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    for (const char* name : {"operations", "queries", "  GameControl.GainLife", "  BuildManager.BuildTower",
+                             "  ResourceManager.GetResourceList", "  SpawnManager.GetCurrentWaveID"})
+        EXPECT_NE(r.output.find(name), std::string::npos) << name << "\n" << r.output;
 }
 
 } // namespace
