@@ -48,6 +48,8 @@ public:
     // Runs one frame: events, the world's frame (which draws), present.
     void RunFrame(double realDelta);
     bool quitRequested() const { return quit_; }
+    // A scene with its own pause panel takes the escape key for itself.
+    void SetEscapeQuits(bool quits) { options_.escapeQuits = quits; }
     int framesRun() const { return framesRun_; }
     // The pace the clock-driven loop keeps, in frames per second.
     int frameRateCap() const { return frameRateCap_; }
