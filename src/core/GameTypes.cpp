@@ -19,6 +19,7 @@ void RegisterGameTypes(ContentRegistry& registry) {
     RegisterPowerTypes(registry);
     RegisterServiceTypes(registry);
     RegisterUITypes(registry);
+    RegisterPresentationTypes(registry);
 }
 
 ContentRegistry& GameContentRegistry() {

@@ -65,6 +65,8 @@ void RegisterDrawingTypes(ContentRegistry& r) {
     r.RegisterComponent<TrailRenderer>("TrailRenderer", [](TypeBuilder<TrailRenderer>& t) {
         t.Base<Renderer>();
         t.Field("time", &TrailRenderer::time);
+        t.Field("startWidth", &TrailRenderer::startWidth);
+        t.Field("endWidth", &TrailRenderer::endWidth);
         t.Field("startColor", &TrailRenderer::startColor);
         t.Field("endColor", &TrailRenderer::endColor);
         t.Field("minVertexDistance", &TrailRenderer::minVertexDistance);
