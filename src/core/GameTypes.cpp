@@ -18,6 +18,7 @@ void RegisterGameTypes(ContentRegistry& registry) {
     RegisterFPSTypes(registry);
     RegisterPowerTypes(registry);
     RegisterServiceTypes(registry);
+    RegisterPresentationTypes(registry);
 }
 
 ContentRegistry& GameContentRegistry() {

@@ -17,5 +17,6 @@ void RegisterBuildingTypes(ContentRegistry& registry);
 void RegisterPowerTypes(ContentRegistry& registry);
 void RegisterFPSTypes(ContentRegistry& registry);
 void RegisterServiceTypes(ContentRegistry& registry);
+void RegisterPresentationTypes(ContentRegistry& registry);
 
 } // namespace vh
