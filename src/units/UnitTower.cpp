@@ -219,6 +219,8 @@ std::string UnitTower::Upgrade(int ID) {
 std::string UnitTower::UpgradeToNextStat() {
     level += 1;
     currentActiveStat += 1;
+    // The units this tower buffs held the old level's values.
+    RefreshBuffed();
     AddValue(ActiveStat().cost);
     Build(true);
     return "";
@@ -245,6 +247,8 @@ std::string UnitTower::UpgradeToNextTower(int ID) {
     occupiedPlatform = nullptr;
     occupiedNode = -1;
     IndicatorControl::TowerRemoved(this);
+    // The old tower leaves without Destroyed(): its buffs go now, before the new tower starts buffing.
+    UnbuffAll();
     world().Destroy(&sceneObject());
     return "";
 }
