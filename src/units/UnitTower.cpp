@@ -208,7 +208,8 @@ std::string UnitTower::Upgrade(int ID) {
     if (nextLevelTowerList.empty() && lastStat)
         return "Tower is at maximum level!";
     const std::vector<int> cost = GetCost(ID);
-    if (ResourceManager::HasSufficientResource(cost) >= 0)
+    // Anything but -1 is a price that cannot be paid, an unreadable one (-99) included.
+    if (ResourceManager::HasSufficientResource(cost) != -1)
         return "Insufficient Resource";
     ResourceManager::SpendResource(cost);
     if (!lastStat)
