@@ -31,7 +31,7 @@ std::string KnownScenes() {
 } // namespace
 
 int RunWindowed(const CommandLine& cl, const std::function<int(const CommandLine&)>& headless) {
-    std::string scene = cl.scene.empty() ? "TestLevel" : cl.scene;
+    std::string scene = cl.scene.empty() ? "Start" : cl.scene;
     const bool builtIn = DemoScenes::Exists(scene);
     World world;
     world.random.Seed(cl.seed);

@@ -17,6 +17,7 @@ void RegisterGameTypes(ContentRegistry& registry) {
     RegisterBuildingTypes(registry);
     RegisterFPSTypes(registry);
     RegisterPowerTypes(registry);
+    RegisterMetaTypes(registry);
 }
 
 ContentRegistry& GameContentRegistry() {

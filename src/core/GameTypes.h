@@ -16,5 +16,6 @@ void RegisterWaveTypes(ContentRegistry& registry);
 void RegisterBuildingTypes(ContentRegistry& registry);
 void RegisterPowerTypes(ContentRegistry& registry);
 void RegisterFPSTypes(ContentRegistry& registry);
+void RegisterMetaTypes(ContentRegistry& registry);
 
 } // namespace vh

@@ -4,6 +4,7 @@
 #include "core/GameControl.h"
 #include "core/Kelvo.h"
 #include "core/ResourceManager.h"
+#include "platform/Application.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/NumberFormat.h"
@@ -224,6 +225,7 @@ ErrorOr<Json> RunScenario(const ScenarioOptions& options, std::ostream& out) {
     ResourceManager::initialValueList.clear();
     SpawnManager::creepsSpawnedCounter = 0;
 
+    Application::ClearQuit();
     World world;
     world.random.Seed(options.seed);
     if (!options.contentDirectory.empty())
@@ -266,6 +268,9 @@ ErrorOr<Json> RunScenario(const ScenarioOptions& options, std::ostream& out) {
         if (options.until == ScenarioOptions::Until::Time && world.time.time + 1e-6f >= options.time)
             break;
         if (options.until == ScenarioOptions::Until::GameOver && GameControl::IsGameOver())
+            break;
+        // A quit button ends the run like it ends the game.
+        if (Application::IsQuitRequested())
             break;
         // Steps run in script order once due: by frame number, or by the game time the frame starts at.
         for (size_t i = next; i < steps.size(); ++i) {
