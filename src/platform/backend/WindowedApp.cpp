@@ -1,5 +1,6 @@
 #include "platform/backend/WindowedApp.h"
 
+#include "platform/Application.h"
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "platform/audio/AudioSystem.h"
@@ -129,7 +130,7 @@ void WindowedApp::RunFrame(double realDelta) {
 ErrorOr<void> WindowedApp::Run() {
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();
-    while (!quit_ && (options_.frames < 0 || framesRun_ < options_.frames)) {
+    while (!quit_ && !Application::IsQuitRequested() && (options_.frames < 0 || framesRun_ < options_.frames)) {
         Uint64 now = SDL_GetPerformanceCounter();
         double elapsed = static_cast<double>(now - last) / frequency;
         last = now;
