@@ -65,6 +65,9 @@ public:
     int screenWidth = 1280;
     int screenHeight = 720;
     bool touchSupported = false;
+    // Set while the game wants the cursor hidden and the mouse captured (first-person view): the backend
+    // applies it while the window has focus, and pointer motion then arrives as relative deltas.
+    bool cursorLocked = false;
 
     // Feeding, from the backend or a script; applied in order at the next BeginFrame.
     void QueueMouseMove(Vector2 position);
