@@ -360,7 +360,6 @@ ErrorOr<Json> RunScenario(const ScenarioOptions& options, std::ostream& out) {
 
     // A run starts from nothing: the databases, carried values and counters of an earlier run in this
     // process belonged to its world's RunState.
-
     Application::ClearQuit();
     World world;
     world.random.Seed(options.seed);

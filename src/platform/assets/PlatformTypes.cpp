@@ -108,6 +108,7 @@ void RegisterDrawingTypes(ContentRegistry& r) {
     });
     r.RegisterComponent<ScreenBlur>("ScreenBlur");
     r.RegisterComponent<Animator>("Animator");
+    r.RegisterComponent<AudioListener>("AudioListener");
     r.RegisterComponent<AudioSource>("AudioSource", [](TypeBuilder<AudioSource>& t) {
         t.Field("loop", &AudioSource::loop);
         t.Field("playOnAwake", &AudioSource::playOnAwake);
