@@ -108,6 +108,7 @@ void RegisterDrawingTypes(ContentRegistry& r) {
     });
     r.RegisterComponent<ScreenBlur>("ScreenBlur");
     r.RegisterComponent<Animator>("Animator");
+    r.RegisterComponent<AudioListener>("AudioListener");
     r.RegisterComponent<AudioSource>("AudioSource", [](TypeBuilder<AudioSource>& t) {
         t.Field("loop", &AudioSource::loop);
         t.Field("playOnAwake", &AudioSource::playOnAwake);
@@ -116,7 +117,6 @@ void RegisterDrawingTypes(ContentRegistry& r) {
         t.Field("minDistance", &AudioSource::minDistance);
         t.Field("rolloff", &AudioSource::rolloff);
     });
-    r.RegisterComponent<AudioListener>("AudioListener");
 }
 
 void RegisterUiTypes(ContentRegistry& r) {
