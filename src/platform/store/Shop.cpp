@@ -36,6 +36,11 @@ PurchaseResult Shop::Purchase(std::string_view id) {
         return {PurchaseStatus::UnknownItem, "Unknown item"};
     if (item->once && IsOwned(id))
         return {PurchaseStatus::AlreadyOwned, "Already bought"};
+    // A negative price would pay the player (and the smallest int has no negation).
+    if (item->price < 0) {
+        Log::Warning("shop: item \"" + item->id + "\" has a negative price " + std::to_string(item->price));
+        return {PurchaseStatus::UnknownItem, "Unknown item"};
+    }
     if (ledger_.GetBalance(kCurrency) < item->price)
         return {PurchaseStatus::TooExpensive, "Not enough gears"};
 

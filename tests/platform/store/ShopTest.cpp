@@ -2,7 +2,9 @@
 #include "platform/store/Shop.h"
 
 #include "StoreTestSupport.h"
+#include "platform/Log.h"
 
+#include <climits>
 #include <vector>
 
 namespace vh {
@@ -82,6 +84,21 @@ TEST_F(ShopTest, RefusalsSayWhyAndChangeNothing) {
     EXPECT_FALSE(shop->IsOwned("BeamStuns1"));
     EXPECT_TRUE(bought.empty());
     EXPECT_EQ(balanceEvents, 0);
+}
+
+TEST_F(ShopTest, AnItemWithANegativePriceIsRefusedAndPaysNothing) {
+    ASSERT_FALSE(stores->ledger().IncreaseFunds("coins", 100).IsError());
+    for (int price : {-1, INT_MIN}) {
+        SCOPED_TRACE(price);
+        catalogue = {{"Gift", "Free gears", price, false}};
+        shop = MakeShop();
+        LogCapture log;
+        PurchaseResult result = shop->Purchase("Gift");
+        EXPECT_FALSE(result.bought());
+        EXPECT_EQ(coins(), 100);
+        EXPECT_TRUE(bought.empty());
+        EXPECT_EQ(log.records.size(), 1u) << "the broken price is named in the log";
+    }
 }
 
 } // namespace
