@@ -59,6 +59,7 @@ const ScenarioRegistry& ScenarioRegistry::Default() {
         RegisterBuildingScenarioOps(r);
         RegisterPowerScenarioOps(r);
         RegisterUnitScenarioOps(r);
+        RegisterUIScenarioOps(r);
         return r;
     }();
     return registry;

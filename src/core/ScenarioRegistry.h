@@ -127,5 +127,6 @@ void RegisterWaveScenarioOps(ScenarioRegistry& registry);
 void RegisterBuildingScenarioOps(ScenarioRegistry& registry);
 void RegisterPowerScenarioOps(ScenarioRegistry& registry);
 void RegisterUnitScenarioOps(ScenarioRegistry& registry);
+void RegisterUIScenarioOps(ScenarioRegistry& registry);
 
 } // namespace vh
