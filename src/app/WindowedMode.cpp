@@ -47,7 +47,7 @@ std::string NamedDisplay() {
 } // namespace
 
 int RunWindowed(const CommandLine& cl, const std::function<int(const CommandLine&)>& headless) {
-    std::string scene = cl.scene.empty() ? "TestLevel" : cl.scene;
+    std::string scene = cl.scene.empty() ? "Start" : cl.scene;
     const bool builtIn = DemoScenes::Exists(scene);
     World world;
     world.random.Seed(cl.seed);

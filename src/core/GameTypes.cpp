@@ -19,6 +19,8 @@ void RegisterGameTypes(ContentRegistry& registry) {
     RegisterPowerTypes(registry);
     RegisterServiceTypes(registry);
     RegisterUITypes(registry);
+    RegisterPresentationTypes(registry);
+    RegisterMetaTypes(registry);
 }
 
 ContentRegistry& GameContentRegistry() {

@@ -18,5 +18,7 @@ void RegisterPowerTypes(ContentRegistry& registry);
 void RegisterFPSTypes(ContentRegistry& registry);
 void RegisterServiceTypes(ContentRegistry& registry);
 void RegisterUITypes(ContentRegistry& registry);
+void RegisterPresentationTypes(ContentRegistry& registry);
+void RegisterMetaTypes(ContentRegistry& registry);
 
 } // namespace vh

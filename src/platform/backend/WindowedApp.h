@@ -67,6 +67,7 @@ public:
 private:
     WindowedApp(World& world, AppOptions options) : world_(world), options_(std::move(options)) {}
     void HandleEvents();
+    void ApplyCursorLock();
     void UpdateMetrics();
 
     World& world_;
@@ -77,6 +78,7 @@ private:
     const UiDrawList* uiOverride_ = nullptr;
     DrawSystem* draw_ = nullptr;
     bool quit_ = false;
+    bool focused_ = true;
     int framesRun_ = 0;
     int frameRateCap_ = 60;
 };
