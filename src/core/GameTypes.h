@@ -16,6 +16,8 @@ void RegisterWaveTypes(ContentRegistry& registry);
 void RegisterBuildingTypes(ContentRegistry& registry);
 void RegisterPowerTypes(ContentRegistry& registry);
 void RegisterFPSTypes(ContentRegistry& registry);
+void RegisterServiceTypes(ContentRegistry& registry);
+void RegisterUITypes(ContentRegistry& registry);
 void RegisterPresentationTypes(ContentRegistry& registry);
 
 } // namespace vh
