@@ -20,6 +20,7 @@ void RegisterGameTypes(ContentRegistry& registry) {
     RegisterServiceTypes(registry);
     RegisterUITypes(registry);
     RegisterPresentationTypes(registry);
+    RegisterMetaTypes(registry);
 }
 
 ContentRegistry& GameContentRegistry() {

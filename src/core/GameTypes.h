@@ -19,5 +19,6 @@ void RegisterFPSTypes(ContentRegistry& registry);
 void RegisterServiceTypes(ContentRegistry& registry);
 void RegisterUITypes(ContentRegistry& registry);
 void RegisterPresentationTypes(ContentRegistry& registry);
+void RegisterMetaTypes(ContentRegistry& registry);
 
 } // namespace vh
