@@ -19,6 +19,7 @@ void RegisterGameTypes(ContentRegistry& registry) {
     RegisterPowerTypes(registry);
     RegisterServiceTypes(registry);
     RegisterPresentationTypes(registry);
+    RegisterUITypes(registry);
 }
 
 ContentRegistry& GameContentRegistry() {

@@ -18,5 +18,6 @@ void RegisterPowerTypes(ContentRegistry& registry);
 void RegisterFPSTypes(ContentRegistry& registry);
 void RegisterServiceTypes(ContentRegistry& registry);
 void RegisterPresentationTypes(ContentRegistry& registry);
+void RegisterUITypes(ContentRegistry& registry);
 
 } // namespace vh

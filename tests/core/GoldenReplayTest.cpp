@@ -38,7 +38,8 @@ Replay Play() {
     return {summary.IsError() ? Json() : summary.Value(), log.str()};
 }
 
-constexpr uint64_t kPinnedLogHash = 14507253165476232576ull;
+// Re-pinned when the level gained its camera, listener and audio manager (their objects shift instance ids).
+constexpr uint64_t kPinnedLogHash = 10858315596640819495ull;
 
 TEST(GoldenReplayTest, TheDefenceLevelIsWonAndItsLogMatchesThePinnedHash) {
     Replay a = Play();
