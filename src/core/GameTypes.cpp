@@ -18,6 +18,8 @@ void RegisterGameTypes(ContentRegistry& registry) {
     RegisterFPSTypes(registry);
     RegisterPowerTypes(registry);
     RegisterMetaTypes(registry);
+    RegisterServiceTypes(registry);
+    RegisterUITypes(registry);
 }
 
 ContentRegistry& GameContentRegistry() {

@@ -17,5 +17,7 @@ void RegisterBuildingTypes(ContentRegistry& registry);
 void RegisterPowerTypes(ContentRegistry& registry);
 void RegisterFPSTypes(ContentRegistry& registry);
 void RegisterMetaTypes(ContentRegistry& registry);
+void RegisterServiceTypes(ContentRegistry& registry);
+void RegisterUITypes(ContentRegistry& registry);
 
 } // namespace vh

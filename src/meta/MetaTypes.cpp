@@ -5,8 +5,10 @@
 #include "meta/LevelSelectControl.h"
 #include "meta/LoadingControl.h"
 #include "meta/MenuScript.h"
+#include "meta/MyCanvasControl.h"
 #include "meta/SelectControl.h"
 #include "meta/StartControl.h"
+#include "meta/UpgradeShopControl.h"
 #include "platform/assets/ContentRegistry.h"
 
 namespace vh {
@@ -16,6 +18,11 @@ void RegisterMetaTypes(ContentRegistry& r) {
         "StartControl", [](TypeBuilder<StartControl>& t) { t.Field("UserAchive", &StartControl::UserAchive); });
     r.RegisterComponent<LoadingControl>("LoadingControl");
     r.RegisterComponent<GearLabel>("GearLabel");
+    r.RegisterComponent<MyCanvasControl>("MyCanvasControl", [](TypeBuilder<MyCanvasControl>& t) {
+        t.Field("StarNum", &MyCanvasControl::StarNum);
+        t.Field("ScoreNum", &MyCanvasControl::ScoreNum);
+    });
+    r.RegisterComponent<UpgradeShopControl>("UpgradeShopControl");
     r.RegisterComponent<MenuScript>("MenuScript",
                                     [](TypeBuilder<MenuScript>& t) { t.Field("ExitCanvas", &MenuScript::ExitCanvas); });
     r.RegisterComponent<SceneLink>("SceneLink",

@@ -42,7 +42,9 @@ protected:
     }
 
     void InstallServices() {
-        auto services = std::make_unique<MetaServices>(*stores);
+        auto settings = LoadSettings(std::string(VH_SOURCE_DIR) + "/content/settings.json");
+        EXPECT_FALSE(settings.IsError());
+        auto services = std::make_unique<MetaServices>(*stores, settings.IsError() ? Settings{} : settings.Value());
         services->clock = [this] { return now; };
         this->services = services.get();
         MetaServices::Install(std::move(services));
