@@ -47,6 +47,7 @@ const ScenarioRegistry& ScenarioRegistry::Default() {
         RegisterWaveScenarioOps(r);
         RegisterBuildingScenarioOps(r);
         RegisterPowerScenarioOps(r);
+        RegisterMetaScenarioOps(r);
         return r;
     }();
     return registry;

@@ -66,5 +66,6 @@ void RegisterCoreScenarioOps(ScenarioRegistry& registry);
 void RegisterWaveScenarioOps(ScenarioRegistry& registry);
 void RegisterBuildingScenarioOps(ScenarioRegistry& registry);
 void RegisterPowerScenarioOps(ScenarioRegistry& registry);
+void RegisterMetaScenarioOps(ScenarioRegistry& registry);
 
 } // namespace vh

@@ -54,8 +54,11 @@ void UpgradeShopControl::Awake() {
         find.Button(
             "Tab" + name, [this, name] { ShowFamily(name); }, tokens_);
     }
-    if (!find.Report())
-        return;
+    find.Report();
+}
+
+void UpgradeShopControl::Start() {
+    // Rows are copied once every widget of the screen is awake.
     SetShown(rowTemplate_.Get(), false);
     ShowFamily(kFamilies[0]);
 }

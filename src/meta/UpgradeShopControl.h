@@ -16,6 +16,7 @@ class Text;
 class UpgradeShopControl final : public Component {
 public:
     void Awake() override;
+    void Start() override;
 
     // Shows the family's stats ("GunJet", …, "Atom").
     void ShowFamily(const std::string& family);

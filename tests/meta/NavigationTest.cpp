@@ -12,6 +12,7 @@ class NavigationTest : public test::MetaFixture {
 protected:
     SelectControl* LoadSelect() {
         game.Load("LevelSelect");
+        game.world.RunFrames(1);
         return game.world.FindObjectOfType<SelectControl>();
     }
 };
