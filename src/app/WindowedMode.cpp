@@ -5,6 +5,7 @@
 #include "platform/assets/SceneManager.h"
 #include "platform/backend/WindowedApp.h"
 #include "presentation/DemoScenes.h"
+#include "ui/UIMainControl.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -98,6 +99,10 @@ int RunWindowed(const CommandLine& cl, const std::function<int(const CommandLine
                      KnownScenes(world).c_str());
         return 2;
     }
+
+    // A level with its own interface pauses on the escape key instead of quitting.
+    if (UIMainControl::instance)
+        app.Value()->SetEscapeQuits(false);
 
     auto ran = app.Value()->Run();
     if (ran.IsError()) {

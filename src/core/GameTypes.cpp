@@ -17,9 +17,10 @@ void RegisterGameTypes(ContentRegistry& registry) {
     RegisterBuildingTypes(registry);
     RegisterFPSTypes(registry);
     RegisterPowerTypes(registry);
-    RegisterMetaTypes(registry);
     RegisterServiceTypes(registry);
     RegisterUITypes(registry);
+    RegisterPresentationTypes(registry);
+    RegisterMetaTypes(registry);
 }
 
 ContentRegistry& GameContentRegistry() {

@@ -16,8 +16,9 @@ void RegisterWaveTypes(ContentRegistry& registry);
 void RegisterBuildingTypes(ContentRegistry& registry);
 void RegisterPowerTypes(ContentRegistry& registry);
 void RegisterFPSTypes(ContentRegistry& registry);
-void RegisterMetaTypes(ContentRegistry& registry);
 void RegisterServiceTypes(ContentRegistry& registry);
 void RegisterUITypes(ContentRegistry& registry);
+void RegisterPresentationTypes(ContentRegistry& registry);
+void RegisterMetaTypes(ContentRegistry& registry);
 
 } // namespace vh

@@ -410,6 +410,9 @@ ErrorOr<Json> RunScenario(const ScenarioOptions& options, std::ostream& out) {
             break;
         if (options.until == ScenarioOptions::Until::GameOver && GameControl::IsGameOver())
             break;
+        // A quit button ends the run like it ends the game.
+        if (Application::IsQuitRequested())
+            break;
         if (options.until != ScenarioOptions::Until::Frames && frame >= limit) {
             if (options.until == ScenarioOptions::Until::GameOver)
                 return MakeError("no game over after " + std::to_string(limit) +
@@ -418,9 +421,6 @@ ErrorOr<Json> RunScenario(const ScenarioOptions& options, std::ostream& out) {
                              FormatDefault(options.time) + " seconds after " + std::to_string(limit) +
                              " frames (is the game paused?)");
         }
-        // A quit button ends the run like it ends the game.
-        if (Application::IsQuitRequested())
-            break;
         // Steps run in script order once due: by frame number, or by the game time the frame starts at.
         for (size_t i = next; i < steps.size(); ++i) {
             if (done[i])

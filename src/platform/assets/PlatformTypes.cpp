@@ -1,6 +1,7 @@
 // The engine's own content types. The transform is part of every object entry and needs no registration;
 // each engine component that designers place in files gets one line here.
 #include "platform/assets/ContentRegistry.h"
+#include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
@@ -65,6 +66,8 @@ void RegisterDrawingTypes(ContentRegistry& r) {
     r.RegisterComponent<TrailRenderer>("TrailRenderer", [](TypeBuilder<TrailRenderer>& t) {
         t.Base<Renderer>();
         t.Field("time", &TrailRenderer::time);
+        t.Field("startWidth", &TrailRenderer::startWidth);
+        t.Field("endWidth", &TrailRenderer::endWidth);
         t.Field("startColor", &TrailRenderer::startColor);
         t.Field("endColor", &TrailRenderer::endColor);
         t.Field("minVertexDistance", &TrailRenderer::minVertexDistance);
@@ -105,11 +108,16 @@ void RegisterDrawingTypes(ContentRegistry& r) {
     });
     r.RegisterComponent<ScreenBlur>("ScreenBlur");
     r.RegisterComponent<Animator>("Animator");
+    r.RegisterComponent<AudioListener>("AudioListener");
     r.RegisterComponent<AudioSource>("AudioSource", [](TypeBuilder<AudioSource>& t) {
         t.Field("loop", &AudioSource::loop);
         t.Field("playOnAwake", &AudioSource::playOnAwake);
         t.Field("ignoreListenerVolume", &AudioSource::ignoreListenerVolume);
+        t.Field("spatial", &AudioSource::spatial);
+        t.Field("minDistance", &AudioSource::minDistance);
+        t.Field("rolloff", &AudioSource::rolloff);
     });
+    r.RegisterComponent<AudioListener>("AudioListener");
 }
 
 void RegisterUiTypes(ContentRegistry& r) {

@@ -18,6 +18,8 @@ public:
     std::string name;
     std::vector<int16_t> samples;
     int sampleRate;
+    // Music from a MIDI file: a device with a sound font plays the file; `samples` are its own rendition.
+    std::string midiFile;
 
     // Seconds.
     float length() const { return sampleRate > 0 ? static_cast<float>(samples.size()) / sampleRate : 0.0f; }

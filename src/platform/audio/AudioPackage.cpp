@@ -39,6 +39,8 @@ AudioSource* AudioPackage::PlayAt(World& world, std::string_view name, Vector3 p
     holder->transform().SetPosition(position);
     auto* source = holder->AddComponent<AudioSource>();
     source->clip = item->clip;
+    // Sounds of the scene fade with distance: a tower across the map is quieter than one by the camera.
+    source->spatial = true;
     source->SetVolume(item->volume * volume);
     source->Play();
     // Gone once the clip has played, in game time like isPlaying.

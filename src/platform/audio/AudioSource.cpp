@@ -1,6 +1,7 @@
 #include "platform/audio/AudioSource.h"
 
 #include "platform/World.h"
+#include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSystem.h"
 
 #include <algorithm>
@@ -15,7 +16,20 @@ void AudioSource::SetVolume(float v) {
 
 float AudioSource::EffectiveVolume() const {
     float listener = ignoreListenerVolume ? 1.0f : AudioSystem::Of(world()).listenerVolume();
-    return volume_ * listener;
+    return volume_ * listener * DistanceGain();
+}
+
+float AudioSource::DistanceGain() const {
+    if (!spatial)
+        return 1.0f;
+    AudioListener* listener = AudioListener::main(world());
+    if (!listener)
+        return 1.0f;
+    float d = Vector3::Distance(listener->transform().position(), transform().position());
+    float near = std::max(minDistance, 0.01f);
+    if (d <= near)
+        return 1.0f;
+    return near / (near + std::max(rolloff, 0.0f) * (d - near));
 }
 
 void AudioSource::RefreshVolume() {
@@ -31,7 +45,7 @@ void AudioSource::Play() {
     if (!clip)
         return;
     playing_ = true;
-    startTime_ = world().time.timeD;
+    startTime_ = Clock();
     AudioSystem& audio = AudioSystem::Of(world());
     if (AudioDevice* device = audio.device())
         voice_ = device->Play(*clip, EffectiveVolume(), loop);
@@ -49,17 +63,21 @@ bool AudioSource::isPlaying() const {
         return false;
     if (loop)
         return true;
-    return world().time.timeD - startTime_ < static_cast<double>(clip->length());
+    return Clock() - startTime_ < static_cast<double>(clip->length());
 }
 
 float AudioSource::time() const {
     if (!playing_ || !clip)
         return 0.0f;
-    float t = static_cast<float>(world().time.timeD - startTime_);
+    float t = static_cast<float>(Clock() - startTime_);
     float len = clip->length();
     if (loop && len > 0.0f)
         return std::fmod(t, len);
     return std::min(t, len);
+}
+
+double AudioSource::Clock() const {
+    return realTime ? world().time.unscaledTimeD : world().time.timeD;
 }
 
 void AudioSource::ReleaseVoice() {

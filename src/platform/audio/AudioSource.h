@@ -16,6 +16,13 @@ public:
     bool playOnAwake = false;
     // The music source plays at its own volume, whatever the listener's.
     bool ignoreListenerVolume = false;
+    // A spatial source fades with its distance from the listener: full within minDistance, then
+    // minDistance / (minDistance + rolloff * (distance - minDistance)).
+    bool spatial = false;
+    // Music keeps real time: fast forward and pause must not end a track early or hold it.
+    bool realTime = false;
+    float minDistance = 8.0f;
+    float rolloff = 1.0f;
 
     float volume() const { return volume_; }
     // Clamped to [0, 1].
@@ -28,8 +35,10 @@ public:
     // Game seconds since Play (wrapping for a looping clip).
     float time() const;
 
-    // Volume sent to the device: own volume times the listener's unless ignored.
+    // Volume sent to the device: own volume times the listener's unless ignored, times the distance gain.
     float EffectiveVolume() const;
+    // 1 for a source that is not spatial or when the scene has no listener.
+    float DistanceGain() const;
     void RefreshVolume();
 
     void Awake() override;
@@ -38,6 +47,7 @@ public:
 
 private:
     void ReleaseVoice();
+    double Clock() const;
 
     float volume_ = 1.0f;
     bool playing_ = false;

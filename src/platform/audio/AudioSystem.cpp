@@ -1,6 +1,9 @@
 #include "platform/audio/AudioSystem.h"
 
+#include "platform/assets/Resources.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/audio/MidiFile.h"
+#include "platform/audio/SoundSynth.h"
 
 #include <algorithm>
 
@@ -39,6 +42,45 @@ void AudioSystem::AddPlaying(AudioSource* source) {
 
 void AudioSystem::RemovePlaying(AudioSource* source) {
     std::erase(playing_, source);
+}
+
+ErrorOr<void> AudioSystem::LoadSoundContent(const std::filesystem::path& contentDirectory) {
+    if (soundContentLoaded_)
+        return {};
+    soundContentLoaded_ = true;
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(contentDirectory / "sounds", ec)) {
+        if (entry.is_regular_file(ec) && entry.path().extension() == ".json")
+            files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    // Every file is checked before any sound joins, so a broken one changes nothing.
+    std::vector<SoundRecipe> recipes;
+    for (const auto& file : files) {
+        auto loaded = SoundSynth::LoadRecipes(file);
+        if (loaded.IsError())
+            return loaded.GetError();
+        for (SoundRecipe& r : loaded.Value())
+            recipes.push_back(std::move(r));
+    }
+    for (const SoundRecipe& r : recipes)
+        package_.Register(r.name, SoundSynth::Render(r), r.volume);
+    return {};
+}
+
+ErrorOr<std::shared_ptr<const AudioClip>> AudioSystem::MusicClip(const std::filesystem::path& contentDirectory,
+                                                                 std::string_view name) {
+    if (auto it = music_.find(name); it != music_.end())
+        return it->second;
+    if (auto valid = ValidateContentPath(name); valid.IsError())
+        return valid.GetError();
+    auto clip = Midi::LoadClip(contentDirectory / "music" / (std::string(name) + ".mid"));
+    if (clip.IsError())
+        return clip.GetError();
+    std::shared_ptr<const AudioClip> shared = clip.Value();
+    music_.emplace(std::string(name), shared);
+    return shared;
 }
 
 } // namespace vh

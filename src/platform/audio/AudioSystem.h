@@ -2,11 +2,16 @@
 // playing on the device and the named sound items of the audio package.
 #pragma once
 
+#include "platform/ErrorOr.h"
 #include "platform/World.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioPackage.h"
 
+#include <filesystem>
+#include <map>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace vh {
@@ -30,6 +35,14 @@ public:
 
     AudioPackage& package() { return package_; }
 
+    // The recipes of <content>/sounds/*.json join the package under their names, once per world; a broken
+    // file is refused whole with its file and field named, and the built-in sounds stay.
+    ErrorOr<void> LoadSoundContent(const std::filesystem::path& contentDirectory);
+    bool soundContentLoaded() const { return soundContentLoaded_; }
+    // The music track <content>/music/<name>.mid, read and voiced once per world.
+    ErrorOr<std::shared_ptr<const AudioClip>> MusicClip(const std::filesystem::path& contentDirectory,
+                                                        std::string_view name);
+
     // Kept by the sources while they play, so volume changes reach them.
     void AddPlaying(AudioSource* source);
     void RemovePlaying(AudioSource* source);
@@ -40,6 +53,8 @@ private:
     float listenerVolume_ = 1.0f;
     bool paused_ = false;
     AudioPackage package_;
+    bool soundContentLoaded_ = false;
+    std::map<std::string, std::shared_ptr<const AudioClip>, std::less<>> music_;
     std::vector<AudioSource*> playing_;
 };
 

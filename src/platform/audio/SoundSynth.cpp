@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <functional>
+#include <nlohmann/json.hpp>
+#include <sstream>
 
 namespace vh::SoundSynth {
 
@@ -17,6 +20,9 @@ struct Voice {
     // Adds a tone sweeping from f0 to f1 Hz between `start` and `start + dur`, with a short attack and an
     // exponential decay so it never clicks.
     void Tone(float start, float dur, float f0, float f1, float gain, float decay, bool square = false) {
+        Wave(start, dur, f0, f1, gain, decay, square ? SoundLayer::Kind::Square : SoundLayer::Kind::Tone);
+    }
+    void Wave(float start, float dur, float f0, float f1, float gain, float decay, SoundLayer::Kind kind) {
         const float rate = AudioClip::kSampleRate;
         size_t first = static_cast<size_t>(start * rate);
         size_t count = static_cast<size_t>(dur * rate);
@@ -26,8 +32,10 @@ struct Voice {
             float f = f0 + (f1 - f0) * (t / dur);
             phase += kTwoPi * f / rate;
             float s = std::sin(phase);
-            if (square)
+            if (kind == SoundLayer::Kind::Square)
                 s = s > 0.0f ? 0.6f : -0.6f;
+            else if (kind == SoundLayer::Kind::Triangle)
+                s = std::asin(s) * (2.0f / 3.14159265f);
             float env = std::min(1.0f, t / 0.004f) * std::exp(-decay * t) * std::min(1.0f, (dur - t) / 0.01f);
             buffer[first + i] += s * env * gain;
         }
@@ -135,4 +143,126 @@ std::shared_ptr<AudioClip> Make(std::string_view name) {
     return nullptr;
 }
 
+std::shared_ptr<AudioClip> Render(const SoundRecipe& recipe) {
+    Voice v(recipe.seconds());
+    for (const SoundLayer& l : recipe.layers) {
+        if (l.kind == SoundLayer::Kind::Noise)
+            v.Noise(l.start, l.duration, l.gain, l.decay, l.smoothing);
+        else
+            v.Wave(l.start, l.duration, l.from, l.to, l.gain, l.decay, l.kind);
+    }
+    return std::make_shared<AudioClip>(recipe.name, v.Pcm());
+}
+
+namespace {
+
+Error RecipeError(std::string_view file, const std::string& pointer, const std::string& reason) {
+    return Error{std::string(file) + ": " + pointer + ": " + reason};
+}
+
+} // namespace
+
+ErrorOr<std::vector<SoundRecipe>> ParseRecipes(std::string_view text, std::string_view fileName) {
+    nlohmann::json root = nlohmann::json::parse(text, nullptr, false);
+    if (root.is_discarded())
+        return RecipeError(fileName, "", "not valid JSON");
+    if (!root.is_object() || !root.contains("sounds") || !root["sounds"].is_array())
+        return RecipeError(fileName, "/sounds", "expected a list of sounds");
+    static const std::pair<const char*, SoundLayer::Kind> kinds[] = {{"tone", SoundLayer::Kind::Tone},
+                                                                     {"square", SoundLayer::Kind::Square},
+                                                                     {"triangle", SoundLayer::Kind::Triangle},
+                                                                     {"noise", SoundLayer::Kind::Noise}};
+    std::vector<SoundRecipe> out;
+    const auto& sounds = root["sounds"];
+    for (size_t i = 0; i < sounds.size(); ++i) {
+        std::string at = "/sounds/" + std::to_string(i);
+        const auto& s = sounds[i];
+        if (!s.is_object() || !s.contains("name") || !s["name"].is_string() || s["name"].get<std::string>().empty())
+            return RecipeError(fileName, at + "/name", "expected a sound name");
+        SoundRecipe recipe;
+        recipe.name = s["name"].get<std::string>();
+        for (const auto& [key, value] : s.items()) {
+            if (key != "name" && key != "volume" && key != "layers")
+                return RecipeError(fileName, at + "/" + key, "unknown field");
+        }
+        if (s.contains("volume")) {
+            if (!s["volume"].is_number() || s["volume"].get<float>() < 0.0f || s["volume"].get<float>() > 1.0f)
+                return RecipeError(fileName, at + "/volume", "expected a number from 0 to 1");
+            recipe.volume = s["volume"].get<float>();
+        }
+        if (!s.contains("layers") || !s["layers"].is_array() || s["layers"].empty())
+            return RecipeError(fileName, at + "/layers", "expected a list of layers");
+        const auto& layers = s["layers"];
+        for (size_t j = 0; j < layers.size(); ++j) {
+            std::string lat = at + "/layers/" + std::to_string(j);
+            const auto& l = layers[j];
+            if (!l.is_object())
+                return RecipeError(fileName, lat, "expected a layer object");
+            SoundLayer layer;
+            for (const auto& [key, value] : l.items()) {
+                std::string fat = lat + "/" + key;
+                if (key == "kind") {
+                    bool known = false;
+                    for (auto [name, kind] : kinds) {
+                        if (value.is_string() && value.get<std::string>() == name) {
+                            layer.kind = kind;
+                            known = true;
+                        }
+                    }
+                    if (!known)
+                        return RecipeError(fileName, fat, "expected tone, square, triangle or noise");
+                    continue;
+                }
+                float* target = key == "start"       ? &layer.start
+                                : key == "duration"  ? &layer.duration
+                                : key == "from"      ? &layer.from
+                                : key == "to"        ? &layer.to
+                                : key == "gain"      ? &layer.gain
+                                : key == "decay"     ? &layer.decay
+                                : key == "smoothing" ? &layer.smoothing
+                                                     : nullptr;
+                if (!target)
+                    return RecipeError(fileName, fat, "unknown field");
+                if (!value.is_number())
+                    return RecipeError(fileName, fat, "expected a number");
+                *target = value.get<float>();
+            }
+            if (!l.contains("to"))
+                layer.to = layer.from;
+            if (layer.start < 0.0f || layer.duration <= 0.0f || layer.duration > 30.0f)
+                return RecipeError(fileName, lat,
+                                   "a layer starts at 0 or later and lasts more than 0 and at most 30 s");
+            if (layer.from <= 0.0f || layer.to <= 0.0f || layer.from > 20000.0f || layer.to > 20000.0f)
+                return RecipeError(fileName, lat, "frequencies are above 0 and at most 20000 Hz");
+            recipe.layers.push_back(layer);
+        }
+        for (const SoundRecipe& other : out) {
+            if (other.name == recipe.name)
+                return RecipeError(fileName, at + "/name", "sound '" + recipe.name + "' is defined twice");
+        }
+        out.push_back(std::move(recipe));
+    }
+    return out;
+}
+
+ErrorOr<std::vector<SoundRecipe>> LoadRecipes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return Error{file.string() + ": cannot be read"};
+    std::ostringstream text;
+    text << in.rdbuf();
+    return ParseRecipes(text.str(), file.string());
+}
+
 } // namespace vh::SoundSynth
+
+namespace vh {
+
+float SoundRecipe::seconds() const {
+    float end = 0.0f;
+    for (const SoundLayer& l : layers)
+        end = std::max(end, l.start + l.duration);
+    return end;
+}
+
+} // namespace vh

@@ -104,9 +104,12 @@ void WindowedApp::HandleEvents() {
             break;
         case WindowAction::FocusLost:
             AudioSystem::Of(world_).SetPaused(true);
+            focused_ = false;
+            ApplyCursorLock();
             break;
         case WindowAction::FocusGained:
             AudioSystem::Of(world_).SetPaused(false);
+            focused_ = true;
             break;
         case WindowAction::Resized:
             UpdateMetrics();
@@ -117,7 +120,19 @@ void WindowedApp::HandleEvents() {
     }
 }
 
+void WindowedApp::ApplyCursorLock() {
+    // The game asks for a captured mouse; the window gives it back whenever it loses focus.
+    bool want = world_.input.cursorLocked && focused_;
+    if (want == input_.relativeMouse())
+        return;
+    if (SDL_SetRelativeMouseMode(want ? SDL_TRUE : SDL_FALSE) != 0)
+        Log::Info(std::string("Mouse capture unavailable: ") + SDL_GetError());
+    SDL_ShowCursor(want ? SDL_DISABLE : SDL_ENABLE);
+    input_.SetRelativeMouse(want && SDL_GetRelativeMouseMode() == SDL_TRUE);
+}
+
 void WindowedApp::RunFrame(double realDelta) {
+    ApplyCursorLock();
     HandleEvents();
     world_.StepFrame(realDelta);
     int w = 0, h = 0;
