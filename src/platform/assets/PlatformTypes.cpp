@@ -117,7 +117,6 @@ void RegisterDrawingTypes(ContentRegistry& r) {
         t.Field("minDistance", &AudioSource::minDistance);
         t.Field("rolloff", &AudioSource::rolloff);
     });
-    r.RegisterComponent<AudioListener>("AudioListener");
 }
 
 void RegisterUiTypes(ContentRegistry& r) {
