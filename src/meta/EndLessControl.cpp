@@ -30,8 +30,10 @@ void EndLessControl::Awake() {
     TextGear = find.TextOf("TextGear");
     TextBest = find.TextOf("TextBest");
     BestTag = find.Object("BestTag");
-    find.Button("EndlessVideoBtn", [this] { WatchVideoAds(); }, tokens_);
-    find.Button("EndlessBoardBtn", [this] { showLeaderBoard(); }, tokens_);
+    find.Button(
+        "EndlessVideoBtn", [this] { WatchVideoAds(); }, tokens_);
+    find.Button(
+        "EndlessBoardBtn", [this] { showLeaderBoard(); }, tokens_);
     find.Report();
 }
 
@@ -104,7 +106,8 @@ void ScoreEndless::Awake() {
     WidgetFinder find(*this, sceneObject());
     TextWave = find.TextOf("ScoreWave");
     TextGear = find.TextOf("ScoreGear");
-    find.Button("ShareBtn", [this] { ShareFB(); }, tokens_);
+    find.Button(
+        "ShareBtn", [this] { ShareFB(); }, tokens_);
     find.Report();
 }
 

@@ -42,10 +42,14 @@ void GiftControl::Awake() {
     NumgearTxt = find.TextOf("NumgearTxt");
     ErrorCanvas = find.Object("ErrorCanvas");
     GiftPanel = find.Object("GiftPanel");
-    find.Button("CollectBtn", [this] { CollectGift(); }, tokens_);
-    find.Button("ErrorQuitBtn", [this] { ExitGame(); }, tokens_);
-    find.Button("GiftBtn", [this] { OpenPanel(); }, tokens_);
-    find.Button("GiftCloseBtn", [this] { SetShown(GiftPanel, false); }, tokens_);
+    find.Button(
+        "CollectBtn", [this] { CollectGift(); }, tokens_);
+    find.Button(
+        "ErrorQuitBtn", [this] { ExitGame(); }, tokens_);
+    find.Button(
+        "GiftBtn", [this] { OpenPanel(); }, tokens_);
+    find.Button(
+        "GiftCloseBtn", [this] { SetShown(GiftPanel, false); }, tokens_);
     find.Report();
 }
 

@@ -16,10 +16,8 @@ namespace vh {
 
 namespace {
 
-const Color kTierColors[4] = {{0.62f, 0.66f, 0.74f, 1.0f},
-                              {0.35f, 0.75f, 0.45f, 1.0f},
-                              {0.30f, 0.60f, 0.95f, 1.0f},
-                              {1.00f, 0.78f, 0.20f, 1.0f}};
+const Color kTierColors[4] = {
+    {0.62f, 0.66f, 0.74f, 1.0f}, {0.35f, 0.75f, 0.45f, 1.0f}, {0.30f, 0.60f, 0.95f, 1.0f}, {1.00f, 0.78f, 0.20f, 1.0f}};
 
 void Warn(const ErrorOr<void>& result) {
     if (result.IsError())
@@ -48,11 +46,16 @@ void MachineScript::Awake() {
     PrizeTxt = find.TextOf("PrizeTxt");
     SpinAdsPanel = find.Object("SpinAdsPanel");
     RateBtn = find.Object("RateSlotBtn");
-    find.Button("SpinBtn", [this] { SpinBtn(); }, tokens_);
-    find.Button("RateSlotBtn", [this] { RateBtnFc(); }, tokens_);
-    find.Button("SpinVideoBtn", [this] { ShowRewardedVideo(); }, tokens_);
-    find.Button("SpinAdsCloseBtn", [this] { CloseAdsPanel(); }, tokens_);
-    find.Button("SlotCloseBtn", [this] { EscapeBtn(); }, tokens_);
+    find.Button(
+        "SpinBtn", [this] { SpinBtn(); }, tokens_);
+    find.Button(
+        "RateSlotBtn", [this] { RateBtnFc(); }, tokens_);
+    find.Button(
+        "SpinVideoBtn", [this] { ShowRewardedVideo(); }, tokens_);
+    find.Button(
+        "SpinAdsCloseBtn", [this] { CloseAdsPanel(); }, tokens_);
+    find.Button(
+        "SlotCloseBtn", [this] { EscapeBtn(); }, tokens_);
     find.Report();
 
     MetaServices* services = MetaServices::Get();
@@ -97,12 +100,13 @@ Routine MachineScript::ConnectivityRoutine() {
     if (!services || !services->ping)
         co_return;
     std::unique_ptr<NetworkPing> ping = services->ping();
-    // Polled each frame up to the limit, so a quick answer shows at once.
+    // Polled each frame up to the limit, so a quick answer shows at once; never before the first frame,
+    // which clears the online state until the check has answered.
     float waited = 0.0f;
-    while (!ping->isDone() && waited < kPingWaitSeconds) {
+    do {
         co_await NextFrame();
         waited += world().time.unscaledDeltaTime;
-    }
+    } while (!ping->isDone() && waited < kPingWaitSeconds);
     if (ping->isDone())
         OnPing(ping->timeMs());
 }

@@ -12,8 +12,10 @@ namespace vh {
 
 namespace {
 
-World& CurrentWorld() {
-    return *World::Current();
+ErrorOr<World*> CurrentWorld() {
+    if (World* world = World::Current())
+        return world;
+    return MakeError("no running world");
 }
 
 ErrorOr<MetaServices*> Services() {
@@ -29,8 +31,9 @@ void RegisterMetaScenarioOps(ScenarioRegistry& r) {
     // The first active, interactable button of that name, in scene order.
     r.AddOperation("UI.Press", [](const Json& args) -> ErrorOr<Json> {
         std::string name = VH_TRY(ArgString(args, 0));
+        World* world = VH_TRY(CurrentWorld());
         Button* target = nullptr;
-        CurrentWorld().ForEachObject(
+        world->ForEachObject(
             [&](SceneObject& o) {
                 if (!target && o.name == name)
                     if (auto* button = o.GetComponent<Button>(); button && button->IsInteractable())
@@ -42,8 +45,11 @@ void RegisterMetaScenarioOps(ScenarioRegistry& r) {
         target->Press();
         return Json();
     });
-    r.AddQuery("Scene.GetActiveScene",
-               NoArgs([] { return Json(SceneManager::Get(CurrentWorld()).activeSceneName()); }));
+    r.AddQuery("Scene.GetActiveScene", [](const Json& args) -> ErrorOr<Json> {
+        VH_TRY(ArgCount(args, 0, 0));
+        World* world = VH_TRY(CurrentWorld());
+        return Json(SceneManager::Get(*world).activeSceneName());
+    });
     r.AddQuery("Meta.GetGears", [](const Json& args) -> ErrorOr<Json> {
         VH_TRY(ArgCount(args, 0, 0));
         return Json(VH_TRY(Services())->ledger().GetBalance("coins"));

@@ -3,14 +3,14 @@
 #include "meta/EndLessControl.h"
 #include "meta/ExitGame.h"
 #include "meta/GearLabel.h"
+#include "meta/GiftControl.h"
 #include "meta/LevelSelectControl.h"
 #include "meta/LoadingControl.h"
-#include "meta/GiftControl.h"
 #include "meta/MachineScript.h"
 #include "meta/MenuScript.h"
+#include "meta/MyCanvasControl.h"
 #include "meta/PanelToggle.h"
 #include "meta/RateScript.h"
-#include "meta/MyCanvasControl.h"
 #include "meta/SelectControl.h"
 #include "meta/StartControl.h"
 #include "meta/UpgradeShopControl.h"
@@ -32,8 +32,8 @@ void RegisterMetaTypes(ContentRegistry& r) {
         t.Field("panel", &PanelToggle::panel);
         t.Field("show", &PanelToggle::show);
     });
-    r.RegisterComponent<GiftControl>("GiftControl",
-                                     [](TypeBuilder<GiftControl>& t) { t.Field("StartGearGift", &GiftControl::StartGearGift); });
+    r.RegisterComponent<GiftControl>(
+        "GiftControl", [](TypeBuilder<GiftControl>& t) { t.Field("StartGearGift", &GiftControl::StartGearGift); });
     r.RegisterComponent<MachineScript>("MachineScript", [](TypeBuilder<MachineScript>& t) {
         t.Field("_SpinTime", &MachineScript::_SpinTime);
         t.Field("AdmobID", &MachineScript::AdmobID);
@@ -43,8 +43,8 @@ void RegisterMetaTypes(ContentRegistry& r) {
     r.RegisterComponent<RateScript>("RateScript");
     r.RegisterComponent<EndLessControl>("EndLessControl");
     r.RegisterComponent<ScoreEndless>("ScoreEndless");
-    r.RegisterComponent<EndLessPanelShow>("EndLessPanelShow",
-                                          [](TypeBuilder<EndLessPanelShow>& t) { t.Field("panel", &EndLessPanelShow::panel); });
+    r.RegisterComponent<EndLessPanelShow>(
+        "EndLessPanelShow", [](TypeBuilder<EndLessPanelShow>& t) { t.Field("panel", &EndLessPanelShow::panel); });
     r.RegisterComponent<MenuScript>("MenuScript",
                                     [](TypeBuilder<MenuScript>& t) { t.Field("ExitCanvas", &MenuScript::ExitCanvas); });
     r.RegisterComponent<SceneLink>("SceneLink",

@@ -21,10 +21,14 @@ void Warn(const ErrorOr<void>& result) {
 void RateScript::Awake() {
     WidgetFinder find(*this, sceneObject());
     Rate = find.Object("RateBtn");
-    find.Button("RateBtn", [this] { RateBtn(); }, tokens_);
-    find.Button("FbBtn", [this] { FbBtn(); }, tokens_);
-    find.Button("TwBtn", [this] { TwBtn(); }, tokens_);
-    find.Button("DownloadBtn", [this] { DownloadBtn(); }, tokens_);
+    find.Button(
+        "RateBtn", [this] { RateBtn(); }, tokens_);
+    find.Button(
+        "FbBtn", [this] { FbBtn(); }, tokens_);
+    find.Button(
+        "TwBtn", [this] { TwBtn(); }, tokens_);
+    find.Button(
+        "DownloadBtn", [this] { DownloadBtn(); }, tokens_);
     find.Report();
     MetaServices* services = MetaServices::Get();
     if (!services)

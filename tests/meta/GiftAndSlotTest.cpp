@@ -4,6 +4,7 @@
 #include "meta/MachineScript.h"
 #include "meta/MetaFixture.h"
 #include "meta/RateScript.h"
+#include "meta/StartControl.h"
 #include "platform/services/HouseAds.h"
 #include "platform/services/Services.h"
 
@@ -34,7 +35,7 @@ protected:
 };
 
 TEST(GiftRules, GiftForElapsedMinutes) {
-    const std::pair<double, int> cases[] = {{0.0, 0},    {1.9, 0},     {2.0, 1},       {3.99, 1},
+    const std::pair<double, int> cases[] = {{0.0, 0},    {1.9, 0},       {2.0, 1},       {3.99, 1},
                                             {180.0, 90}, {4000.0, 2000}, {4020.0, 2000}, {-0.5, 0}};
     for (const auto& [minutes, gears] : cases)
         EXPECT_EQ(GiftControl::GiftForMinutes(minutes), gears) << minutes;
@@ -66,6 +67,7 @@ TEST_F(GiftTest, ALaterStartPaysForTheTimeSinceTheLastCollection) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.elapsed.count());
         DateTime last = test::FixedNow();
+        StartControl::WriteFirstStartDefaults(save(), last);
         ASSERT_FALSE(save().Save(true, "KeyFirstPlay").IsError());
         ASSERT_FALSE(save().Save(last, "KeyLastDay").IsError());
         now = last + std::chrono::duration_cast<DateTime::duration>(c.elapsed);
@@ -155,7 +157,7 @@ protected:
 };
 
 TEST(SlotRules, PrizeByRoll) {
-    const std::pair<int, int> cases[] = {{0, 2},   {300, 2},  {301, 5},  {700, 5},
+    const std::pair<int, int> cases[] = {{0, 2},    {300, 2},  {301, 5},  {700, 5},
                                          {701, 10}, {970, 10}, {971, 50}, {999, 50}};
     for (const auto& [roll, prize] : cases)
         EXPECT_EQ(MachineScript::PrizeForRoll(roll), prize) << roll;

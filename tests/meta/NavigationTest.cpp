@@ -19,6 +19,12 @@ protected:
 
 TEST_F(NavigationTest, PlayOnTheStartScreenReachesLevelSelectThroughTheLoadingScreen) {
     game.Load("Start");
+    game.world.RunFrames(1);
+    // A fresh install offers the first gift over the menu; the player puts it off.
+    ASSERT_TRUE(IsShown(Find("GiftPanel")));
+    Tap("PlayBtn");
+    EXPECT_EQ(LoadingControl::_LevelName, "") << "the gift panel takes the tap";
+    Tap("GiftCloseBtn");
     Tap("PlayBtn");
     EXPECT_EQ(LoadingControl::_LevelName, "LevelSelect");
     // The loading screen sits on top of the start screen for its short wait.
