@@ -36,3 +36,8 @@ vh_web_library(Freetype::Freetype LIBS libfreetype.a)
 set_property(TARGET Freetype::Freetype APPEND PROPERTY INTERFACE_INCLUDE_DIRECTORIES "${VH_WEB_PREFIX}/include/freetype2")
 # WebGL 2 needs no loader: the GL entry points come from the browser.
 vh_web_library(PkgConfig::EPOXY OPTIONS -sUSE_WEBGL2=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2)
+
+# Content parsing throws (a thrown error must not abort the page), and routines that hand control straight to
+# another routine need tail calls.
+add_compile_options(-fexceptions -mtail-call)
+add_link_options(-fexceptions -mtail-call)
