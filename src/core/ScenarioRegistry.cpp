@@ -58,6 +58,7 @@ const ScenarioRegistry& ScenarioRegistry::Default() {
         RegisterWaveScenarioOps(r);
         RegisterBuildingScenarioOps(r);
         RegisterPowerScenarioOps(r);
+        RegisterMetaScenarioOps(r);
         RegisterUnitScenarioOps(r);
         RegisterUIScenarioOps(r);
         return r;
