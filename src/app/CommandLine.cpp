@@ -15,6 +15,9 @@ template <typename T> ErrorOr<T> ParseNumber(const std::string& option, const st
     return value;
 }
 
+// 115 days of game time.
+constexpr float kMaxRunSeconds = 1e7f;
+
 } // namespace
 
 const char* UsageText() {
@@ -22,8 +25,69 @@ const char* UsageText() {
            "       vornhald [--scene NAME] --screenshot FILE [--frames N] [--hidden]\n"
            "       vornhald run --scene NAME [--seed S] [--script FILE] [--until game-over | --frames N | --time T]\n"
            "                    [--log FILE] [--summary]\n"
+           "       vornhald run --list\n"
            "       vornhald check-content [DIR]\n"
-           "       vornhald --help";
+           "       vornhald --help | --version";
+}
+
+std::string VersionText() {
+    return std::string("vornhald ") + VH_VERSION;
+}
+
+std::string HelpText() {
+    return VersionText() + R"( - a tower-defence game
+
+SYNOPSIS
+    vornhald [--scene NAME] [--seed S] [--data-dir DIR]
+    vornhald --headless [--scene NAME] [--frames N] [--seed S]
+    vornhald [--scene NAME] --screenshot FILE [--frames N] [--hidden]
+    vornhald run --scene NAME [--seed S] [--script FILE] [--until game-over | --frames N | --time T]
+                 [--log FILE] [--summary]
+    vornhald check-content [DIR]
+    vornhald --help | --version
+
+DESCRIPTION
+    Without a mode the game opens its window. When no display is set at all it plays a headless
+    demo instead and prints its summary; a display that is set but cannot be opened is an error.
+    Sound is optional: without an audio device the game plays silently.
+
+MODES
+    run             play a scene headless with a fixed frame length and a seeded generator,
+                    stepping a JSON script of input, operations and queries; the same arguments
+                    give the same log, byte for byte
+    check-content   load every scene, prefab and resource of a content folder and list each
+                    fault with its file and position
+
+OPTIONS
+    --scene NAME        the scene to open (a content scene or a built-in one)
+    --seed S            the random seed (default 0)
+    --frames N          frames to run (window and headless demo) or to stop after (run)
+    --headless          no window: play the headless demo
+    --screenshot FILE   render N frames and save the last as a PNG
+    --hidden            with --screenshot: draw without showing the window
+    --data-dir DIR      keep saves in DIR
+    --script FILE       run: the scenario script
+    --until game-over   run: stop when the level ends (the default)
+    --time T            run: stop after T game seconds
+    --log FILE          run: write the JSON-lines log to FILE
+    --summary           run: print the summary as one JSON line
+
+FILES
+    $XDG_DATA_HOME/vornhald/           saves (default ~/.local/share/vornhald)
+    $XDG_CONFIG_HOME/vornhald/settings.json
+                                       volumes, window, quality, text size, palette, keys
+                                       (default ~/.config/vornhald); a broken file is kept
+                                       aside as settings.json.broken-<time> and replaced
+    <prefix>/share/vornhald/content/   the installed game's content
+
+ENVIRONMENT
+    VORNHALD_DATA_DIR     the save folder, as --data-dir
+    VORNHALD_CONFIG_DIR   the settings folder
+    VH_CONTENT_DIR        the content folder to play from
+
+EXIT STATUS
+    0 success, 1 a failure the message names (content refused, display not opened, run failed),
+    2 bad arguments or an unreadable script)";
 }
 
 ErrorOr<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
@@ -54,6 +118,8 @@ ErrorOr<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
             cl.mode = CommandLine::Mode::Headless;
         } else if (a == "--help" || a == "-h") {
             cl.mode = CommandLine::Mode::Help;
+        } else if (a == "--version") {
+            cl.mode = CommandLine::Mode::Version;
         } else if (a == "--frames") {
             std::string v = VH_TRY(value());
             cl.frames = VH_TRY(ParseNumber<int>(a, v, 0));
@@ -81,6 +147,8 @@ ErrorOr<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
             cl.logFile = VH_TRY(value());
         } else if (run && a == "--summary") {
             cl.summary = true;
+        } else if (run && a == "--list") {
+            cl.list = true;
         } else if (run && a == "--until") {
             std::string v = VH_TRY(value());
             if (v != "game-over")
@@ -93,6 +161,10 @@ ErrorOr<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
             float t = std::strtof(v.c_str(), &end);
             if (v.empty() || *end != '\0' || !(t >= 0.0f))
                 return MakeError("invalid value '" + v + "' for --time");
+            // Beyond this a run would take days; refused rather than cut short.
+            if (t > kMaxRunSeconds)
+                return MakeError("--time " + v + " is more than " + std::to_string(static_cast<long>(kMaxRunSeconds)) +
+                                 " seconds of game time");
             cl.time = t;
             cl.until = CommandLine::Until::Time;
             untilGiven = true;
@@ -102,7 +174,7 @@ ErrorOr<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
     }
     if (!cl.screenshot.empty() && cl.mode == CommandLine::Mode::Headless)
         return MakeError("--screenshot needs a window; it cannot be used with --headless");
-    if (run && cl.scene.empty())
+    if (run && cl.scene.empty() && !cl.list)
         return MakeError("run needs --scene NAME");
     (void)untilGiven;
     return cl;

@@ -12,7 +12,7 @@
 namespace vh {
 
 struct CommandLine {
-    enum class Mode { Play, Headless, Help, CheckContent, Run };
+    enum class Mode { Play, Headless, Help, Version, CheckContent, Run };
     Mode mode = Mode::Play;
     int frames = 600;
     // Windowed: save the last of `frames` frames as a PNG; hidden: draw without showing the window.
@@ -27,12 +27,19 @@ struct CommandLine {
     std::string script;
     std::string logFile;
     bool summary = false;
+    // run --list: print the script's operations and queries instead of running.
+    bool list = false;
     enum class Until { GameOver, Frames, Time } until = Until::GameOver;
     bool framesGiven = false;
     float time = 0.0f;
 };
 
 ErrorOr<CommandLine> ParseCommandLine(const std::vector<std::string>& args);
+// The short usage printed under an argument error.
 const char* UsageText();
+// The full page for --help: modes, options, files, environment and exit codes.
+std::string HelpText();
+// "vornhald 0.3.0".
+std::string VersionText();
 
 } // namespace vh

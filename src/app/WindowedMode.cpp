@@ -1,11 +1,14 @@
 #include "app/WindowedMode.h"
 
+#include "app/StartupSettings.h"
 #include "platform/World.h"
 #include "platform/assets/SceneManager.h"
 #include "platform/backend/WindowedApp.h"
-#include "platform/render/DemoScenes.h"
+#include "presentation/DemoScenes.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 namespace vh {
 
@@ -21,11 +24,23 @@ public:
     }
 };
 
-std::string KnownScenes() {
+// Every scene a player can name: the built-in ones, then the content folder's.
+std::string KnownScenes(World& world) {
     std::string out;
+    auto add = [&](std::string_view name) { out += (out.empty() ? "" : ", ") + std::string(name); };
     for (std::string_view n : DemoScenes::Names())
-        out += (out.empty() ? "" : ", ") + std::string(n);
+        add(n);
+    for (const std::string& n : SceneManager::Get(world).SceneNames())
+        add(n);
     return out;
+}
+
+std::string NamedDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        if (const char* value = std::getenv(name); value && *value)
+            return value;
+    }
+    return {};
 }
 
 } // namespace
@@ -47,6 +62,7 @@ int RunWindowed(const CommandLine& cl, const std::function<int(const CommandLine
         options.screenshotPath = cl.screenshot;
     } else {
         options.frames = cl.framesGiven ? cl.frames : -1;
+        ApplyStartupSettings(LoadStartupSettings().settings, world, options);
     }
     options.audio = !cl.hidden && cl.screenshot.empty();
 
@@ -54,6 +70,13 @@ int RunWindowed(const CommandLine& cl, const std::function<int(const CommandLine
     if (app.IsError()) {
         if (!cl.screenshot.empty()) {
             std::fprintf(stderr, "vornhald: cannot take a screenshot: %s\n", app.GetError().message.c_str());
+            return 1;
+        }
+        // A display that was named but would not open is a fault to report; no display at all means a
+        // machine without one, where the headless demo is the documented fallback.
+        if (std::string named = NamedDisplay(); !named.empty()) {
+            std::fprintf(stderr, "vornhald: cannot open the display '%s': %s\n", named.c_str(),
+                         app.GetError().message.c_str());
             return 1;
         }
         std::printf("vornhald: no display (%s); running headless\n", app.GetError().message.c_str());
@@ -69,8 +92,8 @@ int RunWindowed(const CommandLine& cl, const std::function<int(const CommandLine
     } else if (builtIn) {
         DemoScenes::BuildTestLevel(world);
     } else if (auto loaded = SceneManager::Get(world).LoadScene(scene); loaded.IsError()) {
-        std::fprintf(stderr, "vornhald: %s (built-in scenes: %s)\n", loaded.GetError().message.c_str(),
-                     KnownScenes().c_str());
+        std::fprintf(stderr, "vornhald: %s (scenes: %s)\n", loaded.GetError().message.c_str(),
+                     KnownScenes(world).c_str());
         return 2;
     }
 

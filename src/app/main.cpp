@@ -17,6 +17,19 @@
 
 namespace {
 
+// An installed game keeps its content beside its binary's prefix (<prefix>/bin/vornhald finds
+// <prefix>/share/vornhald/content); a build tree has none there and plays from the source folder.
+std::filesystem::path ContentFallback() {
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        std::filesystem::path installed = exe.parent_path().parent_path() / "share" / "vornhald" / "content";
+        if (std::filesystem::is_directory(installed / "scenes", ec))
+            return installed;
+    }
+    return std::filesystem::path(VH_SOURCE_DIR) / "content";
+}
+
 // Loads every scene, prefab and resource and prints each refused file's faults.
 int CheckContentMode(const vh::CommandLine& cl) {
     std::filesystem::path dir =
@@ -35,6 +48,15 @@ int CheckContentMode(const vh::CommandLine& cl) {
 
 // Plays a scene through the scenario runner; the log goes to a file (or nowhere) and the summary to stdout.
 int RunMode(const vh::CommandLine& cl, bool printSummary) {
+    if (cl.list) {
+        const vh::ScenarioRegistry& registry = vh::ScenarioRegistry::Default();
+        std::printf("operations (a step {\"at\": seconds or \"frame\": n, \"do\": name, \"args\": [...]}; the log "
+                    "shows each result):\n%s",
+                    registry.Listing(vh::ScenarioRegistry::Kind::Operation).c_str());
+        std::printf("queries ({\"query\": name, \"args\": [...]}; the log shows each result):\n%s",
+                    registry.Listing(vh::ScenarioRegistry::Kind::Query).c_str());
+        return 0;
+    }
     vh::ScenarioOptions options;
     options.scene = cl.scene;
     options.seed = cl.seed;
@@ -87,7 +109,7 @@ int HeadlessDemo(const vh::CommandLine& cl) {
 } // namespace
 
 int main(int argc, char** argv) {
-    vh::SetFallbackContentDirectory(std::filesystem::path(VH_SOURCE_DIR) / "content");
+    vh::SetFallbackContentDirectory(ContentFallback());
     vh::GameContentRegistry();
     std::vector<std::string> args(argv + 1, argv + argc);
     auto parsed = vh::ParseCommandLine(args);
@@ -103,7 +125,11 @@ int main(int argc, char** argv) {
     if (cl.mode == vh::CommandLine::Mode::Run)
         return RunMode(cl, cl.summary);
     if (cl.mode == vh::CommandLine::Mode::Help) {
-        std::printf("%s\n", vh::UsageText());
+        std::printf("%s\n", vh::HelpText().c_str());
+        return 0;
+    }
+    if (cl.mode == vh::CommandLine::Mode::Version) {
+        std::printf("%s\n", vh::VersionText().c_str());
         return 0;
     }
     if (cl.mode == vh::CommandLine::Mode::Headless)

@@ -17,6 +17,8 @@ void RegisterGameTypes(ContentRegistry& registry) {
     RegisterBuildingTypes(registry);
     RegisterFPSTypes(registry);
     RegisterPowerTypes(registry);
+    RegisterServiceTypes(registry);
+    RegisterUITypes(registry);
 }
 
 ContentRegistry& GameContentRegistry() {

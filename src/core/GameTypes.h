@@ -16,5 +16,7 @@ void RegisterWaveTypes(ContentRegistry& registry);
 void RegisterBuildingTypes(ContentRegistry& registry);
 void RegisterPowerTypes(ContentRegistry& registry);
 void RegisterFPSTypes(ContentRegistry& registry);
+void RegisterServiceTypes(ContentRegistry& registry);
+void RegisterUITypes(ContentRegistry& registry);
 
 } // namespace vh

@@ -2,6 +2,7 @@
 #include "core/Kelvo.h"
 
 #include "core/ItemDatabases.h"
+#include "core/RunState.h"
 #include "fps/FPSWeapon.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
@@ -183,38 +184,39 @@ void Kelvo::GetUnitInRange(Vector3 pos, float range, float minRange, LayerMask m
 }
 
 void Kelvo::InitDB() {
-    if (init)
-        return;
     World* world = World::Current();
     if (!world)
         return;
-    init = true;
+    RunState& run = RunState::Of(*world);
+    if (run.dbInit)
+        return;
+    run.dbInit = true;
     Resources& resources = Resources::Get(*world);
-    // The stored lists hold the assets' own elements; the assets live for the whole run.
+    // The stored lists hold the assets' own elements; the assets live as long as the world.
     if (auto db = resources.Load<TowerDB>("DB_Kelvo/TowerDB"); !db.IsError()) {
         for (Ref<UnitTower>& t : db.Value()->towerList) {
             if (UnitTower* tower = t.Get())
-                towerDBList.push_back(tower);
+                run.towerDBList.push_back(tower);
         }
     } else {
         Log::Warning(db.GetError().message);
     }
     if (auto db = resources.Load<AbilityDB>("DB_Kelvo/AbilityDB"); !db.IsError()) {
         for (Ability& a : db.Value()->abilityList)
-            abilityDBList.push_back(&a);
+            run.abilityDBList.push_back(&a);
     } else {
         Log::Warning(db.GetError().message);
     }
     if (auto db = resources.Load<PerkDB>("DB_Kelvo/PerkDB"); !db.IsError()) {
         for (Perk& p : db.Value()->perkList)
-            perkDBList.push_back(&p);
+            run.perkDBList.push_back(&p);
     } else {
         Log::Warning(db.GetError().message);
     }
     if (auto db = resources.Load<FPSWeaponDB>("DB_Kelvo/FPSWeaponDB"); !db.IsError()) {
         for (Ref<FPSWeapon>& w : db.Value()->weaponList) {
             if (FPSWeapon* weapon = w.Get())
-                fpsWeaponDBList.push_back(weapon);
+                run.fpsWeaponDBList.push_back(weapon);
         }
     } else {
         Log::Warning(db.GetError().message);
@@ -222,56 +224,63 @@ void Kelvo::InitDB() {
 }
 
 void Kelvo::ResetDatabases() {
-    towerDBList.clear();
-    abilityDBList.clear();
-    perkDBList.clear();
-    fpsWeaponDBList.clear();
-    init = false;
+    RunState* run = RunState::Current();
+    if (!run)
+        return;
+    run->towerDBList.clear();
+    run->abilityDBList.clear();
+    run->perkDBList.clear();
+    run->fpsWeaponDBList.clear();
+    run->dbInit = false;
 }
 
+namespace {
+
+template <typename T> std::vector<T*> ListOf(std::vector<T*> RunState::*list) {
+    RunState* run = RunState::Current();
+    return run ? (*run).*list : std::vector<T*>{};
+}
+
+template <typename T, typename Match> T* FindIn(std::vector<T*> RunState::*list, Match match) {
+    RunState* run = RunState::Current();
+    if (!run)
+        return nullptr;
+    for (T* item : (*run).*list) {
+        if (match(*item))
+            return item;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 std::vector<UnitTower*> Kelvo::GetTowerDBList() {
-    return towerDBList;
+    return ListOf(&RunState::towerDBList);
 }
 std::vector<Ability*> Kelvo::GetAbilityDBList() {
-    return abilityDBList;
+    return ListOf(&RunState::abilityDBList);
 }
 std::vector<Perk*> Kelvo::GetPerkDBList() {
-    return perkDBList;
+    return ListOf(&RunState::perkDBList);
 }
 std::vector<FPSWeapon*> Kelvo::GetFpsWeaponDBList() {
-    return fpsWeaponDBList;
+    return ListOf(&RunState::fpsWeaponDBList);
 }
 
 FPSWeapon* Kelvo::GetDBFpsWeapon(int prefabID) {
-    for (FPSWeapon* w : fpsWeaponDBList) {
-        if (w->prefabID == prefabID)
-            return w;
-    }
-    return nullptr;
+    return FindIn(&RunState::fpsWeaponDBList, [&](const FPSWeapon& w) { return w.prefabID == prefabID; });
 }
 
 UnitTower* Kelvo::GetDBTower(int prefabID) {
-    for (UnitTower* t : towerDBList) {
-        if (t->prefabID == prefabID)
-            return t;
-    }
-    return nullptr;
+    return FindIn(&RunState::towerDBList, [&](const UnitTower& t) { return t.prefabID == prefabID; });
 }
 
 Ability* Kelvo::GetDBAbility(int prefabID) {
-    for (Ability* a : abilityDBList) {
-        if (a->ID == prefabID)
-            return a;
-    }
-    return nullptr;
+    return FindIn(&RunState::abilityDBList, [&](const Ability& a) { return a.ID == prefabID; });
 }
 
 Perk* Kelvo::GetDBPerk(int prefabID) {
-    for (Perk* p : perkDBList) {
-        if (p->ID == prefabID)
-            return p;
-    }
-    return nullptr;
+    return FindIn(&RunState::perkDBList, [&](const Perk& p) { return p.ID == prefabID; });
 }
 
 Vector3 Kelvo::GetTouchPosition(int pointerID) {

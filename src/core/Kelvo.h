@@ -23,12 +23,6 @@ class FPSWeapon;
 
 class Kelvo {
 public:
-    static inline std::vector<UnitTower*> towerDBList;
-    static inline std::vector<Ability*> abilityDBList;
-    static inline std::vector<Perk*> perkDBList;
-    static inline std::vector<FPSWeapon*> fpsWeaponDBList;
-    static inline bool init = false;
-
     using GameMessageHandler = Event<const std::string&>;
     using LifeHandler = Event<int>;
     using FastForwardHandler = Event<bool>;
@@ -149,7 +143,8 @@ public:
     // The same into `out` (cleared first): scans run ten times a second per unit and keep their buffer.
     static void GetUnitInRange(Vector3 pos, float range, float minRange, LayerMask mask, std::vector<Unit*>& out);
 
-    // Loads the item databases, once per run; later levels reuse them.
+    // Loads the item databases, once per run; later levels reuse them. The lists live in the current world's
+    // RunState; without a world every list is empty.
     static void InitDB();
     // Shallow copies: the caller may reorder or shorten them; the elements are shared.
     static std::vector<UnitTower*> GetTowerDBList();
@@ -160,7 +155,7 @@ public:
     static Ability* GetDBAbility(int prefabID);
     static Perk* GetDBPerk(int prefabID);
     static FPSWeapon* GetDBFpsWeapon(int prefabID);
-    // Forgets the loaded databases, for a fresh run in the same process (tests, the scenario runner).
+    // Forgets the loaded databases, so the next InitDB loads them again.
     static void ResetDatabases();
 
     // Screen position of the touch with that finger id as (x, y, 0); (0, -50, 0), below the screen, when no

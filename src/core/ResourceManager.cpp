@@ -2,6 +2,7 @@
 
 #include "core/Kelvo.h"
 #include "core/ResourceDB.h"
+#include "core/RunState.h"
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "platform/assets/Resources.h"
@@ -34,17 +35,19 @@ std::vector<Rsc> ResourceManager::LoadDatabase() {
 
 void ResourceManager::Init() {
     instance = this;
+    RunState& run = RunState::Of(world());
     rscList = LoadDatabase();
     if (!carryFromLastScene) {
         for (size_t i = 0; i < rscList.size() && i < startingValueList.size(); ++i)
             rscList[i].value = startingValueList[i];
     } else {
-        for (size_t i = 0; i < rscList.size() && i < lastLevelValueList.size(); ++i)
-            rscList[i].value = lastLevelValueList[i];
+        const std::vector<int>& carried = run.lastLevelValueList;
+        for (size_t i = 0; i < rscList.size() && i < carried.size(); ++i)
+            rscList[i].value = carried[i];
     }
-    initialValueList.clear();
+    run.initialValueList.clear();
     for (const Rsc& r : rscList)
-        initialValueList.push_back(r.value);
+        run.initialValueList.push_back(r.value);
     if (enableRscGen)
         StartRoutine(RegenRoutine());
 }
@@ -120,13 +123,15 @@ void ResourceManager::ChangeResource(const std::vector<int>& rscL, const std::ve
 void ResourceManager::OnGameOver(bool flag) {
     if (!instance || !flag)
         return;
-    lastLevelValueList.clear();
+    std::vector<int>& carried = RunState::Of(instance->world()).lastLevelValueList;
+    carried.clear();
     for (const Rsc& r : instance->rscList)
-        lastLevelValueList.push_back(r.value);
+        carried.push_back(r.value);
 }
 
 void ResourceManager::OnRestartLevel() {
-    lastLevelValueList = initialValueList;
+    if (RunState* run = RunState::Current())
+        run->lastLevelValueList = run->initialValueList;
 }
 
 Routine ResourceManager::RegenRoutine() {

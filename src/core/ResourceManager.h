@@ -12,9 +12,6 @@ namespace vh {
 class ResourceManager : public LevelManager {
 public:
     bool carryFromLastScene = false;
-    // Outlive the scene: the values a won level ended with, and the current level's starting values.
-    static inline std::vector<int> lastLevelValueList;
-    static inline std::vector<int> initialValueList;
     bool enableRscGen = false;
     std::vector<float> rscGenRateList;
     std::vector<int> startingValueList;

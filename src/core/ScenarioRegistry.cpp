@@ -11,7 +11,8 @@ ErrorOr<const Json*> At(const Json& args, size_t index, const char* expected) {
 }
 
 Error Wrong(size_t index, const char* expected, const Json& got) {
-    return MakeError("argument " + std::to_string(index + 1) + ": expected " + expected + ", got " + got.dump());
+    return MakeError("argument " + std::to_string(index + 1) + ": expected " + expected + ", got " +
+                     got.dump(-1, ' ', false, Json::error_handler_t::replace).substr(0, 60));
 }
 
 } // namespace
@@ -30,6 +31,15 @@ std::vector<std::string> ScenarioRegistry::Names(Kind kind) const {
     return out;
 }
 
+std::string ScenarioRegistry::Listing(Kind kind) const {
+    std::string out;
+    for (const auto& [name, entry] : entries_) {
+        if (entry.kind == kind)
+            out += "  " + name + (entry.usage.empty() ? "" : " " + entry.usage) + "\n";
+    }
+    return out;
+}
+
 const ScenarioRegistry& ScenarioRegistry::Default() {
     static const ScenarioRegistry registry = [] {
         ScenarioRegistry r;
@@ -37,6 +47,7 @@ const ScenarioRegistry& ScenarioRegistry::Default() {
         RegisterWaveScenarioOps(r);
         RegisterBuildingScenarioOps(r);
         RegisterPowerScenarioOps(r);
+        RegisterFPSScenarioOps(r);
         return r;
     }();
     return registry;

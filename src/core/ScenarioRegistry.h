@@ -22,12 +22,20 @@ public:
     struct Entry {
         Kind kind;
         Fn fn;
+        // The arguments in a line, for `vornhald run --list` ("[index, screenX, screenY]"); empty: none.
+        std::string usage;
     };
 
-    void AddOperation(const std::string& name, Fn fn) { entries_[name] = {Kind::Operation, std::move(fn)}; }
-    void AddQuery(const std::string& name, Fn fn) { entries_[name] = {Kind::Query, std::move(fn)}; }
+    void AddOperation(const std::string& name, Fn fn, std::string usage = "") {
+        entries_[name] = {Kind::Operation, std::move(fn), std::move(usage)};
+    }
+    void AddQuery(const std::string& name, Fn fn, std::string usage = "") {
+        entries_[name] = {Kind::Query, std::move(fn), std::move(usage)};
+    }
     const Entry* Find(const std::string& name, Kind kind) const;
     std::vector<std::string> Names(Kind kind) const;
+    // Every entry of a kind with its argument line, one per line, in name order.
+    std::string Listing(Kind kind) const;
 
     // Every subsystem's operations and queries.
     static const ScenarioRegistry& Default();
@@ -58,5 +66,6 @@ void RegisterCoreScenarioOps(ScenarioRegistry& registry);
 void RegisterWaveScenarioOps(ScenarioRegistry& registry);
 void RegisterBuildingScenarioOps(ScenarioRegistry& registry);
 void RegisterPowerScenarioOps(ScenarioRegistry& registry);
+void RegisterFPSScenarioOps(ScenarioRegistry& registry);
 
 } // namespace vh

@@ -4,15 +4,19 @@
 #include "core/GameControl.h"
 #include "core/Kelvo.h"
 #include "core/ResourceManager.h"
+#include "core/RunState.h"
 #include "platform/Input.h"
+#include "platform/JsonText.h"
 #include "platform/Log.h"
 #include "platform/NumberFormat.h"
 #include "platform/World.h"
 #include "platform/assets/Resources.h"
 #include "platform/assets/SceneManager.h"
-#include "waves/SpawnManager.h"
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <ostream>
 #include <sstream>
 
@@ -26,13 +30,39 @@ Json Number(float v) {
     return Json::parse(text, nullptr, false).is_number() ? Json::parse(text) : Json(static_cast<double>(v));
 }
 
+// A short text of a value for messages; bytes that are not UTF-8 are replaced rather than thrown over.
+std::string Show(const Json& v) {
+    std::string text = v.dump(-1, ' ', false, Json::error_handler_t::replace);
+    return text.size() > 40 ? text.substr(0, 37) + "..." : text;
+}
+
+// An input step, read and checked when the script is read so a run never starts on a malformed one.
+struct InputStep {
+    enum class Kind { Tap, Click, Mouse, Touch, Key } kind = Kind::Tap;
+    Vector2 point;
+    int finger = 0;
+    int button = 0;
+    bool hasButton = false;
+    bool down = false;
+    // A key without "down" is pressed and released in the same frame.
+    bool hasDown = false;
+    TouchPhase phase = TouchPhase::Began;
+    KeyCode key = KeyCode::None;
+};
+
 struct Step {
     size_t index;
     bool byFrame;
     int frame;
     float at;
     Json body;
+    InputStep input;
 };
+
+// Fingers a device reports at once; ids beyond are not a touch screen's.
+constexpr int kMaxFinger = 9;
+// Mouse buttons the input layer knows: left, right, middle.
+constexpr int kMaxMouseButton = 2;
 
 class RunLog : public LogSink {
 public:
@@ -45,7 +75,7 @@ public:
         line["time"] = Number(world_.time.time);
         for (const auto& [key, value] : fields)
             line[key] = value;
-        out_ << line.dump() << '\n';
+        out_ << line.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
     }
     void Write(const LogRecord& record) override {
         const char* level = record.level == LogLevel::Info      ? "info"
@@ -60,6 +90,124 @@ private:
     std::ostream& out_;
     World& world_;
 };
+
+// Refuses keys a step or an input object does not have, so a misspelt key is not silently ignored.
+ErrorOr<void> OnlyKeys(const Json& j, std::initializer_list<const char*> keys, const char* what) {
+    for (const auto& [key, value] : j.items()) {
+        bool known = false;
+        for (const char* k : keys)
+            known = known || key == k;
+        if (!known) {
+            std::string list;
+            for (const char* k : keys)
+                list += std::string(list.empty() ? "" : ", ") + "\"" + k + "\"";
+            return MakeError(std::string(what) + " has no key \"" + key.substr(0, 40) + "\" (it takes " + list + ")");
+        }
+    }
+    return {};
+}
+
+ErrorOr<Vector2> ReadPoint(const Json& j, const char* what) {
+    if (!j.is_object() || !j.contains("x") || !j.contains("y") || !j["x"].is_number() || !j["y"].is_number())
+        return MakeError(std::string("\"") + what + "\" needs {\"x\": number, \"y\": number}");
+    double x = j["x"].get<double>();
+    double y = j["y"].get<double>();
+    if (std::fabs(x) > 1e6 || std::fabs(y) > 1e6)
+        return MakeError(std::string("\"") + what +
+                         "\": \"x\" and \"y\" are screen pixels (at most 1000000 either way)");
+    return Vector2(static_cast<float>(x), static_cast<float>(y));
+}
+
+ErrorOr<int> ReadWhole(const Json& j, const char* key, int low, int high, int fallback, const char* what) {
+    if (!j.contains(key))
+        return fallback;
+    const Json& v = j[key];
+    if (!v.is_number_integer() || (v.is_number_unsigned() && v.get<uint64_t>() > static_cast<uint64_t>(high)) ||
+        (!v.is_number_unsigned() && (v.get<int64_t>() < low || v.get<int64_t>() > high)))
+        return MakeError(std::string("\"") + what + "\": \"" + key + "\" must be a whole number from " +
+                         std::to_string(low) + " to " + std::to_string(high) + ", got " + Show(v));
+    return static_cast<int>(v.get<int64_t>());
+}
+
+ErrorOr<bool> ReadFlag(const Json& j, const char* key, const char* what) {
+    if (!j[key].is_boolean())
+        return MakeError(std::string("\"") + what + "\": \"" + key + "\" must be true or false, got " +
+                         j[key].dump().substr(0, 40));
+    return j[key].get<bool>();
+}
+
+ErrorOr<InputStep> ReadInput(const Json& s) {
+    InputStep in;
+    if (s.contains("tap")) {
+        const Json& t = s["tap"];
+        in.kind = InputStep::Kind::Tap;
+        in.point = VH_TRY(ReadPoint(t, "tap"));
+        VH_TRY(OnlyKeys(t, {"x", "y", "finger"}, "\"tap\""));
+        in.finger = VH_TRY(ReadWhole(t, "finger", 0, kMaxFinger, 0, "tap"));
+    } else if (s.contains("click")) {
+        const Json& c = s["click"];
+        in.kind = InputStep::Kind::Click;
+        in.point = VH_TRY(ReadPoint(c, "click"));
+        VH_TRY(OnlyKeys(c, {"x", "y", "button"}, "\"click\""));
+        in.button = VH_TRY(ReadWhole(c, "button", 0, kMaxMouseButton, 0, "click"));
+    } else if (s.contains("mouse")) {
+        const Json& m = s["mouse"];
+        in.kind = InputStep::Kind::Mouse;
+        in.point = VH_TRY(ReadPoint(m, "mouse"));
+        VH_TRY(OnlyKeys(m, {"x", "y", "button", "down"}, "\"mouse\""));
+        if (m.contains("button") != m.contains("down"))
+            return MakeError("\"mouse\" with a button needs both \"button\" (0-2) and \"down\" (true/false)");
+        if (m.contains("button")) {
+            in.hasButton = true;
+            in.button = VH_TRY(ReadWhole(m, "button", 0, kMaxMouseButton, 0, "mouse"));
+            in.down = VH_TRY(ReadFlag(m, "down", "mouse"));
+        }
+    } else if (s.contains("touch")) {
+        const Json& t = s["touch"];
+        in.kind = InputStep::Kind::Touch;
+        in.point = VH_TRY(ReadPoint(t, "touch"));
+        VH_TRY(OnlyKeys(t, {"x", "y", "finger", "phase"}, "\"touch\""));
+        in.finger = VH_TRY(ReadWhole(t, "finger", 0, kMaxFinger, 0, "touch"));
+        static const std::pair<const char*, TouchPhase> phases[] = {{"began", TouchPhase::Began},
+                                                                    {"moved", TouchPhase::Moved},
+                                                                    {"stationary", TouchPhase::Stationary},
+                                                                    {"ended", TouchPhase::Ended},
+                                                                    {"canceled", TouchPhase::Canceled}};
+        bool found = false;
+        if (t.contains("phase") && t["phase"].is_string()) {
+            for (auto& [name, value] : phases) {
+                if (t["phase"].get_ref<const std::string&>() == name) {
+                    in.phase = value;
+                    found = true;
+                }
+            }
+        }
+        if (!found)
+            return MakeError("\"touch\" needs \"phase\": began, moved, stationary, ended or canceled");
+    } else {
+        const Json& k = s["key"];
+        in.kind = InputStep::Kind::Key;
+        std::string name;
+        if (k.is_string()) {
+            name = k.get<std::string>();
+        } else if (k.is_object()) {
+            VH_TRY(OnlyKeys(k, {"key", "down"}, "\"key\""));
+            if (!k.contains("key") || !k["key"].is_string())
+                return MakeError("\"key\" is a key name, or {\"key\": name, \"down\": true/false}");
+            name = k["key"].get<std::string>();
+            if (k.contains("down")) {
+                in.hasDown = true;
+                in.down = VH_TRY(ReadFlag(k, "down", "key"));
+            }
+        } else {
+            return MakeError("\"key\" is a key name, or {\"key\": name, \"down\": true/false}");
+        }
+        in.key = KeyCodeFromName(name);
+        if (in.key == KeyCode::None)
+            return MakeError("unknown key '" + name.substr(0, 40) + "'");
+    }
+    return in;
+}
 
 ErrorOr<std::vector<Step>> ParseSteps(const Json& script, const std::string& label, const ScenarioRegistry& registry) {
     std::vector<Step> steps;
@@ -76,16 +224,27 @@ ErrorOr<std::vector<Step>> ParseSteps(const Json& script, const std::string& lab
             fail("a step is an object");
             continue;
         }
-        Step step{i, false, 0, 0.0f, s};
+        if (auto keys =
+                OnlyKeys(s, {"at", "frame", "do", "query", "args", "tap", "click", "mouse", "touch", "key"}, "a step");
+            keys.IsError()) {
+            fail(keys.GetError().message);
+            continue;
+        }
+        Step step{i, false, 0, 0.0f, s, {}};
+        if (s.contains("frame") && s.contains("at")) {
+            fail("a step has \"at\" or \"frame\", not both");
+            continue;
+        }
         if (s.contains("frame")) {
-            if (!s["frame"].is_number_integer() || s["frame"].get<int>() < 0) {
+            auto frame = ReadWhole(s, "frame", 0, std::numeric_limits<int>::max(), 0, "frame");
+            if (frame.IsError()) {
                 fail("\"frame\" must be a whole number of at least 0");
                 continue;
             }
             step.byFrame = true;
-            step.frame = s["frame"].get<int>();
+            step.frame = frame.Value();
         } else if (s.contains("at")) {
-            if (!s["at"].is_number() || s["at"].get<float>() < 0.0f) {
+            if (!s["at"].is_number() || s["at"].get<double>() < 0.0 || s["at"].get<double>() > 1e9) {
                 fail("\"at\" must be a number of seconds of at least 0");
                 continue;
             }
@@ -101,7 +260,12 @@ ErrorOr<std::vector<Step>> ParseSteps(const Json& script, const std::string& lab
             fail("a step holds exactly one of \"do\", \"query\", \"tap\", \"click\", \"mouse\", \"touch\", \"key\"");
             continue;
         }
-        if (s.contains("do") || s.contains("query")) {
+        bool call = s.contains("do") || s.contains("query");
+        if (s.contains("args") && (!call || !s["args"].is_array())) {
+            fail(call ? "\"args\" must be a list" : "\"args\" belongs to \"do\" and \"query\" steps");
+            continue;
+        }
+        if (call) {
             bool isDo = s.contains("do");
             const Json& name = isDo ? s["do"] : s["query"];
             if (!name.is_string()) {
@@ -110,9 +274,17 @@ ErrorOr<std::vector<Step>> ParseSteps(const Json& script, const std::string& lab
             }
             auto kind = isDo ? ScenarioRegistry::Kind::Operation : ScenarioRegistry::Kind::Query;
             if (!registry.Find(name.get<std::string>(), kind)) {
-                fail(std::string("unknown ") + (isDo ? "operation" : "query") + " '" + name.get<std::string>() + "'");
+                fail(std::string("unknown ") + (isDo ? "operation" : "query") + " '" +
+                     name.get<std::string>().substr(0, 80) + "'");
                 continue;
             }
+        } else {
+            auto input = ReadInput(s);
+            if (input.IsError()) {
+                fail(input.GetError().message);
+                continue;
+            }
+            step.input = input.Value();
         }
         steps.push_back(std::move(step));
     }
@@ -121,64 +293,35 @@ ErrorOr<std::vector<Step>> ParseSteps(const Json& script, const std::string& lab
     return steps;
 }
 
-ErrorOr<Vector2> Point(const Json& j, const std::string& where) {
-    if (!j.is_object() || !j.contains("x") || !j.contains("y") || !j["x"].is_number() || !j["y"].is_number())
-        return MakeError(where + ": expected {\"x\": number, \"y\": number}");
-    return Vector2(j["x"].get<float>(), j["y"].get<float>());
-}
-
-ErrorOr<void> QueueInput(World& world, const Json& s, const std::string& where) {
+void QueueInput(World& world, const InputStep& s) {
     Input& in = world.input;
-    if (s.contains("tap")) {
-        Vector2 p = VH_TRY(Point(s["tap"], where));
-        int finger = s["tap"].value("finger", 0);
-        in.QueueTouch(finger, TouchPhase::Began, p);
-        in.QueueTouch(finger, TouchPhase::Ended, p);
-    } else if (s.contains("click")) {
-        Vector2 p = VH_TRY(Point(s["click"], where));
-        int button = s["click"].value("button", 0);
-        in.QueueMouseMove(p);
-        in.QueueMouseButton(button, true);
-        in.QueueMouseButton(button, false);
-    } else if (s.contains("mouse")) {
-        const Json& m = s["mouse"];
-        Vector2 p = VH_TRY(Point(m, where));
-        in.QueueMouseMove(p);
-        if (m.contains("button")) {
-            if (!m["button"].is_number_integer() || !m.contains("down") || !m["down"].is_boolean())
-                return MakeError(where + ": \"mouse\" with a button needs \"button\" (0-2) and \"down\" (true/false)");
-            in.QueueMouseButton(m["button"].get<int>(), m["down"].get<bool>());
-        }
-    } else if (s.contains("touch")) {
-        const Json& t = s["touch"];
-        Vector2 p = VH_TRY(Point(t, where));
-        static const std::pair<const char*, TouchPhase> phases[] = {{"began", TouchPhase::Began},
-                                                                    {"moved", TouchPhase::Moved},
-                                                                    {"stationary", TouchPhase::Stationary},
-                                                                    {"ended", TouchPhase::Ended},
-                                                                    {"canceled", TouchPhase::Canceled}};
-        std::string phase = t.value("phase", "");
-        for (auto& [name, value] : phases) {
-            if (phase == name) {
-                in.QueueTouch(t.value("finger", 0), value, p);
-                return {};
-            }
-        }
-        return MakeError(where + ": \"touch\" needs \"phase\": began, moved, stationary, ended or canceled");
-    } else if (s.contains("key")) {
-        const Json& k = s["key"];
-        std::string name = k.is_string() ? k.get<std::string>() : k.value("key", "");
-        KeyCode key = KeyCodeFromName(name);
-        if (key == KeyCode::None)
-            return MakeError(where + ": unknown key '" + name + "'");
-        if (k.is_object() && k.contains("down")) {
-            in.QueueKey(key, k["down"].get<bool>());
+    switch (s.kind) {
+    case InputStep::Kind::Tap:
+        in.QueueTouch(s.finger, TouchPhase::Began, s.point);
+        in.QueueTouch(s.finger, TouchPhase::Ended, s.point);
+        break;
+    case InputStep::Kind::Click:
+        in.QueueMouseMove(s.point);
+        in.QueueMouseButton(s.button, true);
+        in.QueueMouseButton(s.button, false);
+        break;
+    case InputStep::Kind::Mouse:
+        in.QueueMouseMove(s.point);
+        if (s.hasButton)
+            in.QueueMouseButton(s.button, s.down);
+        break;
+    case InputStep::Kind::Touch:
+        in.QueueTouch(s.finger, s.phase, s.point);
+        break;
+    case InputStep::Kind::Key:
+        if (s.hasDown) {
+            in.QueueKey(s.key, s.down);
         } else {
-            in.QueueKey(key, true);
-            in.QueueKey(key, false);
+            in.QueueKey(s.key, true);
+            in.QueueKey(s.key, false);
         }
+        break;
     }
-    return {};
 }
 
 Json Summary(World& world, const ScenarioOptions& options, const Json& counters) {
@@ -207,23 +350,15 @@ ErrorOr<Json> LoadScenarioScript(const std::string& path) {
         return MakeError(path + ": cannot open the script");
     std::stringstream text;
     text << in.rdbuf();
-    Json script = Json::parse(text.str(), nullptr, false);
-    if (script.is_discarded())
-        return MakeError(path + ": not valid JSON");
-    return script;
+    return ParseJson(text.str(), path, "not valid JSON");
 }
 
 ErrorOr<Json> RunScenario(const ScenarioOptions& options, std::ostream& out) {
     const ScenarioRegistry& registry = ScenarioRegistry::Default();
     std::vector<Step> steps = VH_TRY(ParseSteps(options.script, options.scriptLabel, registry));
 
-    // A run starts from nothing: databases and carried values of an earlier run in this process belonged to
-    // its world, and reusing them would make the log depend on what ran before.
-    Kelvo::ResetDatabases();
-    ResourceManager::lastLevelValueList.clear();
-    ResourceManager::initialValueList.clear();
-    SpawnManager::creepsSpawnedCounter = 0;
-
+    // A run starts from nothing: the databases, carried values and counters of an earlier run in this
+    // process belonged to its world's RunState.
     World world;
     world.random.Seed(options.seed);
     if (!options.contentDirectory.empty())
@@ -258,15 +393,29 @@ ErrorOr<Json> RunScenario(const ScenarioOptions& options, std::ostream& out) {
     if (auto loaded = SceneManager::Get(world).LoadScene(options.scene); loaded.IsError())
         return MakeError("scene '" + options.scene + "': " + loaded.GetError().message);
 
+    // Frames and time run as long as asked. Waiting for game over, or for game time that a pause can hold
+    // still, has a limit; reaching it is an error, never a quiet success.
+    int64_t limit = options.maxFrames;
+    if (options.until == ScenarioOptions::Until::Time)
+        limit =
+            std::max<int64_t>(limit, static_cast<int64_t>(std::ceil(options.time / options.frameLength - 1e-6)) * 4);
     size_t next = 0;
     std::vector<bool> done(steps.size(), false);
-    for (int frame = 0; frame < options.maxFrames; ++frame) {
+    for (int64_t frame = 0;; ++frame) {
         if (options.until == ScenarioOptions::Until::Frames && frame >= options.frames)
             break;
         if (options.until == ScenarioOptions::Until::Time && world.time.time + 1e-6f >= options.time)
             break;
         if (options.until == ScenarioOptions::Until::GameOver && GameControl::IsGameOver())
             break;
+        if (options.until != ScenarioOptions::Until::Frames && frame >= limit) {
+            if (options.until == ScenarioOptions::Until::GameOver)
+                return MakeError("no game over after " + std::to_string(limit) +
+                                 " frames; give --frames or --time for a longer run");
+            return MakeError("game time reached only " + FormatFixed(world.time.timeD, 2) + " of " +
+                             FormatDefault(options.time) + " seconds after " + std::to_string(limit) +
+                             " frames (is the game paused?)");
+        }
         // Steps run in script order once due: by frame number, or by the game time the frame starts at.
         for (size_t i = next; i < steps.size(); ++i) {
             if (done[i])
@@ -287,17 +436,19 @@ ErrorOr<Json> RunScenario(const ScenarioOptions& options, std::ostream& out) {
                 ErrorOr<Json> result = entry->fn(args);
                 if (result.IsError())
                     return MakeError(where + " (" + name + "): " + result.GetError().message);
-                if (!isDo)
+                if (isDo)
+                    log.Line({{"do", name}, {"args", args}, {"result", result.Value()}});
+                else
                     log.Line({{"query", name}, {"result", result.Value()}});
             } else {
-                VH_TRY(QueueInput(world, s, where));
+                QueueInput(world, step.input);
             }
         }
         while (next < steps.size() && done[next])
             ++next;
         world.StepFrame(options.frameLength);
     }
-    counters["creepsSpawned"] = SpawnManager::creepsSpawnedCounter;
+    counters["creepsSpawned"] = RunState::Of(world).creepsSpawnedCounter;
     return Summary(world, options, counters);
 }
 

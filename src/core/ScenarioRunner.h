@@ -22,8 +22,9 @@ struct ScenarioOptions {
     int frames = 0;
     float time = 0.0f;
     double frameLength = 1.0 / 60.0;
-    // A run waiting for game over stops here all the same (an hour of frames at 60 per second).
-    int maxFrames = 216000;
+    // A run waiting for game over fails after this many frames (an hour at 60 per second); one waiting for
+    // game time fails after four times the frames that time takes unscaled, or this many if more.
+    int64_t maxFrames = 216000;
     std::string contentDirectory; // empty: the default content folder
 };
 

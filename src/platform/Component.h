@@ -6,6 +6,7 @@
 #include "platform/Routine.h"
 
 #include <cstdint>
+#include <string_view>
 #include <type_traits>
 
 namespace vh {
@@ -50,6 +51,8 @@ public:
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnTriggerEnter(Collider&) {}
+    // A named message sent to this component's object (SceneObject::SendMessage); true when handled.
+    virtual bool OnMessage(std::string_view /*name*/) { return false; }
 
     enum Hook : uint8_t { kFixedUpdate = 1, kUpdate = 2, kLateUpdate = 4 };
 

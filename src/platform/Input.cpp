@@ -101,6 +101,41 @@ std::string_view KeyCodeName(KeyCode key) {
     return i < std::size(kKeyNames) ? kKeyNames[i] : kKeyNames[0];
 }
 
+namespace {
+
+constexpr std::string_view kActionNames[] = {"MoveLeft", "MoveRight", "MoveUp", "MoveDown", "Fire1",
+                                             "Fire2",    "Fire3",     "Jump",   "Cancel",   "Submit"};
+static_assert(std::size(kActionNames) == static_cast<size_t>(InputAction::Count));
+
+} // namespace
+
+InputAction InputActionFromName(std::string_view name) {
+    for (size_t i = 0; i < std::size(kActionNames); ++i) {
+        if (kActionNames[i] == name)
+            return static_cast<InputAction>(i);
+    }
+    return InputAction::Count;
+}
+
+std::string_view InputActionName(InputAction action) {
+    size_t i = static_cast<size_t>(action);
+    return i < std::size(kActionNames) ? kActionNames[i] : std::string_view{};
+}
+
+std::array<std::array<KeyCode, KeyBindings::kSlots>, static_cast<size_t>(InputAction::Count)> KeyBindings::Defaults() {
+    using K = KeyCode;
+    return {{{K::A, K::LeftArrow},
+             {K::D, K::RightArrow},
+             {K::W, K::UpArrow},
+             {K::S, K::DownArrow},
+             {K::LeftControl, K::None},
+             {K::LeftAlt, K::None},
+             {K::LeftShift, K::None},
+             {K::Space, K::None},
+             {K::Escape, K::None},
+             {K::Return, K::None}}};
+}
+
 bool Input::GetMouseButton(int button) const {
     if (button < 0 || button > 2)
         return false;
@@ -136,18 +171,18 @@ bool Input::anyKeyDown() const {
 }
 
 float Input::GetAxisRaw(std::string_view axis) const {
-    auto pair = [&](KeyCode neg1, KeyCode neg2, KeyCode pos1, KeyCode pos2) {
+    auto pair = [&](InputAction negative, InputAction positive) {
         float v = 0.0f;
-        if (GetKey(pos1) || GetKey(pos2))
+        if (ActionHeld(positive))
             v += 1.0f;
-        if (GetKey(neg1) || GetKey(neg2))
+        if (ActionHeld(negative))
             v -= 1.0f;
         return v;
     };
     if (axis == "Horizontal")
-        return pair(KeyCode::A, KeyCode::LeftArrow, KeyCode::D, KeyCode::RightArrow);
+        return pair(InputAction::MoveLeft, InputAction::MoveRight);
     if (axis == "Vertical")
-        return pair(KeyCode::S, KeyCode::DownArrow, KeyCode::W, KeyCode::UpArrow);
+        return pair(InputAction::MoveDown, InputAction::MoveUp);
     if (axis == "Mouse X")
         return mouseDelta_.x * kPointerAxisScale;
     if (axis == "Mouse Y")
@@ -159,31 +194,49 @@ float Input::GetAxisRaw(std::string_view axis) const {
 
 bool Input::GetButton(std::string_view button) const {
     if (button == "Fire1")
-        return GetMouseButton(0) || GetKey(KeyCode::LeftControl);
+        return GetMouseButton(0) || ActionHeld(InputAction::Fire1);
     if (button == "Fire2")
-        return GetMouseButton(1) || GetKey(KeyCode::LeftAlt);
+        return GetMouseButton(1) || ActionHeld(InputAction::Fire2);
     if (button == "Fire3")
-        return GetMouseButton(2) || GetKey(KeyCode::LeftShift);
+        return GetMouseButton(2) || ActionHeld(InputAction::Fire3);
     if (button == "Jump")
-        return GetKey(KeyCode::Space);
+        return ActionHeld(InputAction::Jump);
     if (button == "Cancel")
-        return GetKey(KeyCode::Escape);
+        return ActionHeld(InputAction::Cancel);
     if (button == "Submit")
-        return GetKey(KeyCode::Return);
+        return ActionHeld(InputAction::Submit);
     return false;
 }
 
 bool Input::GetButtonDown(std::string_view button) const {
     if (button == "Fire1")
-        return GetMouseButtonDown(0) || GetKeyDown(KeyCode::LeftControl);
+        return GetMouseButtonDown(0) || ActionDown(InputAction::Fire1);
     if (button == "Fire2")
-        return GetMouseButtonDown(1) || GetKeyDown(KeyCode::LeftAlt);
+        return GetMouseButtonDown(1) || ActionDown(InputAction::Fire2);
+    if (button == "Fire3")
+        return GetMouseButtonDown(2) || ActionDown(InputAction::Fire3);
     if (button == "Jump")
-        return GetKeyDown(KeyCode::Space);
+        return ActionDown(InputAction::Jump);
     if (button == "Cancel")
-        return GetKeyDown(KeyCode::Escape);
+        return ActionDown(InputAction::Cancel);
     if (button == "Submit")
-        return GetKeyDown(KeyCode::Return);
+        return ActionDown(InputAction::Submit);
+    return false;
+}
+
+bool Input::ActionHeld(InputAction action) const {
+    for (KeyCode key : bindings.Of(action)) {
+        if (key != KeyCode::None && GetKey(key))
+            return true;
+    }
+    return false;
+}
+
+bool Input::ActionDown(InputAction action) const {
+    for (KeyCode key : bindings.Of(action)) {
+        if (key != KeyCode::None && GetKeyDown(key))
+            return true;
+    }
     return false;
 }
 

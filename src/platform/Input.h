@@ -38,6 +38,24 @@ enum class KeyCode {
 KeyCode KeyCodeFromName(std::string_view name);
 std::string_view KeyCodeName(KeyCode key);
 
+// The rebindable actions behind the named axes and buttons; each holds two keys so a player can keep the
+// arrows and add letters (or the reverse).
+enum class InputAction { MoveLeft, MoveRight, MoveUp, MoveDown, Fire1, Fire2, Fire3, Jump, Cancel, Submit, Count };
+
+// Action names as settings files spell them ("MoveLeft", "Cancel").
+InputAction InputActionFromName(std::string_view name);
+std::string_view InputActionName(InputAction action);
+
+struct KeyBindings {
+    static constexpr size_t kSlots = 2;
+    std::array<std::array<KeyCode, kSlots>, static_cast<size_t>(InputAction::Count)> keys = Defaults();
+
+    static std::array<std::array<KeyCode, kSlots>, static_cast<size_t>(InputAction::Count)> Defaults();
+    const std::array<KeyCode, kSlots>& Of(InputAction action) const { return keys[static_cast<size_t>(action)]; }
+    void Set(InputAction action, size_t slot, KeyCode key) { keys[static_cast<size_t>(action)][slot] = key; }
+    bool operator==(const KeyBindings&) const = default;
+};
+
 class Input {
 public:
     // Queries, valid for the whole frame.
@@ -68,6 +86,8 @@ public:
     // Set while the game wants the cursor hidden and the mouse captured (first-person view): the backend
     // applies it while the window has focus, and pointer motion then arrives as relative deltas.
     bool cursorLocked = false;
+    // Read by the named axes and buttons; the settings replace them.
+    KeyBindings bindings;
 
     // Feeding, from the backend or a script; applied in order at the next BeginFrame.
     void QueueMouseMove(Vector2 position);
@@ -82,6 +102,8 @@ public:
 
 private:
     static size_t Index(KeyCode key) { return static_cast<size_t>(key); }
+    bool ActionHeld(InputAction action) const;
+    bool ActionDown(InputAction action) const;
     Touch* FindTouch(int fingerId);
 
     enum class EventType { MouseMove, MouseMotion, MouseButton, Scroll, Key, Touch };

@@ -1,5 +1,6 @@
 #include "platform/SceneObject.h"
 
+#include "platform/Log.h"
 #include "platform/World.h"
 
 namespace vh {
@@ -8,6 +9,19 @@ SceneObject::SceneObject(World& world, Scene* scene, std::string objectName)
     : Object(), name(std::move(objectName)), world_(&world), scene_(scene) {}
 
 SceneObject::~SceneObject() = default;
+
+bool SceneObject::SendMessage(std::string_view message) {
+    bool handled = false;
+    // By index: a handler may add components to its own object.
+    for (size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i].get();
+        if (c->enabled() && !c->destroyRequested_ && c->OnMessage(message))
+            handled = true;
+    }
+    if (!handled)
+        Log::Warning("SendMessage " + std::string(message) + " has no receiver", this);
+    return handled;
+}
 
 void SceneObject::SetActive(bool active) {
     world_->SetActive(*this, active);

@@ -44,6 +44,8 @@ public:
     template <typename T> T* GetComponentInParent() const;
 
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // Offers the message to every enabled component in order; false (and a warning) when none took it.
+    bool SendMessage(std::string_view name);
     Component* AttachComponent(std::unique_ptr<Component> component, uint8_t hooks);
 
 private:

@@ -1,5 +1,6 @@
 #include "units/DamageTable.h"
 
+#include "core/RunState.h"
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "platform/assets/Resources.h"
@@ -15,11 +16,17 @@ void DamageTable::Awake() {
         Log::Warning(db.GetError().message, this);
         return;
     }
-    armorTypeList = db.Value()->armorTypeList;
-    damageTypeList = db.Value()->damageTypeList;
+    RunState& run = RunState::Of(world());
+    run.armorTypeList = db.Value()->armorTypeList;
+    run.damageTypeList = db.Value()->damageTypeList;
 }
 
 float DamageTable::GetModifier(int armorID, int dmgID) {
+    const RunState* run = RunState::Current();
+    if (!run)
+        return 1.0f;
+    const std::vector<ArmorType>& armorTypeList = run->armorTypeList;
+    const std::vector<DamageType>& damageTypeList = run->damageTypeList;
     armorID = std::max(0, armorID);
     dmgID = std::max(0, dmgID);
     if (armorID >= static_cast<int>(armorTypeList.size()) || dmgID >= static_cast<int>(damageTypeList.size()))

@@ -1,5 +1,5 @@
-// Damage multipliers of each armour type against each damage type. The lists are class-level and outlive
-// scenes; a level's DamageTable component loads them from the database when it is created.
+// Damage multipliers of each armour type against each damage type. The lists outlive scenes in the run's
+// RunState; a level's DamageTable component loads them from the database when it is created.
 #pragma once
 
 #include "core/KelvoItem.h"
@@ -30,12 +30,9 @@ public:
 
 class DamageTable : public Component {
 public:
-    static inline std::vector<ArmorType> armorTypeList;
-    static inline std::vector<DamageType> damageTypeList;
-
     void Awake() override;
 
-    // 1 for any index outside the lists or a missing entry.
+    // 1 for any index outside the lists or a missing entry, and without a world.
     static float GetModifier(int armorID, int dmgID);
 };
 

@@ -5,6 +5,7 @@
 #include "core/Kelvo.h"
 #include "core/ObjectPoolManager.h"
 #include "core/ResourceManager.h"
+#include "core/RunState.h"
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "powers/PerkManager.h"
@@ -267,7 +268,7 @@ Routine SpawnManager::SpawnSubWave(int waveID, int subWaveIndex) {
                           this);
                 ++activeUnitCount;
                 ++totalSpawnCount;
-                ++creepsSpawnedCounter;
+                ++RunState::Of(world()).creepsSpawnedCounter;
                 if (Wave* w = FindWave(waveID))
                     ++w->activeUnitCount;
                 ++spawnCount;
@@ -356,7 +357,7 @@ int SpawnManager::_AddDestroyedSpawn(UnitCreep* unit) {
     if (Wave* w = unit ? FindWave(unit->waveID) : nullptr)
         ++w->activeUnitCount;
     ++totalSpawnCount;
-    ++creepsSpawnedCounter;
+    ++RunState::Of(world()).creepsSpawnedCounter;
     return totalSpawnCount;
 }
 

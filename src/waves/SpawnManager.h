@@ -36,10 +36,6 @@ public:
     static inline SpawnManager* instance = nullptr;
     float spawnCD = 0.0f;
 
-    // Creeps spawned by any spawner since the last reset, sub-wave creeps and released ones alike; the
-    // scenario runner reports it.
-    static inline int creepsSpawnedCounter = 0;
-
     void Awake() override;
     void Start() override;
     void OnDestroy() override;

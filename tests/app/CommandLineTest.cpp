@@ -2,6 +2,8 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/wait.h>
@@ -42,6 +44,7 @@ TEST(CommandLineTest, BadArgumentsPrintUsageAndFail) {
                            "run --frames 3",
                            "run --scene X --until never",
                            "run --scene X --time -1",
+                           "run --scene X --time 1e8",
                            "check-content a b"};
     for (const char* args : cases) {
         RunResult r = RunGame(args);
@@ -97,6 +100,34 @@ TEST(CommandLineTest, PlayWithoutDisplayRunsHeadless) {
     EXPECT_NE(r.output.find("headless demo of 'Spine Test' for 5 frames (seed 2)"), std::string::npos) << r.output;
 }
 
+TEST(CommandLineTest, NamedDisplayThatWillNotOpenFailsWithItsName) {
+    RunResult r = RunGame("--frames 5", "env -u WAYLAND_DISPLAY DISPLAY=:4242 SDL_VIDEODRIVER=x11 ");
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_NE(r.output.find("cannot open the display ':4242'"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("headless demo"), std::string::npos) << r.output;
+}
+
+TEST(CommandLineTest, UnknownSceneInTheWindowListsContentScenes) {
+    if (!HasDisplay())
+        GTEST_SKIP() << "no display (DISPLAY is not set)";
+    RunResult r = RunGame("--scene Nowhere --frames 1 --hidden");
+    EXPECT_EQ(r.exitCode, 2) << r.output;
+    EXPECT_NE(r.output.find("TestLevel"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("Spine Test"), std::string::npos) << r.output;
+}
+
+TEST(CommandLineTest, HelpIsAFullPageAndVersionOneLine) {
+    RunResult help = RunGame("--help");
+    EXPECT_EQ(help.exitCode, 0);
+    for (const char* section :
+         {"SYNOPSIS", "MODES", "OPTIONS", "FILES", "ENVIRONMENT", "EXIT STATUS", "settings.json", "check-content"})
+        EXPECT_NE(help.output.find(section), std::string::npos) << section;
+    RunResult version = RunGame("--version");
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.output, std::string("vornhald ") + VH_VERSION + "\n");
+    EXPECT_EQ(help.output.rfind(version.output.substr(0, version.output.size() - 1), 0), 0u) << help.output;
+}
+
 TEST(CommandLineTest, ScreenshotWithoutDisplayFails) {
     RunResult r = RunGame("--scene RenderCheck --screenshot /tmp/none.png --frames 1",
                           "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 ");
@@ -112,6 +143,37 @@ TEST(CommandLineTest, RunPlaysAScenarioAndPrintsItsSummary) {
     RunResult missing = RunGame("run --scene \"No Such Level\" --summary");
     EXPECT_NE(missing.exitCode, 0);
     EXPECT_NE(missing.output.find("No Such Level"), std::string::npos) << missing.output;
+}
+
+// A malformed script stops the run with its step named and exit 1, whatever the shape of the fault.
+TEST(CommandLineTest, RunRefusesAMalformedScriptWithItsStepNamed) {
+    struct Case {
+        const char* script;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {R"([{"frame": 0, "key": 5}])", "step 0: \"key\" is a key name"},
+        {R"([{"at": 0, "tap": {"x": 1, "y": 1}}, {"frame": 0, "touch": {"x": 1, "y": 2, "phase": 7}}])",
+         "step 1: \"touch\" needs \"phase\""},
+        {"[{\"frame\": 0, \"do\": \"GameControl.GainLife\", \"args\": [", "not valid JSON"},
+    };
+    std::filesystem::path file = std::filesystem::temp_directory_path() / "vh-cli-bad-script.json";
+    for (const Case& c : cases) {
+        std::ofstream(file) << c.script << std::string(c.expected == std::string("not valid JSON") ? 5000 : 0, '[');
+        RunResult r = RunGame("run --scene \"Spine Test\" --script \"" + file.string() + "\" --summary");
+        EXPECT_NE(r.exitCode, 0) << c.script;
+        EXPECT_NE(r.output.find(c.expected), std::string::npos) << c.script << ": " << r.output;
+        EXPECT_EQ(r.output.find("\"state\""), std::string::npos) << "no summary of a run that did not happen";
+    }
+    std::filesystem::remove(file);
+}
+
+TEST(CommandLineTest, RunListNamesEveryOperationAndQuery) {
+    RunResult r = RunGame("run --list");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    for (const char* name : {"operations", "queries", "  GameControl.GainLife", "  BuildManager.BuildTower",
+                             "  ResourceManager.GetResourceList", "  SpawnManager.GetCurrentWaveID"})
+        EXPECT_NE(r.output.find(name), std::string::npos) << name << "\n" << r.output;
 }
 
 } // namespace

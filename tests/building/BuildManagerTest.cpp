@@ -9,6 +9,7 @@
 #include "core/Kelvo.h"
 #include "core/ObjectPoolManager.h"
 #include "core/ResourceManager.h"
+#include "core/RunState.h"
 #include "platform/Log.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/Camera.h"
@@ -72,8 +73,8 @@ protected:
         return t;
     }
     void Manager(std::vector<UnitTower*> towers, float grid = 1.5f) {
-        Kelvo::towerDBList = towers;
-        Kelvo::init = true;
+        g.run().towerDBList = towers;
+        g.run().dbInit = true;
         SceneObject* o = g.world.CreateObject("build", nullptr, Creation::Dormant);
         bm = o->AddComponent<BuildManager>();
         bm->gridSize = grid;

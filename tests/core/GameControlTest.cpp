@@ -3,6 +3,7 @@
 
 #include "core/LevelManager.h"
 #include "core/ObjectPoolManager.h"
+#include "core/RunState.h"
 #include "platform/Log.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/Camera.h"
@@ -34,7 +35,7 @@ template <LevelManager::InitOrder Order> class OrderProbe : public LevelManager 
 public:
     const char* label = "";
     InitOrder GetInitOrder() const override { return Order; }
-    void Init() override { g_order->push_back(std::string(label) + (Kelvo::init ? "+db" : "")); }
+    void Init() override { g_order->push_back(std::string(label) + (RunState::Current()->dbInit ? "+db" : "")); }
 };
 
 TEST(GameControlTest, WakingBringsManagersUpInTheirFixedOrderWithDatabasesBeforeResources) {
@@ -156,13 +157,13 @@ TEST(GameControlTest, SceneLinksAndRestart) {
         EXPECT_EQ(log.records[0].contextName, "GameControl");
     }
     // A restart stores the starting values for the restarted level before reloading.
-    ResourceManager::lastLevelValueList = {1, 2};
+    g.run().lastLevelValueList = {1, 2};
     GameControl::RestartScene();
-    EXPECT_EQ(ResourceManager::lastLevelValueList, (std::vector<int>{150, 10}));
+    EXPECT_EQ(g.run().lastLevelValueList, (std::vector<int>{150, 10}));
     g.world.StepFrame(1.0 / 60.0);
     EXPECT_EQ(g.world.activeScene()->name, "Spine Test");
     GameControl::LoadNextScene();
-    EXPECT_EQ(ResourceManager::lastLevelValueList, (std::vector<int>{150, 10}));
+    EXPECT_EQ(g.run().lastLevelValueList, (std::vector<int>{150, 10}));
     GameControl::instance->nextScene = "Empty";
     GameControl::LoadNextScene();
     g.world.StepFrame(1.0 / 60.0);

@@ -2,6 +2,7 @@
 #include "core/Kelvo.h"
 
 #include "core/ItemDatabases.h"
+#include "core/RunState.h"
 #include "platform/physics/SphereCollider.h"
 #include "support/GameWorld.h"
 #include "units/UnitCreep.h"
@@ -83,7 +84,7 @@ TEST(KelvoTest, DatabasesLoadOncePerRunAndListsAreCopies) {
     GameWorld g;
     g.world.CreateScene("Level");
     Kelvo::InitDB();
-    EXPECT_TRUE(Kelvo::init);
+    EXPECT_TRUE(g.run().dbInit);
     size_t loaded = Kelvo::GetPerkDBList().size();
     auto* db = Resources::Get(g.world).Load<PerkDB>("DB_Kelvo/PerkDB").Value();
     db->perkList.push_back(Perk{});

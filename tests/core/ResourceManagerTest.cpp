@@ -1,6 +1,7 @@
 // Resources: price checks, payments, gains with perk fractions, regeneration, carry-over and restart.
 #include "core/ResourceManager.h"
 
+#include "core/RunState.h"
 #include "platform/Log.h"
 #include "powers/PerkManager.h"
 #include "support/GameWorld.h"
@@ -97,7 +98,7 @@ TEST(ResourceManagerTest, WonValuesCarryIntoTheNextLevelAndSurviveItsRestart) {
     GameWorld g;
     MakeManager(g, {250, 3});
     ResourceManager::OnGameOver(false);
-    EXPECT_TRUE(ResourceManager::lastLevelValueList.empty()) << "a lost level stores nothing";
+    EXPECT_TRUE(g.run().lastLevelValueList.empty()) << "a lost level stores nothing";
     ResourceManager::OnGameOver(true);
     g.world.UnloadScene(*g.world.activeScene());
 
@@ -114,7 +115,7 @@ TEST(ResourceManagerTest, StartingValuesOnlyForListedResources) {
     GameWorld g;
     MakeManager(g, {5});
     EXPECT_EQ(Values(), (std::vector<int>{5, 20})) << "the second keeps its database value";
-    EXPECT_EQ(ResourceManager::initialValueList, (std::vector<int>{5, 20}));
+    EXPECT_EQ(g.run().initialValueList, (std::vector<int>{5, 20}));
 }
 
 } // namespace

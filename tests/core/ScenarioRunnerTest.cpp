@@ -4,7 +4,11 @@
 #include "support/GameWorld.h"
 #include "support/ScenarioSupport.h"
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <random>
 #include <sstream>
 
 namespace vh {
@@ -89,6 +93,192 @@ TEST(ScenarioRunnerTest, BadScriptsAreRefusedNamingTheStep) {
     auto result = RunScenario(missing, log);
     ASSERT_TRUE(result.IsError());
     EXPECT_NE(result.GetError().message.find("No Such Level"), std::string::npos);
+}
+
+// Input steps of the wrong shape stop the run before it starts, each with its step and what is wrong.
+TEST(ScenarioRunnerTest, MalformedInputStepsAreRefusedNamingTheStep) {
+    GameContentRegistry();
+    struct Case {
+        const char* step;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {R"({"frame": 0, "key": 5})", "\"key\" is a key name"},
+        {R"({"frame": 0, "key": {"key": "A", "down": 1}})", "\"down\" must be true or false"},
+        {R"({"frame": 0, "key": {"key": 7}})", "\"key\" is a key name"},
+        {R"({"frame": 0, "key": {"down": true}})", "\"key\" is a key name"},
+        {R"({"frame": 0, "key": {"key": "A", "up": true}})", "\"key\" has no key \"up\""},
+        {R"({"frame": 0, "tap": {"x": 1, "y": 2, "finger": "one"}})", "\"finger\" must be a whole number from 0"},
+        {R"({"frame": 0, "tap": {"x": 1, "y": 2, "finger": -1}})", "\"finger\" must be a whole number from 0"},
+        {R"({"frame": 0, "tap": {"x": 1, "y": 2, "finger": 1.5}})", "\"finger\" must be a whole number from 0"},
+        {R"({"frame": 0, "tap": {"x": "1", "y": 2}})", "\"tap\" needs {\"x\": number, \"y\": number}"},
+        {R"({"frame": 0, "tap": [1, 2]})", "\"tap\" needs {\"x\": number, \"y\": number}"},
+        {R"({"frame": 0, "tap": {"x": 1e300, "y": 2}})", "screen pixels"},
+        {R"({"frame": 0, "tap": {"x": 1, "y": 2, "fingers": 1}})", "\"tap\" has no key \"fingers\""},
+        {R"({"frame": 0, "touch": {"x": 1, "y": 2, "phase": 7}})", "\"touch\" needs \"phase\""},
+        {R"({"frame": 0, "touch": {"x": 1, "y": 2, "phase": "lifted"}})", "\"touch\" needs \"phase\""},
+        {R"({"frame": 0, "touch": {"x": 1, "y": 2, "phase": "began", "finger": {}}})", "\"finger\" must be"},
+        {R"({"frame": 0, "click": {"x": 1, "y": 2, "button": 3}})", "\"button\" must be a whole number from 0 to 2"},
+        {R"({"frame": 0, "click": {"x": 1, "y": 2, "button": "left"}})", "\"button\" must be a whole number"},
+        {R"({"frame": 0, "mouse": {"x": 1, "y": 2, "button": -1, "down": true}})", "\"button\" must be"},
+        {R"({"frame": 0, "mouse": {"x": 1, "y": 2, "button": 0}})", "needs both \"button\""},
+        {R"({"frame": 0, "mouse": {"x": 1, "y": 2, "button": 0, "down": "yes"}})", "\"down\" must be true or false"},
+        {R"({"frame": 18446744073709551615, "key": "A"})", "\"frame\" must be a whole number"},
+        {R"({"frame": 2.5, "key": "A"})", "\"frame\" must be a whole number"},
+        {R"({"frame": 1, "at": 1, "key": "A"})", "not both"},
+        {R"({"frame": 0, "key": "A", "wait": 1})", "a step has no key \"wait\""},
+        {R"({"frame": 0, "key": "A", "args": [1]})", "\"args\" belongs to \"do\" and \"query\" steps"},
+        {R"({"frame": 0, "do": "GameControl.PauseGame", "args": 5})", "\"args\" must be a list"},
+    };
+    for (const Case& c : cases) {
+        ScenarioOptions o = SpineRun();
+        // A sound step first, so the fault is reported at the malformed step's own index.
+        o.script = Json::array({Json::parse(R"({"frame": 0, "key": "A"})"), Json::parse(c.step)});
+        o.until = ScenarioOptions::Until::Frames;
+        o.frames = 2;
+        std::ostringstream log;
+        ErrorOr<Json> result = Json();
+        ASSERT_NO_THROW(result = RunScenario(o, log)) << c.step;
+        ASSERT_TRUE(result.IsError()) << c.step;
+        EXPECT_NE(result.GetError().message.find("script: step 1: "), std::string::npos)
+            << c.step << " -> " << result.GetError().message;
+        EXPECT_NE(result.GetError().message.find(c.expected), std::string::npos)
+            << c.step << " -> " << result.GetError().message;
+        EXPECT_TRUE(log.str().empty()) << "a refused script does not start the run: " << c.step;
+    }
+}
+
+// Input steps built from values of every JSON type: each script either runs or is refused with a step
+// named, and nothing throws.
+TEST(ScenarioRunnerTest, RandomlyTypedInputStepsRunOrAreRefused) {
+    GameContentRegistry();
+    const std::vector<Json> values = {Json(5),
+                                      Json(-1),
+                                      Json(0),
+                                      Json(2.5),
+                                      Json("one"),
+                                      Json("A"),
+                                      Json("began"),
+                                      Json(true),
+                                      Json(nullptr),
+                                      Json::object(),
+                                      Json::array(),
+                                      Json(1e300),
+                                      Json(1u << 31),
+                                      Json::parse("{\"key\": \"A\", \"down\": 1}"),
+                                      Json::parse("{\"x\": 1, \"y\": 2}")};
+    const char* kinds[] = {"tap", "click", "mouse", "touch", "key"};
+    const char* keys[] = {"x", "y", "finger", "button", "down", "phase", "key"};
+    std::mt19937 random(16);
+    auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
+    int refused = 0, ran = 0;
+    for (int script = 0; script < 400; ++script) {
+        Json body = Json::object();
+        for (size_t k = pick(5); k > 0; --k)
+            body[keys[pick(std::size(keys))]] = values[pick(values.size())];
+        if (pick(4) == 0) {
+            body["x"] = 10;
+            body["y"] = 20;
+        }
+        Json input = pick(5) == 0 ? values[pick(values.size())] : body;
+        Json step = {{"frame", static_cast<int>(pick(2))}, {kinds[pick(std::size(kinds))], input}};
+        ScenarioOptions o = SpineRun();
+        o.script = Json::array({step});
+        o.until = ScenarioOptions::Until::Frames;
+        o.frames = 2;
+        std::ostringstream log;
+        ErrorOr<Json> result = Json();
+        ASSERT_NO_THROW(result = RunScenario(o, log)) << step.dump();
+        if (result.IsError()) {
+            ++refused;
+            EXPECT_NE(result.GetError().message.find("step 0: "), std::string::npos) << result.GetError().message;
+        } else {
+            ++ran;
+            EXPECT_EQ(result.Value()["frames"], 2) << step.dump();
+        }
+    }
+    // Both outcomes occur, so the mix reaches the reader's refusals and the run's input queue alike.
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(ran, 0);
+}
+
+// A script file nested far beyond any real script is refused with its position, before anything copies it.
+TEST(ScenarioRunnerTest, ADeeplyNestedScriptFileIsRefusedWithItsPosition) {
+    std::filesystem::path file = std::filesystem::temp_directory_path() / "vh-runner-deep-script.json";
+    {
+        std::ofstream out(file);
+        out << "[{\"frame\": 0, \"do\": \"GameControl.GainLife\", \"args\":\n" << std::string(100000, '[');
+    }
+    auto script = LoadScenarioScript(file.string());
+    std::filesystem::remove(file);
+    ASSERT_TRUE(script.IsError());
+    const std::string& message = script.GetError().message;
+    EXPECT_NE(message.find(file.string() + ": not valid JSON"), std::string::npos) << message;
+    EXPECT_NE(message.find("line 2, column 255"), std::string::npos) << message;
+    EXPECT_NE(message.find("nested deeper than 256 levels"), std::string::npos) << message;
+}
+
+// Every operation's result is in the log, so a refused build shows its reason.
+TEST(ScenarioRunnerTest, TheLogShowsWhatEachOperationAnswered) {
+    ScenarioOptions o = test::ShippedScenario("Walkway Test", 3, "walkway.json");
+    o.until = ScenarioOptions::Until::Time;
+    o.time = 1.0f;
+    std::ostringstream log;
+    auto summary = RunScenario(o, log);
+    ASSERT_FALSE(summary.IsError()) << summary.GetError().message;
+    std::vector<Json> builds;
+    for (const Json& j : test::LogLines(log.str(), "do")) {
+        if (j["do"] == "BuildManager.BuildTower")
+            builds.push_back(j);
+        else
+            EXPECT_TRUE(j.contains("result")) << j.dump();
+    }
+    ASSERT_EQ(builds.size(), 3u);
+    EXPECT_EQ(builds[0]["args"], Json::parse("[0, 640, 414]"));
+    EXPECT_EQ(builds[0]["result"]["message"], "");
+    EXPECT_GE(builds[0]["result"]["tower"].get<int>(), 0);
+    EXPECT_EQ(builds[1]["result"]["message"], "");
+    // The third would cut the last route across the walkway.
+    EXPECT_NE(builds[2]["result"]["message"], "");
+    EXPECT_EQ(builds[2]["result"]["tower"], -1);
+}
+
+// Frames and game time are run as long as asked; waiting without an end fails loudly instead of
+// stopping quietly at the limit.
+TEST(ScenarioRunnerTest, RunsLastAsLongAsAskedAndALimitReachedIsAnError) {
+    GameContentRegistry();
+    struct Case {
+        ScenarioOptions::Until until;
+        int frames;
+        float time;
+        const char* script;
+        int expectFrames;        // when it succeeds
+        const char* expectError; // or the error
+    };
+    const Case cases[] = {
+        {ScenarioOptions::Until::Frames, 25, 0.0f, "[]", 25, nullptr},
+        {ScenarioOptions::Until::Time, 0, 0.5f, "[]", 30, nullptr},
+        {ScenarioOptions::Until::GameOver, 0, 0.0f, "[]", 0, "no game over after 10 frames"},
+        {ScenarioOptions::Until::Time, 0, 1.0f, R"([{"frame": 0, "do": "GameControl.PauseGame"}])", 0,
+         "game time reached only 0.00 of 1 seconds after 240 frames"},
+    };
+    for (const Case& c : cases) {
+        ScenarioOptions o = SpineRun();
+        o.script = Json::parse(c.script);
+        o.until = c.until;
+        o.frames = c.frames;
+        o.time = c.time;
+        o.maxFrames = 10;
+        std::ostringstream log;
+        auto result = RunScenario(o, log);
+        if (c.expectError) {
+            ASSERT_TRUE(result.IsError()) << c.script;
+            EXPECT_NE(result.GetError().message.find(c.expectError), std::string::npos) << result.GetError().message;
+        } else {
+            ASSERT_FALSE(result.IsError()) << result.GetError().message;
+            EXPECT_EQ(result.Value()["frames"], c.expectFrames);
+        }
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "PowersFixture.h"
 #include "building/BuildManager.h"
+#include "core/RunState.h"
 #include "units/UnitTower.h"
 #include "waves/SpawnManager.h"
 
@@ -56,8 +57,8 @@ TEST_F(PerkManagerTest, GatesAreTestedInOrderAndNameTheFirstThatFails) {
         // A bare manager: the gates read only the level, the wave and the perk points.
         SceneObject* o = g.world.CreateObject("pm");
         PerkManager* pm = o->AddComponent<PerkManager>();
-        Kelvo::init = true;
-        Kelvo::perkDBList = {&p};
+        g.run().dbInit = true;
+        g.run().perkDBList = {&p};
         SceneObject* gc = g.world.CreateObject("gc", nullptr, Creation::Dormant);
         gc->AddComponent<GameControl>()->levelID = 3;
         g.world.Wake(*gc);
@@ -71,7 +72,7 @@ TEST_F(PerkManagerTest, GatesAreTestedInOrderAndNameTheFirstThatFails) {
             g.world.Destroy(spawner);
         }
         g.world.StepFrame(1.0 / 60.0);
-        Kelvo::perkDBList.clear();
+        g.run().perkDBList.clear();
     }
 }
 
@@ -295,7 +296,7 @@ TEST_F(PerkManagerTest, UnlockPerksHandTheRecordOnAndListIt) {
     SceneObject* towerObj = g.world.CreateObject("towerTemplate");
     UnitTower* tower = towerObj->AddComponent<UnitTower>();
     tower->prefabID = 6;
-    Kelvo::towerDBList = {tower};
+    g.run().towerDBList = {tower};
     AddAbility(4, [](Ability& a) { a.disableInAbilityManager = true; });
     AddPerk(1, _PerkType::NewTower, [](Perk& p) { p.itemIDList = {6}; });
     AddPerk(2, _PerkType::NewAbility, [](Perk& p) { p.itemIDList = {4}; });

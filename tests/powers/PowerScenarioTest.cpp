@@ -18,7 +18,6 @@ struct Outcome {
 };
 
 Outcome RunScript(const std::string& script) {
-    test::ResetRunState();
     ScenarioOptions o = test::ShippedScenario("Powers Test", 7, script);
     o.until = ScenarioOptions::Until::Time;
     o.time = 3.0f;

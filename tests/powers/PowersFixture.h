@@ -5,6 +5,7 @@
 #include "core/GameControl.h"
 #include "core/Kelvo.h"
 #include "core/ResourceManager.h"
+#include "core/RunState.h"
 #include "platform/store/StoreTestSupport.h"
 #include "powers/AbilityManager.h"
 #include "powers/PerkManager.h"
@@ -59,11 +60,11 @@ struct PowersFixture : ::testing::Test {
     // Wakes the level the way a loaded scene does; the managers come up through game control.
     void Level(const std::function<void(PerkManager&)>& authorPerks = {},
                const std::function<void(AbilityManager&)>& authorAbilities = {}, bool withAbilities = true) {
-        Kelvo::init = true;
+        g.run().dbInit = true;
         for (Perk& p : perkDB)
-            Kelvo::perkDBList.push_back(&p);
+            g.run().perkDBList.push_back(&p);
         for (Ability& a : abilityDB)
-            Kelvo::abilityDBList.push_back(&a);
+            g.run().abilityDBList.push_back(&a);
         root = g.world.CreateObject("level", nullptr, Creation::Dormant);
         control = root->AddComponent<GameControl>();
         control->levelID = 3;

@@ -1,9 +1,10 @@
-// A fresh world wired to the game's content, with the run-wide state of earlier tests cleared.
+// A fresh world wired to the game's content; its RunState starts empty with it.
 #pragma once
 
 #include "core/GameTypes.h"
 #include "core/Kelvo.h"
 #include "core/ResourceManager.h"
+#include "core/RunState.h"
 #include "platform/World.h"
 #include "platform/assets/Resources.h"
 #include "platform/assets/SceneManager.h"
@@ -14,23 +15,15 @@
 
 namespace vh::test {
 
-inline void ResetRunState() {
-    Kelvo::ResetDatabases();
-    ResourceManager::lastLevelValueList.clear();
-    ResourceManager::initialValueList.clear();
-    DamageTable::armorTypeList.clear();
-    DamageTable::damageTypeList.clear();
-}
-
 struct GameWorld {
     World world;
 
     explicit GameWorld(uint64_t seed = 1) {
-        ResetRunState();
         world.random.Seed(seed);
         Resources::Install(world, GameContentRegistry(), std::string(VH_SOURCE_DIR) + "/content");
     }
-    ~GameWorld() { ResetRunState(); }
+
+    RunState& run() { return RunState::Of(world); }
 
     void Load(const std::string& scene) {
         auto loaded = SceneManager::Get(world).LoadScene(scene);

@@ -1,4 +1,5 @@
 // Attack resolution and damage: the order of the rolls, shields, kills, status effects and their routines.
+#include "core/RunState.h"
 #include "platform/Log.h"
 #include "support/UnitFixture.h"
 #include "units/DamageTable.h"
@@ -76,10 +77,10 @@ TEST_F(UnitFixture, ImmunityToCritsStillSpendsTheRoll) {
 }
 
 TEST_F(UnitFixture, DamageTableScalesByArmourAgainstDamageType) {
-    DamageTable::damageTypeList = {DamageType{}, DamageType{}};
+    g.run().damageTypeList = {DamageType{}, DamageType{}};
     ArmorType heavy;
     heavy.modifiers = {0.5f};
-    DamageTable::armorTypeList = {ArmorType{}, heavy};
+    g.run().armorTypeList = {ArmorType{}, heavy};
     UnitTower* s = Tower(Hitting(20));
     UnitCreep* t = Creep([](UnitCreep& u) {
         u.armorType = 1;
@@ -258,8 +259,8 @@ TEST(DamageTableTest, ALevelsTableLoadsTheDatabaseAndOutOfRangeFallsBackToOne) {
     test::GameWorld g;
     EXPECT_EQ(DamageTable::GetModifier(1, 0), 1.0f) << "no table loaded yet";
     g.Load("Spine Test");
-    ASSERT_EQ(DamageTable::armorTypeList.size(), 2u);
-    EXPECT_EQ(DamageTable::damageTypeList.size(), 3u);
+    ASSERT_EQ(g.run().armorTypeList.size(), 2u);
+    EXPECT_EQ(g.run().damageTypeList.size(), 3u);
     EXPECT_FLOAT_EQ(DamageTable::GetModifier(1, 0), 0.5f);
     EXPECT_FLOAT_EQ(DamageTable::GetModifier(0, 1), 1.5f);
     EXPECT_FLOAT_EQ(DamageTable::GetModifier(2, 0), 1.0f);

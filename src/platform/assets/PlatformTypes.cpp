@@ -8,6 +8,7 @@
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/Animator.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Environment.h"
 #include "platform/render/Light.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/render/MeshRenderer.h"
@@ -91,6 +92,17 @@ void RegisterDrawingTypes(ContentRegistry& r) {
         t.Field("type", &Light::type);
         t.Field("color", &Light::color);
         t.Field("intensity", &Light::intensity);
+        t.Field("range", &Light::range);
+    });
+    r.RegisterComponent<Environment>("Environment", [](TypeBuilder<Environment>& t) {
+        t.Field("drawSky", &Environment::drawSky);
+        t.Field("skyZenith", &Environment::skyZenith);
+        t.Field("skyHorizon", &Environment::skyHorizon);
+        t.Field("skyAmbient", &Environment::skyAmbient);
+        t.Field("groundAmbient", &Environment::groundAmbient);
+        t.Field("fogDensity", &Environment::fogDensity);
+        t.Field("shadows", &Environment::shadows);
+        t.Field("shadowDistance", &Environment::shadowDistance);
     });
     r.RegisterComponent<ScreenBlur>("ScreenBlur");
     r.RegisterComponent<Animator>("Animator");

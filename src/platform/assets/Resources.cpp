@@ -1,6 +1,7 @@
 // The template cache, content paths and files, and Instantiate.
 #include "platform/assets/Resources.h"
 
+#include "platform/JsonText.h"
 #include "platform/Log.h"
 
 #include <algorithm>
@@ -63,16 +64,7 @@ ErrorOr<void> ValidateContentPath(std::string_view path) {
 }
 
 ErrorOr<Json> ParseContent(std::string_view text, const std::string& fileLabel) {
-    try {
-        return Json::parse(text.begin(), text.end());
-    } catch (const Json::exception& e) {
-        // Syntax errors, and numbers too large for any number type (out_of_range), both land here.
-        std::string what = e.what();
-        // Drop the library's "[json.exception.parse_error.101] " prefix; the rest says where and what.
-        if (size_t close = what.find("] "); close != std::string::npos && what.front() == '[')
-            what = what.substr(close + 2);
-        return MakeError(fileLabel + ": invalid JSON: " + what);
-    }
+    return ParseJson(text, fileLabel);
 }
 
 ErrorOr<Json> ReadContentFile(const std::filesystem::path& file) {

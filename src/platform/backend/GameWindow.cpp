@@ -3,11 +3,40 @@
 #include "platform/Log.h"
 
 #include <SDL2/SDL.h>
+#include <cerrno>
+#include <cstdlib>
 #include <epoxy/gl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vh {
 
+namespace {
+
+bool PrivateDirectory(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 077) == 0;
+}
+
+// Display and sound libraries complain on stderr when there is no session runtime folder (a login over
+// ssh, a bare X server). Give them a private one of our own instead of an error line the player can't act on.
+void EnsureRuntimeDirectory() {
+    const char* current = std::getenv("XDG_RUNTIME_DIR");
+    if (current && *current && PrivateDirectory(current))
+        return;
+    std::string dir = "/tmp/vornhald-runtime-" + std::to_string(getuid());
+    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+        return;
+    // Someone else's folder, or one others can write, is never adopted.
+    if (PrivateDirectory(dir))
+        setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+}
+
+} // namespace
+
 ErrorOr<std::unique_ptr<GameWindow>> GameWindow::Open(const WindowOptions& options) {
+    EnsureRuntimeDirectory();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         return MakeError(std::string("no display: ") + SDL_GetError());
     // Without a display SDL falls back to drivers that draw nowhere; a hidden window may use them (pictures
@@ -26,6 +55,8 @@ ErrorOr<std::unique_ptr<GameWindow>> GameWindow::Open(const WindowOptions& optio
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    if (options.fullscreen && !options.hidden)
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
                                   options.height, flags);
     if (!w->window_) {
@@ -33,6 +64,7 @@ ErrorOr<std::unique_ptr<GameWindow>> GameWindow::Open(const WindowOptions& optio
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return MakeError("cannot open a window: " + why);
     }
+    w->fullscreen_ = (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     w->context_ = SDL_GL_CreateContext(w->window_);
     if (!w->context_)
         return MakeError(std::string("no OpenGL 3.3 core context: ") + SDL_GetError());

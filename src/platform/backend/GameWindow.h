@@ -17,6 +17,8 @@ struct WindowOptions {
     int height = 720;
     bool hidden = false;
     bool vsync = true;
+    // Opens on the whole desktop; a hidden window never does.
+    bool fullscreen = false;
 };
 
 class GameWindow {

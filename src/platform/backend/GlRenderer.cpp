@@ -6,6 +6,7 @@
 #include "platform/SceneObject.h"
 #include "platform/World.h"
 #include "platform/backend/UiAtlas.h"
+#include "platform/render/Environment.h"
 #include "platform/render/FontGlyphSource.h"
 #include "platform/render/Light.h"
 #include "platform/render/LineRenderer.h"
@@ -20,6 +21,7 @@
 #include <cmath>
 #include <epoxy/gl.h>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,38 +29,137 @@ namespace vh {
 
 namespace {
 
+// Instance attributes: model matrix, colour, inverse scale, emission, and (rim, ground detail, unused, unused).
 const char* kMeshVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec4 aModel0;
-layout(location = 3) in vec4 aModel1;
-layout(location = 4) in vec4 aModel2;
-layout(location = 5) in vec4 aModel3;
-layout(location = 6) in vec4 aColor;
-layout(location = 7) in vec3 aInvScale;
+layout(location = 2) in vec4 aVertexColor;
+layout(location = 3) in vec4 aModel0;
+layout(location = 4) in vec4 aModel1;
+layout(location = 5) in vec4 aModel2;
+layout(location = 6) in vec4 aModel3;
+layout(location = 7) in vec4 aColor;
+layout(location = 8) in vec4 aInvScale;
+layout(location = 9) in vec4 aEmission;
+layout(location = 10) in vec4 aParams;
 uniform mat4 uViewProjection;
+uniform mat4 uShadowMatrix;
 out vec3 vNormal;
+out vec3 vWorld;
 out vec4 vColor;
+out vec3 vEmission;
+out vec2 vParams;
+out vec4 vShadow;
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
     // For model = rotation * scale the normal matrix is rotation * inverse scale.
-    vNormal = mat3(model) * (aNormal * aInvScale * aInvScale);
-    vColor = aColor;
-    gl_Position = uViewProjection * model * vec4(aPosition, 1.0);
+    vNormal = mat3(model) * (aNormal * aInvScale.xyz * aInvScale.xyz);
+    vec4 world = model * vec4(aPosition, 1.0);
+    vWorld = world.xyz;
+    vColor = aColor * aVertexColor;
+    vEmission = aEmission.rgb;
+    vParams = aParams.xy;
+    vShadow = uShadowMatrix * world;
+    gl_Position = uViewProjection * world;
 }
 )";
 
+// Sun with PCF shadows, hemisphere ambient, point lights, rim, emission, a faint ground grain and fog.
 const char* kMeshFragment = R"(#version 330 core
 in vec3 vNormal;
+in vec3 vWorld;
 in vec4 vColor;
+in vec3 vEmission;
+in vec2 vParams;
+in vec4 vShadow;
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
-uniform vec3 uAmbient;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
+uniform vec3 uEye;
+uniform vec3 uFogColor;
+uniform float uFogDensity;
+uniform int uShadows;
+uniform vec2 uShadowTexel;
+uniform sampler2DShadow uShadowMap;
+uniform sampler2D uDetail;
+uniform int uPointCount;
+uniform vec4 uPointPosition[8];
+uniform vec4 uPointColor[8];
 out vec4 fragColor;
+float Shadow(vec3 n) {
+    if (uShadows == 0)
+        return 1.0;
+    vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0)
+        return 1.0;
+    float slope = 1.0 - abs(dot(n, uLightDirection));
+    p.z -= 0.0015 + 0.004 * slope;
+    float lit = 0.0;
+    for (int y = -1; y <= 1; ++y)
+        for (int x = -1; x <= 1; ++x)
+            lit += texture(uShadowMap, vec3(p.xy + vec2(x, y) * uShadowTexel, p.z));
+    return lit / 9.0;
+}
 void main() {
     vec3 n = normalize(vNormal);
+    vec3 toEye = uEye - vWorld;
+    float dist = length(toEye);
+    vec3 v = toEye / max(dist, 1e-4);
+    vec3 base = vColor.rgb;
+    if (vParams.y > 0.0) {
+        float grain = texture(uDetail, vWorld.xz * 0.21).r * 0.6 + texture(uDetail, vWorld.xz * 0.047).r * 0.4;
+        base *= mix(1.0, 0.82 + 0.36 * grain, vParams.y);
+    }
+    vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
     float diffuse = max(dot(n, -uLightDirection), 0.0);
-    fragColor = vec4(vColor.rgb * (uAmbient + uLightColor * diffuse), vColor.a);
+    vec3 light = ambient + uLightColor * diffuse * Shadow(n);
+    for (int i = 0; i < uPointCount; ++i) {
+        vec3 d = uPointPosition[i].xyz - vWorld;
+        float range = uPointPosition[i].w;
+        float fall = clamp(1.0 - length(d) / range, 0.0, 1.0);
+        light += uPointColor[i].rgb * fall * fall * max(dot(n, normalize(d)), 0.0);
+    }
+    float rim = pow(1.0 - clamp(dot(n, v), 0.0, 1.0), 3.0) * vParams.x;
+    vec3 color = base * light + uSkyAmbient * rim + vEmission;
+    float fog = 1.0 - exp(-pow(uFogDensity * dist, 2.0));
+    fragColor = vec4(mix(color, uFogColor, fog), vColor.a);
+}
+)";
+
+// Depth only, from the sun.
+const char* kShadowVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 3) in vec4 aModel0;
+layout(location = 4) in vec4 aModel1;
+layout(location = 5) in vec4 aModel2;
+layout(location = 6) in vec4 aModel3;
+uniform mat4 uShadowMatrix;
+void main() {
+    gl_Position = uShadowMatrix * mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0);
+}
+)";
+
+const char* kShadowFragment = R"(#version 330 core
+void main() {}
+)";
+
+// The sky behind everything: a gradient by how far the view ray points up, hazy below the horizon.
+const char* kSkyFragment = R"(#version 330 core
+in vec2 vUv;
+uniform vec3 uForward;
+uniform vec3 uRight;
+uniform vec3 uUp;
+uniform vec2 uTan;
+uniform vec3 uZenith;
+uniform vec3 uHorizon;
+uniform vec3 uBelow;
+out vec4 fragColor;
+void main() {
+    vec2 ndc = vUv * 2.0 - 1.0;
+    vec3 dir = normalize(uForward + uRight * ndc.x * uTan.x + uUp * ndc.y * uTan.y);
+    vec3 color = dir.y >= 0.0 ? mix(uHorizon, uZenith, pow(dir.y, 0.6)) : mix(uHorizon, uBelow, clamp(-dir.y * 4.0, 0.0, 1.0));
+    fragColor = vec4(color, 1.0);
 }
 )";
 
@@ -219,9 +320,78 @@ struct GpuMesh {
     GLsizei indexCount = 0;
 };
 
-constexpr int kInstanceFloats = 16 + 4 + 3;
+constexpr int kMeshVertexFloats = 3 + 3 + 4;
+constexpr int kInstanceFloats = 16 + 4 + 4 + 4 + 4;
 constexpr int kColorVertexFloats = 9;
 constexpr int kUiVertexFloats = 8;
+constexpr int kShadowMapSize = 2048;
+constexpr int kMaxPointLights = 8;
+
+// One float attribute of an interleaved stream: location, component count, offset in floats.
+struct Attribute {
+    GLuint location;
+    GLint size;
+    int offset;
+};
+
+// Points the attributes at the bound array buffer; `base` is a byte offset into it, `divisor` 1 for
+// per-instance data. Every vertex layout of the renderer is set up through here.
+void SetAttributes(int strideFloats, std::span<const Attribute> attributes, size_t base = 0, GLuint divisor = 0) {
+    const GLsizei stride = strideFloats * static_cast<GLsizei>(sizeof(float));
+    for (const Attribute& a : attributes) {
+        glEnableVertexAttribArray(a.location);
+        glVertexAttribPointer(a.location, a.size, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(base + static_cast<size_t>(a.offset) * sizeof(float)));
+        glVertexAttribDivisor(a.location, divisor);
+    }
+}
+
+constexpr Attribute kMeshAttributes[] = {{0, 3, 0}, {1, 3, 3}, {2, 4, 6}};
+constexpr Attribute kInstanceAttributes[] = {{3, 4, 0},  {4, 4, 4},  {5, 4, 8},  {6, 4, 12},
+                                             {7, 4, 16}, {8, 4, 20}, {9, 4, 24}, {10, 4, 28}};
+constexpr Attribute kColorAttributes[] = {{0, 3, 0}, {1, 4, 3}, {2, 2, 7}};
+constexpr Attribute kUiAttributes[] = {{0, 2, 0}, {1, 2, 2}, {2, 4, 4}};
+
+// An orthographic box for the sun: x/y in [-r, r], depth from near to far (column-major).
+void Orthographic(float r, float nearPlane, float farPlane, float* p) {
+    for (int i = 0; i < 16; ++i)
+        p[i] = 0.0f;
+    p[0] = 1.0f / r;
+    p[5] = 1.0f / r;
+    p[10] = -2.0f / (farPlane - nearPlane);
+    p[14] = -(farPlane + nearPlane) / (farPlane - nearPlane);
+    p[15] = 1.0f;
+}
+
+// A tileable grain for the ground: smoothed value noise in one channel.
+std::vector<uint8_t> DetailNoise(int size) {
+    auto hash = [](int x, int y) {
+        uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u;
+        h = (h ^ (h >> 13)) * 1274126177u;
+        return static_cast<float>((h ^ (h >> 16)) & 0xFFFF) / 65535.0f;
+    };
+    std::vector<uint8_t> out(static_cast<size_t>(size * size));
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            float v = 0.0f, amp = 0.5f, total = 0.0f;
+            for (int cell = 8; cell <= 32; cell *= 2) {
+                float fx = static_cast<float>(x) * cell / size, fy = static_cast<float>(y) * cell / size;
+                int x0 = static_cast<int>(fx), y0 = static_cast<int>(fy);
+                float tx = fx - x0, ty = fy - y0;
+                tx = tx * tx * (3 - 2 * tx);
+                ty = ty * ty * (3 - 2 * ty);
+                auto at = [&](int cx, int cy) { return hash((cx % cell) + cell * 7, (cy % cell) + cell * 13); };
+                float a = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * tx;
+                float b = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * tx;
+                v += (a + (b - a) * ty) * amp;
+                total += amp;
+                amp *= 0.5f;
+            }
+            out[static_cast<size_t>(y * size + x)] = static_cast<uint8_t>(std::clamp(v / total, 0.0f, 1.0f) * 255.0f);
+        }
+    }
+    return out;
+}
 
 struct Target {
     GLuint fbo = 0;
@@ -260,8 +430,17 @@ char32_t NextCodepoint(const std::string& s, size_t& i) {
 } // namespace
 
 struct GlRenderer::Impl {
-    GLuint meshProgram = 0, colorProgram = 0, blurProgram = 0, uiProgram = 0;
-    GLint meshViewProjection = -1, meshLightDirection = -1, meshLightColor = -1, meshAmbient = -1;
+    GLuint meshProgram = 0, colorProgram = 0, blurProgram = 0, uiProgram = 0, shadowProgram = 0, skyProgram = 0;
+    GLint meshViewProjection = -1, meshLightDirection = -1, meshLightColor = -1;
+    GLint meshSkyAmbient = -1, meshGroundAmbient = -1, meshEye = -1, meshFogColor = -1, meshFogDensity = -1;
+    GLint meshShadows = -1, meshShadowTexel = -1, meshShadowMatrix = -1, meshShadowMap = -1, meshDetail = -1;
+    GLint meshPointCount = -1, meshPointPosition = -1, meshPointColor = -1;
+    GLint shadowMatrix = -1;
+    GLint skyForward = -1, skyRight = -1, skyUp = -1, skyTan = -1, skyZenith = -1, skyHorizon = -1, skyBelow = -1;
+    GLuint shadowFbo = 0, shadowDepth = 0, detailTexture = 0;
+    // Multisampled scene target, resolved into the plain one; 0 samples when the context cannot.
+    int samples = 0;
+    GLuint msFbo = 0, msColor = 0, msDepth = 0;
     GLint colorViewProjection = -1;
     GLint blurSource = -1, blurStep = -1;
     GLint uiScreen = -1, uiAtlas = -1;
@@ -303,6 +482,11 @@ struct GlRenderer::Impl {
         glDeleteVertexArrays(1, &uiVao);
         glDeleteVertexArrays(1, &emptyVao);
         FreeTargets();
+        glDeleteFramebuffers(1, &shadowFbo);
+        glDeleteTextures(1, &shadowDepth);
+        glDeleteTextures(1, &detailTexture);
+        glDeleteProgram(shadowProgram);
+        glDeleteProgram(skyProgram);
         glDeleteProgram(meshProgram);
         glDeleteProgram(colorProgram);
         glDeleteProgram(blurProgram);
@@ -324,6 +508,75 @@ struct GlRenderer::Impl {
         }
         glDeleteRenderbuffers(1, &depth);
         depth = 0;
+        glDeleteFramebuffers(1, &msFbo);
+        glDeleteRenderbuffers(1, &msColor);
+        glDeleteRenderbuffers(1, &msDepth);
+        msFbo = msColor = msDepth = 0;
+    }
+
+    // Four samples where the driver offers them; a target it refuses leaves the scene unsmoothed.
+    void CreateMultisampleTarget(int w, int h) {
+        GLint maxSamples = 0;
+        glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+        samples = std::min(4, static_cast<int>(maxSamples));
+        if (samples < 2) {
+            samples = 0;
+            return;
+        }
+        glGenRenderbuffers(1, &msColor);
+        glBindRenderbuffer(GL_RENDERBUFFER, msColor);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+        glGenRenderbuffers(1, &msDepth);
+        glBindRenderbuffer(GL_RENDERBUFFER, msDepth);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, w, h);
+        glGenFramebuffers(1, &msFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, msFbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColor);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msDepth);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            glDeleteFramebuffers(1, &msFbo);
+            glDeleteRenderbuffers(1, &msColor);
+            glDeleteRenderbuffers(1, &msDepth);
+            msFbo = msColor = msDepth = 0;
+            samples = 0;
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+
+    ErrorOr<void> CreateShadowTarget() {
+        glGenTextures(1, &shadowDepth);
+        glBindTexture(GL_TEXTURE_2D, shadowDepth);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT,
+                     GL_FLOAT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glGenFramebuffers(1, &shadowFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowDepth, 0);
+        glDrawBuffer(GL_NONE);
+        glReadBuffer(GL_NONE);
+        bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (!complete)
+            return MakeError("shadow map target is incomplete");
+
+        const int size = 128;
+        std::vector<uint8_t> noise = DetailNoise(size);
+        glGenTextures(1, &detailTexture);
+        glBindTexture(GL_TEXTURE_2D, detailTexture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, size, size, 0, GL_RED, GL_UNSIGNED_BYTE, noise.data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return {};
     }
 
     ErrorOr<void> EnsureTargets(int w, int h) {
@@ -353,17 +606,19 @@ struct GlRenderer::Impl {
                                  " is incomplete");
         }
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        CreateMultisampleTarget(w, h);
         return {};
     }
 
     GpuMesh Upload(const Mesh& mesh) {
         GpuMesh g;
         std::vector<float> data;
-        data.reserve(mesh.positions.size() * 6);
+        data.reserve(mesh.positions.size() * kMeshVertexFloats);
         for (size_t i = 0; i < mesh.positions.size(); ++i) {
             Vector3 p = mesh.positions[i];
             Vector3 n = i < mesh.normals.size() ? mesh.normals[i] : Vector3::up();
-            data.insert(data.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
+            Color c = i < mesh.colors.size() ? mesh.colors[i] : Color::white();
+            data.insert(data.end(), {p.x, p.y, p.z, n.x, n.y, n.z, c.r, c.g, c.b, c.a});
         }
         glGenVertexArrays(1, &g.vao);
         glBindVertexArray(g.vao);
@@ -371,21 +626,12 @@ struct GlRenderer::Impl {
         glBindBuffer(GL_ARRAY_BUFFER, g.vertexBuffer);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
                      GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
-                              reinterpret_cast<const void*>(3 * sizeof(float)));
+        SetAttributes(kMeshVertexFloats, kMeshAttributes);
         glGenBuffers(1, &g.indexBuffer);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.indexBuffer);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint32_t)),
                      mesh.indices.data(), GL_STATIC_DRAW);
         g.indexCount = static_cast<GLsizei>(mesh.indices.size());
-        // Per-instance attributes come from the shared instance buffer; their offsets are set per draw.
-        for (GLuint a = 2; a <= 7; ++a) {
-            glEnableVertexAttribArray(a);
-            glVertexAttribDivisor(a, 1);
-        }
         glBindVertexArray(0);
         return g;
     }
@@ -426,10 +672,35 @@ ErrorOr<std::unique_ptr<GlRenderer>> GlRenderer::Create() {
     d.colorProgram = VH_TRY(LinkProgram(kColorVertex, kColorFragment, "colour"));
     d.blurProgram = VH_TRY(LinkProgram(kFullscreenVertex, kBlurFragment, "blur"));
     d.uiProgram = VH_TRY(LinkProgram(kUiVertex, kUiFragment, "ui"));
-    d.meshViewProjection = glGetUniformLocation(d.meshProgram, "uViewProjection");
-    d.meshLightDirection = glGetUniformLocation(d.meshProgram, "uLightDirection");
-    d.meshLightColor = glGetUniformLocation(d.meshProgram, "uLightColor");
-    d.meshAmbient = glGetUniformLocation(d.meshProgram, "uAmbient");
+    d.shadowProgram = VH_TRY(LinkProgram(kShadowVertex, kShadowFragment, "shadow"));
+    d.skyProgram = VH_TRY(LinkProgram(kFullscreenVertex, kSkyFragment, "sky"));
+    auto meshUniform = [&](const char* name) { return glGetUniformLocation(d.meshProgram, name); };
+    d.meshViewProjection = meshUniform("uViewProjection");
+    d.meshLightDirection = meshUniform("uLightDirection");
+    d.meshLightColor = meshUniform("uLightColor");
+    d.meshSkyAmbient = meshUniform("uSkyAmbient");
+    d.meshGroundAmbient = meshUniform("uGroundAmbient");
+    d.meshEye = meshUniform("uEye");
+    d.meshFogColor = meshUniform("uFogColor");
+    d.meshFogDensity = meshUniform("uFogDensity");
+    d.meshShadows = meshUniform("uShadows");
+    d.meshShadowTexel = meshUniform("uShadowTexel");
+    d.meshShadowMatrix = meshUniform("uShadowMatrix");
+    d.meshShadowMap = meshUniform("uShadowMap");
+    d.meshDetail = meshUniform("uDetail");
+    d.meshPointCount = meshUniform("uPointCount");
+    d.meshPointPosition = meshUniform("uPointPosition");
+    d.meshPointColor = meshUniform("uPointColor");
+    d.shadowMatrix = glGetUniformLocation(d.shadowProgram, "uShadowMatrix");
+    auto skyUniform = [&](const char* name) { return glGetUniformLocation(d.skyProgram, name); };
+    d.skyForward = skyUniform("uForward");
+    d.skyRight = skyUniform("uRight");
+    d.skyUp = skyUniform("uUp");
+    d.skyTan = skyUniform("uTan");
+    d.skyZenith = skyUniform("uZenith");
+    d.skyHorizon = skyUniform("uHorizon");
+    d.skyBelow = skyUniform("uBelow");
+    VH_TRY(d.CreateShadowTarget());
     d.colorViewProjection = glGetUniformLocation(d.colorProgram, "uViewProjection");
     d.blurSource = glGetUniformLocation(d.blurProgram, "uSource");
     d.blurStep = glGetUniformLocation(d.blurProgram, "uStep");
@@ -444,25 +715,13 @@ ErrorOr<std::unique_ptr<GlRenderer>> GlRenderer::Create() {
     glBindVertexArray(d.colorVao);
     glGenBuffers(1, &d.colorBuffer);
     glBindBuffer(GL_ARRAY_BUFFER, d.colorBuffer);
-    const GLsizei cstride = kColorVertexFloats * sizeof(float);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, cstride, nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, cstride, reinterpret_cast<const void*>(3 * sizeof(float)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, cstride, reinterpret_cast<const void*>(7 * sizeof(float)));
+    SetAttributes(kColorVertexFloats, kColorAttributes);
 
     glGenVertexArrays(1, &d.uiVao);
     glBindVertexArray(d.uiVao);
     glGenBuffers(1, &d.uiBuffer);
     glBindBuffer(GL_ARRAY_BUFFER, d.uiBuffer);
-    const GLsizei ustride = kUiVertexFloats * sizeof(float);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, ustride, nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, ustride, reinterpret_cast<const void*>(2 * sizeof(float)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, ustride, reinterpret_cast<const void*>(4 * sizeof(float)));
+    SetAttributes(kUiVertexFloats, kUiAttributes);
 
     glGenVertexArrays(1, &d.emptyVao);
     glBindVertexArray(0);
@@ -715,9 +974,19 @@ void GlRenderer::Render(World& world, const RenderView& view, const UiDrawList* 
             float m[16];
             ModelMatrix(t.position(), t.rotation(), s, m);
             Color c = mr->DrawColor();
+            Color emission = Color::black();
+            float rim = 0.3f, detail = 0.0f;
+            if (const Material* mat = mr->sharedMaterial().get()) {
+                if (mat->HasProperty("_EmissionColor"))
+                    emission = mat->GetColor("_EmissionColor");
+                if (mat->HasProperty("_Rim"))
+                    rim = mat->GetFloat("_Rim");
+                detail = mat->GetFloat("_Detail");
+            }
             instances.insert(instances.end(), m, m + 16);
             instances.insert(instances.end(),
-                             {c.r, c.g, c.b, c.a, SafeInverse(s.x), SafeInverse(s.y), SafeInverse(s.z)});
+                             {c.r, c.g, c.b, c.a, SafeInverse(s.x), SafeInverse(s.y), SafeInverse(s.z), 0.0f,
+                              emission.r, emission.g, emission.b, 0.0f, rim, detail, 0.0f, 0.0f});
         }
         stats_.meshInstances += static_cast<int>(list.size());
     };
@@ -793,19 +1062,7 @@ void GlRenderer::Render(World& world, const RenderView& view, const UiDrawList* 
     // Everything above was the game's own work; what follows hands it to the driver.
     stats_.buildMilliseconds = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
 
-    glBindFramebuffer(GL_FRAMEBUFFER, blurred ? d.scene.fbo : d.final.fbo);
-    glViewport(0, 0, width, height);
-    glClearColor(view.background.r, view.background.g, view.background.b, 1.0f);
-    glClearDepth(1.0);
-    glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-
-    // Lit meshes.
+    const EnvironmentSettings& env = scene.environment();
     Vector3 lightDir{0.3f, -1.0f, 0.5f};
     Color lightColor = Color::white();
     if (Light* sun = scene.mainLight()) {
@@ -813,20 +1070,15 @@ void GlRenderer::Render(World& world, const RenderView& view, const UiDrawList* 
         lightColor = sun->color * sun->intensity;
     }
     lightDir = lightDir.normalized();
-    glUseProgram(d.meshProgram);
-    glUniformMatrix4fv(d.meshViewProjection, 1, GL_FALSE, viewProjection);
-    glUniform3f(d.meshLightDirection, lightDir.x, lightDir.y, lightDir.z);
-    glUniform3f(d.meshLightColor, lightColor.r, lightColor.g, lightColor.b);
-    glUniform3f(d.meshAmbient, 0.35f, 0.35f, 0.38f);
 
     auto drawMeshes = [&](const std::vector<std::pair<const GpuMesh*, const MeshRenderer*>>& list,
-                          const std::vector<float>& instances) {
+                          const std::vector<float>& instances, bool upload) {
         if (list.empty())
             return;
         glBindBuffer(GL_ARRAY_BUFFER, d.instanceBuffer);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(float)), instances.data(),
-                     GL_STREAM_DRAW);
-        const GLsizei stride = kInstanceFloats * sizeof(float);
+        if (upload)
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(float)), instances.data(),
+                         GL_STREAM_DRAW);
         size_t i = 0;
         while (i < list.size()) {
             size_t j = i;
@@ -834,23 +1086,118 @@ void GlRenderer::Render(World& world, const RenderView& view, const UiDrawList* 
                 ++j;
             const GpuMesh& mesh = *list[i].first;
             glBindVertexArray(mesh.vao);
-            size_t base = i * kInstanceFloats * sizeof(float);
-            for (GLuint col = 0; col < 4; ++col)
-                glVertexAttribPointer(2 + col, 4, GL_FLOAT, GL_FALSE, stride,
-                                      reinterpret_cast<const void*>(base + col * 4 * sizeof(float)));
-            glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, stride,
-                                  reinterpret_cast<const void*>(base + 16 * sizeof(float)));
-            glVertexAttribPointer(7, 3, GL_FLOAT, GL_FALSE, stride,
-                                  reinterpret_cast<const void*>(base + 20 * sizeof(float)));
+            SetAttributes(kInstanceFloats, kInstanceAttributes, i * kInstanceFloats * sizeof(float), 1);
             glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr,
                                     static_cast<GLsizei>(j - i));
             ++stats_.drawCalls;
             i = j;
         }
     };
-    drawMeshes(d.opaque, d.instances);
+
+    // The sun's depth: a square around where the view looks at the ground, seen along the light.
+    float shadowMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const bool shadows = env.shadows && !d.opaque.empty();
+    if (shadows) {
+        Vector3 fwd = view.forward();
+        float reach = 20.0f;
+        if (fwd.y < -0.05f)
+            reach = std::clamp(-view.position.y / fwd.y, 0.0f, 150.0f);
+        Vector3 focus = view.position + fwd * reach;
+        float radius = std::max(env.shadowDistance, 1.0f);
+        Vector3 up = std::fabs(lightDir.y) > 0.99f ? Vector3::forward() : Vector3::up();
+        RenderView sunView = RenderView::FromPlacement(focus - lightDir * (radius * 3.0f),
+                                                       Quaternion::LookRotation(lightDir, up), 60.0f, 1.0f);
+        float ortho[16];
+        Orthographic(radius, 0.1f, radius * 6.0f, ortho);
+        Multiply(ortho, sunView.view, shadowMatrix);
+        glBindFramebuffer(GL_FRAMEBUFFER, d.shadowFbo);
+        glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+        glClearDepth(1.0);
+        glDepthMask(GL_TRUE);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDisable(GL_BLEND);
+        glUseProgram(d.shadowProgram);
+        glUniformMatrix4fv(d.shadowMatrix, 1, GL_FALSE, shadowMatrix);
+        drawMeshes(d.opaque, d.instances, true);
+    }
+
+    const GLuint sceneTarget = blurred ? d.scene.fbo : d.final.fbo;
+    glBindFramebuffer(GL_FRAMEBUFFER, d.samples > 0 ? d.msFbo : sceneTarget);
+    glViewport(0, 0, width, height);
+    glClearColor(view.background.r, view.background.g, view.background.b, 1.0f);
+    glClearDepth(1.0);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_CULL_FACE);
+
+    if (env.drawSky) {
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glUseProgram(d.skyProgram);
+        Vector3 f = view.forward(), r = view.right(), u = view.up();
+        const bool ortho = view.projection[15] == 1.0f;
+        glUniform3f(d.skyForward, f.x, f.y, f.z);
+        glUniform3f(d.skyRight, r.x, r.y, r.z);
+        glUniform3f(d.skyUp, u.x, u.y, u.z);
+        glUniform2f(d.skyTan, ortho ? 0.0f : SafeInverse(view.projection[0]),
+                    ortho ? 0.0f : SafeInverse(view.projection[5]));
+        glUniform3f(d.skyZenith, env.skyZenith.r, env.skyZenith.g, env.skyZenith.b);
+        glUniform3f(d.skyHorizon, env.skyHorizon.r, env.skyHorizon.g, env.skyHorizon.b);
+        Color below = Color::Lerp(env.skyHorizon, env.groundAmbient, 0.35f);
+        glUniform3f(d.skyBelow, below.r, below.g, below.b);
+        glBindVertexArray(d.emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++stats_.drawCalls;
+    }
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+
+    // Lit meshes.
+    float points[kMaxPointLights * 4] = {}, pointColors[kMaxPointLights * 4] = {};
+    int pointCount = 0;
+    for (Light* l : scene.lights()) {
+        if (l->type != LightType::Point || pointCount == kMaxPointLights || !l->sceneObject().activeInHierarchy() ||
+            l->intensity <= 0.0f)
+            continue;
+        Vector3 p = l->transform().position();
+        Color c = l->color * l->intensity;
+        float* pp = points + pointCount * 4;
+        float* pc = pointColors + pointCount * 4;
+        pp[0] = p.x, pp[1] = p.y, pp[2] = p.z, pp[3] = std::max(l->range, 0.01f);
+        pc[0] = c.r, pc[1] = c.g, pc[2] = c.b, pc[3] = 1.0f;
+        ++pointCount;
+    }
+    glUseProgram(d.meshProgram);
+    glUniformMatrix4fv(d.meshViewProjection, 1, GL_FALSE, viewProjection);
+    glUniformMatrix4fv(d.meshShadowMatrix, 1, GL_FALSE, shadowMatrix);
+    glUniform3f(d.meshLightDirection, lightDir.x, lightDir.y, lightDir.z);
+    glUniform3f(d.meshLightColor, lightColor.r, lightColor.g, lightColor.b);
+    glUniform3f(d.meshSkyAmbient, env.skyAmbient.r, env.skyAmbient.g, env.skyAmbient.b);
+    glUniform3f(d.meshGroundAmbient, env.groundAmbient.r, env.groundAmbient.g, env.groundAmbient.b);
+    glUniform3f(d.meshEye, view.position.x, view.position.y, view.position.z);
+    glUniform3f(d.meshFogColor, env.skyHorizon.r, env.skyHorizon.g, env.skyHorizon.b);
+    glUniform1f(d.meshFogDensity, env.fogDensity);
+    glUniform1i(d.meshShadows, shadows ? 1 : 0);
+    glUniform2f(d.meshShadowTexel, 1.0f / kShadowMapSize, 1.0f / kShadowMapSize);
+    glUniform1i(d.meshPointCount, pointCount);
+    glUniform4fv(d.meshPointPosition, kMaxPointLights, points);
+    glUniform4fv(d.meshPointColor, kMaxPointLights, pointColors);
+    glUniform1i(d.meshShadowMap, 1);
+    glUniform1i(d.meshDetail, 2);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, d.shadowDepth);
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, d.detailTexture);
+    glActiveTexture(GL_TEXTURE0);
+
+    // The opaque instances are in the buffer already when the shadow pass sent them.
+    drawMeshes(d.opaque, d.instances, !shadows);
     glDepthMask(GL_FALSE);
-    drawMeshes(d.transparent, d.transparentInstances);
+    drawMeshes(d.transparent, d.transparentInstances, true);
 
     // Ribbons and particles blend over the meshes without hiding each other.
     if (!d.colorVertices.empty()) {
@@ -870,6 +1217,12 @@ void GlRenderer::Render(World& world, const RenderView& view, const UiDrawList* 
             glDrawArrays(GL_TRIANGLES, ribbonVertices, total - ribbonVertices);
             ++stats_.drawCalls;
         }
+    }
+    if (d.samples > 0) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, d.msFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, sceneTarget);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, sceneTarget);
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_DEPTH_TEST);

@@ -40,6 +40,18 @@ private:
     WindowedApp* app_;
 };
 
+namespace {
+
+int DisplayRefreshRate(const GameWindow& window) {
+    SDL_DisplayMode mode{};
+    int display = SDL_GetWindowDisplayIndex(window.handle());
+    if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
+        return mode.refresh_rate;
+    return 60;
+}
+
+} // namespace
+
 ErrorOr<std::unique_ptr<WindowedApp>> WindowedApp::Open(World& world, const AppOptions& options) {
     // Touches arrive as finger events; SDL must not also turn the mouse into a touch.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -54,6 +66,7 @@ ErrorOr<std::unique_ptr<WindowedApp>> WindowedApp::Open(World& world, const AppO
     if (options.audio)
         AudioSystem::Of(world).SetDevice(SdlAudioDevice::Open());
     app->UpdateMetrics();
+    app->frameRateCap_ = options.maxFrameRate > 0 ? options.maxFrameRate : DisplayRefreshRate(*app->window_);
     return app;
 }
 
@@ -78,6 +91,8 @@ void WindowedApp::UpdateMetrics() {
 void WindowedApp::HandleEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        if (options_.escapeQuits && e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE && !e.key.repeat)
+            quit_ = true;
         switch (input_.Translate(e, world_.input)) {
         case WindowAction::Quit:
             quit_ = true;
@@ -134,6 +149,13 @@ ErrorOr<void> WindowedApp::Run() {
         double elapsed = static_cast<double>(now - last) / frequency;
         last = now;
         RunFrame(options_.fixedFrameLength > 0.0 ? options_.fixedFrameLength : elapsed);
+        if (options_.fixedFrameLength > 0.0 || frameRateCap_ <= 0)
+            continue;
+        // Sleep off what is left of this frame's share; the next frame's clock reading includes the sleep.
+        double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;
+        double left = 1.0 / frameRateCap_ - spent;
+        if (left > 0.001)
+            SDL_Delay(static_cast<Uint32>(left * 1000.0));
     }
     if (!options_.screenshotPath.empty())
         VH_TRY(WritePng(renderer_->Capture(), options_.screenshotPath));

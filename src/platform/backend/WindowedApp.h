@@ -25,6 +25,12 @@ struct AppOptions {
     // Written after the last frame when set.
     std::string screenshotPath;
     bool audio = true;
+    // Frames per second at most when the clock drives the frame; 0 takes the display's refresh rate. Vsync
+    // already paces most drivers, but not all of them do, and an unpaced loop keeps cores busy on a still
+    // picture.
+    int maxFrameRate = 0;
+    // Until a scene takes Esc for itself (its pause panel), Esc closes the window.
+    bool escapeQuits = true;
 };
 
 class WindowedApp {
@@ -43,6 +49,8 @@ public:
     void RunFrame(double realDelta);
     bool quitRequested() const { return quit_; }
     int framesRun() const { return framesRun_; }
+    // The pace the clock-driven loop keeps, in frames per second.
+    int frameRateCap() const { return frameRateCap_; }
 
     // A draw list to show instead of the UI toolkit's (tests, tools); null goes back to the toolkit's.
     void SetUiDrawList(const UiDrawList* list) { uiOverride_ = list; }
@@ -70,6 +78,7 @@ private:
     bool quit_ = false;
     bool focused_ = true;
     int framesRun_ = 0;
+    int frameRateCap_ = 60;
 };
 
 } // namespace vh

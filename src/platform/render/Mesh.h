@@ -2,6 +2,7 @@
 // children). Positions are in the object's local space; a primitive fits in a unit box around the origin.
 #pragma once
 
+#include "platform/Color.h"
 #include "platform/Vector2.h"
 #include "platform/Vector3.h"
 
@@ -19,6 +20,9 @@ struct Mesh {
     std::vector<Vector3> normals;
     std::vector<Vector2> uvs;
     std::vector<uint32_t> indices; // triangles
+    // Per-vertex colour, multiplied with the material's; empty means white. Parts of one model keep their
+    // colours in one mesh this way, so the model draws in one call.
+    std::vector<Color> colors;
 
     int vertexCount() const { return static_cast<int>(positions.size()); }
     int triangleCount() const { return static_cast<int>(indices.size() / 3); }

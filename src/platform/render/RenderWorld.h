@@ -1,4 +1,4 @@
-// The drawable state of one world: every enabled renderer, light and blur, in the order they were enabled.
+// The drawable state of one world: every enabled renderer, light, blur and environment, in the order they were enabled.
 // Components register themselves while enabled, so the renderer never walks the whole scene to find them.
 #pragma once
 
@@ -11,6 +11,8 @@ namespace vh {
 class Renderer;
 class Light;
 class ScreenBlur;
+class Environment;
+struct EnvironmentSettings;
 
 class RenderWorld final : public WorldSystem {
 public:
@@ -27,9 +29,13 @@ public:
     void Remove(Light* l) { std::erase(lights_, l); }
     void Add(ScreenBlur* b) { blurs_.push_back(b); }
     void Remove(ScreenBlur* b) { std::erase(blurs_, b); }
+    void Add(Environment* e) { environments_.push_back(e); }
+    void Remove(Environment* e) { std::erase(environments_, e); }
 
-    // The first enabled light (the sun of the scene), or none.
-    Light* mainLight() const { return lights_.empty() ? nullptr : lights_.front(); }
+    // The first enabled directional light (the sun of the scene), or none.
+    Light* mainLight() const;
+    // The first enabled environment, or the fallback look.
+    const EnvironmentSettings& environment() const;
     // The strongest enabled blur, 0 without one.
     float blurStrength() const;
 
@@ -37,6 +43,7 @@ private:
     std::vector<Renderer*> renderers_;
     std::vector<Light*> lights_;
     std::vector<ScreenBlur*> blurs_;
+    std::vector<Environment*> environments_;
 };
 
 } // namespace vh

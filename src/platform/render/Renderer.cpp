@@ -1,6 +1,8 @@
 #include "platform/render/Renderer.h"
 
 #include "platform/World.h"
+#include "platform/render/Environment.h"
+#include "platform/render/Light.h"
 #include "platform/render/RenderWorld.h"
 #include "platform/render/ScreenBlur.h"
 
@@ -12,6 +14,20 @@ RenderWorld& RenderWorld::Of(World& world) {
     if (auto* existing = world.GetSystem<RenderWorld>())
         return *existing;
     return world.AddSystem<RenderWorld>();
+}
+
+Light* RenderWorld::mainLight() const {
+    for (Light* l : lights_) {
+        if (l->type == LightType::Directional)
+            return l;
+    }
+    return nullptr;
+}
+
+const EnvironmentSettings& RenderWorld::environment() const {
+    if (environments_.empty())
+        return EnvironmentSettings::Fallback();
+    return *environments_.front();
 }
 
 float RenderWorld::blurStrength() const {

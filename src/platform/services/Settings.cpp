@@ -1,6 +1,7 @@
 // Reading settings.json field by field, so each error can name the field it is about.
 #include "platform/services/Settings.h"
 
+#include "platform/JsonText.h"
 #include "platform/services/UrlLauncher.h"
 
 #include <fstream>
@@ -119,12 +120,7 @@ ErrorOr<std::vector<ShopItem>> ReadShopItems(const Reader& read, const Json& roo
 
 ErrorOr<Settings> ParseSettings(std::string_view text, std::string_view fileName) {
     Reader read(fileName);
-    Json root;
-    try {
-        root = Json::parse(text);
-    } catch (const Json::parse_error& error) {
-        return MakeError(std::string(fileName) + ": not valid JSON: " + error.what());
-    }
+    Json root = VH_TRY(ParseJson(text, fileName, "not valid JSON"));
     if (!root.is_object())
         return read.Fail("/", "expected an object");
 

@@ -3,9 +3,9 @@
 #include "platform/World.h"
 #include "platform/backend/WindowedApp.h"
 #include "platform/render/Camera.h"
-#include "platform/render/DemoScenes.h"
 #include "platform/render/ScreenBlur.h"
 #include "platform/render/ScreenCapture.h"
+#include "presentation/DemoScenes.h"
 
 #include <cstdlib>
 #include <filesystem>

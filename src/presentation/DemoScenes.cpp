@@ -1,4 +1,4 @@
-#include "platform/render/DemoScenes.h"
+#include "presentation/DemoScenes.h"
 
 #include "platform/Input.h"
 #include "platform/World.h"

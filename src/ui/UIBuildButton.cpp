@@ -1,0 +1,336 @@
+#include "ui/UIBuildButton.h"
+
+#include "core/Kelvo.h"
+#include "core/ResourceManager.h"
+#include "platform/World.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/HorizontalLayoutGroup.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "ui/UIMainControl.h"
+#include "ui/UIMessage.h"
+#include "units/UnitTower.h"
+
+#include <algorithm>
+
+namespace vh {
+
+void UIBuildButton::Awake() {
+    UIPanel::Awake();
+    instance = this;
+    if (SceneObject* tip = tooltipObj.Get()) {
+        CanvasGroup* g = tip->GetComponent<CanvasGroup>();
+        if (!g)
+            g = tip->AddComponent<CanvasGroup>();
+        g->alpha = 0.0f;
+        tooltipCanvasG = g;
+    }
+}
+
+void UIBuildButton::OnDestroy() {
+    if (instance == this)
+        instance = nullptr;
+}
+
+void UIBuildButton::OnEnable() {
+    newTowerToken_ = Kelvo::onNewBuildableTowerE.Subscribe([this](UnitTower* t) { OnNewBuildableTower(t); });
+    dragToken_ = Kelvo::onDragNDropE.Subscribe([this](bool flag) { OnDragNDrop(flag); });
+}
+
+void UIBuildButton::OnDisable() {
+    newTowerToken_.Reset();
+    dragToken_.Reset();
+}
+
+void UIBuildButton::Wire(UIButton& button, bool hover) {
+    auto press = [this](SceneObject* o, int pointer) { OnTowerButton(o, pointer); };
+    if (hover)
+        button.SetCallback([this](SceneObject* o) { OnHoverButton(o); }, [this](SceneObject* o) { OnExitButton(o); },
+                           press, nullptr);
+    else
+        button.SetCallback(nullptr, nullptr, press, nullptr);
+}
+
+void UIBuildButton::Start() {
+    started_ = true;
+    if (!BuildManager::instance)
+        return;
+    std::vector<UnitTower*> towers = BuildManager::GetTowerList();
+    const bool touch = UIMainControl::InTouchMode();
+    numUnlock = 0;
+    const int count = static_cast<int>(towers.size()) - numUnlock;
+    for (int i = 0; i < count; ++i) {
+        UIButton button = i == 0 ? UIButton(buttonTemplate.Get())
+                                 : UIButton::Clone(buttonTemplate.Get(), "BuildButton" + std::to_string(i + 1));
+        if (!button.rootObj)
+            break;
+        if (Image* icon = button.imgIcon.Get())
+            icon->sprite = towers[i]->iconSprite;
+        if (Text* label = button.label.Get())
+            label->text = towers[i]->unitName;
+        UIButton::SetShown(button.imgHighlight, false);
+        Wire(button, !touch);
+        buttonList.push_back(button);
+    }
+    if (buttonList.empty())
+        if (SceneObject* t = buttonTemplate.Get())
+            t->SetActive(false);
+
+    const bool dragNDrop = BuildManager::UseDragNDrop();
+    if (!dragNDrop) {
+        if (CanvasGroup* g = canvasGroup.Get())
+            g->alpha = 0.0f;
+        Park(kParkedAbove);
+    } else {
+        isOn = true;
+    }
+    if (HorizontalLayoutGroup* layout = layoutGroup.Get()) {
+        const bool pie = !dragNDrop && UIMainControl::UsePieMenu();
+        layout->SetEnabled(!pie);
+        if (pie)
+            if (SceneObject* tip = tooltipObj.Get())
+                tip->transform().SetLocalPosition(tip->transform().localPosition() + Vector3(0.0f, -60.0f, 0.0f));
+    }
+
+    const std::vector<Rsc>& resources = ResourceManager::GetResourceList();
+    for (size_t i = 0; i < resources.size(); ++i) {
+        UIObject item = i == 0 ? UIObject(tooltipRscTemplate.Get())
+                               : UIObject::Clone(tooltipRscTemplate.Get(), "Rsc" + std::to_string(i + 1));
+        if (!item.rootObj)
+            break;
+        if (Image* icon = item.imgIcon.Get())
+            icon->sprite = resources[i].icon;
+        if (Text* label = item.label.Get())
+            label->text = std::to_string(resources[i].value);
+        tooltipRscItemList.push_back(item);
+    }
+
+    if (SceneObject* cancel = butCancelObj.Get()) {
+        if (dragNDrop) {
+            CanvasGroup* g = cancel->GetComponent<CanvasGroup>();
+            if (!g)
+                g = cancel->AddComponent<CanvasGroup>();
+            butCancelCanvasG = g;
+            cancel->transform().SetAsLastSibling();
+            OnDragNDrop(false);
+        } else {
+            cancel->SetActive(false);
+        }
+    }
+    if (SceneObject* tip = tooltipObj.Get())
+        tip->SetActive(false);
+}
+
+void UIBuildButton::Update() {
+    if (BuildManager::UseDragNDrop() || !UIMainControl::UsePieMenu() || !buildInfo)
+        return;
+    Camera* cam = Camera::main(world());
+    if (!cam)
+        return;
+    // The pie sits around the build point as the camera moves.
+    Vector3 p = cam->WorldToScreenPoint(buildInfo->position) * UIMainControl::GetScaleFactor();
+    p.z = 0.0f;
+    std::vector<Vector3> points = GetPieMenuPos(static_cast<int>(activeButtonList.size()), p, 120.0f, 50.0f);
+    const float scale = UIMainControl::GetScaleFactor();
+    for (size_t i = 0; i < activeButtonList.size(); ++i) {
+        Transform* t = activeButtonList[i].rootT.Get();
+        if (!t)
+            continue;
+        // Canvas points back to screen pixels, which are world units under a root canvas.
+        if (i < points.size())
+            t->SetPosition(points[i] * (1.0f / scale));
+        else
+            t->SetLocalPosition({0.0f, 9999.0f, 0.0f});
+    }
+}
+
+std::vector<Vector3> UIBuildButton::GetPieMenuPos(int num, Vector3 screenPos, float cutoff, float size) {
+    // screenPos is already a canvas point (the caller scaled it); scaling it again would misplace the pie
+    // on any screen whose scale is not 1.
+    std::vector<Vector3> points;
+    if (num <= 0)
+        return points;
+    if (num == 1) {
+        points.push_back(screenPos + Vector3(0.0f, 50.0f, 0.0f));
+        return points;
+    }
+    if (num <= 2) {
+        points.push_back(screenPos + Vector3(50.0f, 10.0f, 0.0f));
+        points.push_back(screenPos + Vector3(-50.0f, 10.0f, 0.0f));
+        return points;
+    }
+    // A pivot turned step by step about the screen's depth axis, a fixed distance below its centre.
+    float angle = cutoff * 0.5f;
+    const float step =
+        cutoff > 0.0f ? (360.0f - cutoff) / static_cast<float>(num - 1) : 360.0f / static_cast<float>(num);
+    const Vector3 arm(0.0f, -static_cast<float>(num) * 0.35f * size, 0.0f);
+    for (int i = 0; i < num; ++i) {
+        points.push_back(screenPos + Quaternion::Euler(0.0f, 0.0f, angle) * arm);
+        angle += step;
+    }
+    return points;
+}
+
+void UIBuildButton::Show(const std::optional<BuildInfo>& bInfo) {
+    if (instance)
+        instance->_Show(bInfo);
+}
+
+void UIBuildButton::_Show(const std::optional<BuildInfo>& bInfo) {
+    if (!BuildManager::UseDragNDrop()) {
+        if (!bInfo)
+            return;
+        ClearTouchModeButton();
+        buildInfo = bInfo;
+        UpdateActiveBuildButtonList();
+    }
+    ShowOnScreen(0.25f);
+}
+
+void UIBuildButton::Hide() {
+    if (instance)
+        instance->_Hide();
+}
+
+void UIBuildButton::_Hide() {
+    if (UIMainControl::InTouchMode())
+        ClearTouchModeButton();
+    if (!BuildManager::UseDragNDrop())
+        buildInfo.reset();
+    HideAndPark(kParkedAbove);
+}
+
+bool UIBuildButton::IsOn() {
+    return instance && instance->isOn;
+}
+
+void UIBuildButton::UpdateActiveBuildButtonList() {
+    activeButtonList.clear();
+    std::vector<bool> active(buttonList.size(), false);
+    // A build point may name a tower that has no button; it is skipped.
+    if (buildInfo && buildInfo->status == _TileStatus::Available) {
+        for (int id : buildInfo->availableTowerIDList) {
+            if (id >= 0 && id < static_cast<int>(buttonList.size())) {
+                activeButtonList.push_back(buttonList[id]);
+                active[id] = true;
+            }
+        }
+    }
+    for (size_t i = 0; i < buttonList.size(); ++i)
+        buttonList[i].SetActive(active[i]);
+}
+
+int UIBuildButton::GetButtonID(SceneObject* butObj) const {
+    for (size_t i = 0; i < buttonList.size(); ++i) {
+        if (buttonList[i].rootObj.Get() == butObj)
+            return static_cast<int>(i);
+    }
+    return 0;
+}
+
+void UIBuildButton::OnHoverButton(SceneObject* butObj) {
+    int id = GetButtonID(butObj);
+    ShowTooltip(BuildManager::GetSampleTower(id));
+    if (!BuildManager::UseDragNDrop() && buildInfo)
+        BuildManager::ShowSampleTower(id, buildInfo);
+}
+
+void UIBuildButton::OnExitButton(SceneObject*) {
+    HideTooltip();
+    if (!BuildManager::UseDragNDrop())
+        BuildManager::ClearSampleTower();
+}
+
+void UIBuildButton::ShowTooltip(UnitTower* tower) {
+    if (!tower)
+        return;
+    if (Text* t = lbTooltipName.Get())
+        t->text = tower->unitName;
+    if (Text* t = lbTooltipDesp.Get())
+        t->text = tower->desp;
+    std::vector<int> cost = tower->GetCost(0);
+    for (size_t i = 0; i < tooltipRscItemList.size(); ++i) {
+        if (Text* label = tooltipRscItemList[i].label.Get())
+            label->text = i < cost.size() ? std::to_string(cost[i]) : "0";
+    }
+    if (CanvasGroup* g = tooltipCanvasG.Get())
+        g->alpha = 1.0f;
+    if (SceneObject* tip = tooltipObj.Get())
+        tip->SetActive(true);
+}
+
+void UIBuildButton::HideTooltip() {
+    if (CanvasGroup* g = tooltipCanvasG.Get())
+        g->alpha = 0.0f;
+    if (SceneObject* tip = tooltipObj.Get())
+        tip->SetActive(false);
+}
+
+void UIBuildButton::SetHighlight(int id, bool on) {
+    if (id >= 0 && id < static_cast<int>(buttonList.size()))
+        UIButton::SetShown(buttonList[id].imgHighlight, on);
+}
+
+void UIBuildButton::ClearTouchModeButton() {
+    SetHighlight(currentButtonID, false);
+    currentButtonID = -1;
+    HideTooltip();
+    if (!BuildManager::UseDragNDrop())
+        BuildManager::ClearSampleTower();
+}
+
+void UIBuildButton::OnTowerButton(SceneObject* butObj, int pointerID) {
+    const int id = GetButtonID(butObj);
+    const bool dragNDrop = BuildManager::UseDragNDrop();
+    if (UIMainControl::InTouchMode() && !dragNDrop) {
+        if (currentButtonID >= 0)
+            SetHighlight(currentButtonID, false);
+        if (currentButtonID != id) {
+            currentButtonID = id;
+            SetHighlight(id, true);
+            ShowTooltip(BuildManager::GetSampleTower(id));
+            if (buildInfo)
+                BuildManager::ShowSampleTower(id, buildInfo);
+            return;
+        }
+        ClearTouchModeButton();
+    }
+    std::string msg = BuildManager::BuildTower(id, buildInfo, pointerID);
+    if (msg.empty()) {
+        buildInfo.reset();
+        if (!dragNDrop)
+            _Hide();
+    } else {
+        UIMessage::DisplayMessage(msg);
+    }
+}
+
+void UIBuildButton::OnNewBuildableTower(UnitTower* tower) {
+    if (!tower || !started_)
+        return;
+    UIButton button = UIButton::Clone(buttonTemplate.Get(), "BuildButton" + std::to_string(buttonList.size() + 1));
+    if (!button.rootObj)
+        return;
+    if (Image* icon = button.imgIcon.Get())
+        icon->sprite = tower->iconSprite;
+    if (Text* label = button.label.Get())
+        label->text = tower->unitName;
+    Wire(button, true);
+    buttonList.push_back(button);
+    if (SceneObject* cancel = butCancelObj.Get())
+        cancel->transform().SetAsLastSibling();
+}
+
+void UIBuildButton::OnDragNDrop(bool flag) {
+    if (!BuildManager::UseDragNDrop())
+        return;
+    if (CanvasGroup* g = butCancelCanvasG.Get()) {
+        g->alpha = flag ? 1.0f : 0.0f;
+        g->interactable = flag;
+        g->blocksRaycasts = flag;
+    }
+}
+
+} // namespace vh

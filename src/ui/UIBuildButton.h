@@ -1,0 +1,78 @@
+// The level's build bar: one button per buildable tower, opened for a tapped build point with only the
+// towers allowed there (in a row or around the point), a tooltip with the cost per resource, two taps to
+// build in touch mode, and in drag-and-drop mode a bar that stays shown with a cancel button.
+#pragma once
+
+#include "building/BuildManager.h"
+#include "ui/UI.h"
+#include "ui/UIPanel.h"
+
+#include <optional>
+#include <vector>
+
+namespace vh {
+
+class CanvasGroup;
+class HorizontalLayoutGroup;
+class Text;
+
+class UIBuildButton : public UIPanel {
+public:
+    Ref<HorizontalLayoutGroup> layoutGroup;
+    std::vector<UIButton> buttonList;
+    std::vector<UIButton> activeButtonList;
+    Ref<SceneObject> butCancelObj;
+    Ref<CanvasGroup> butCancelCanvasG;
+    std::optional<BuildInfo> buildInfo;
+    Ref<SceneObject> tooltipObj;
+    Ref<CanvasGroup> tooltipCanvasG;
+    Ref<Text> lbTooltipName;
+    Ref<Text> lbTooltipDesp;
+    std::vector<UIObject> tooltipRscItemList;
+    int numUnlock = 0;
+    static inline UIBuildButton* instance = nullptr;
+    int currentButtonID = -1;
+    Ref<Transform> piePosDummyT;
+
+    // Authored: the first build button and the first cost item of the tooltip.
+    Ref<SceneObject> buttonTemplate;
+    Ref<SceneObject> tooltipRscTemplate;
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    static UIBuildButton* GetInstance() { return instance; }
+    static void Show(const std::optional<BuildInfo>& bInfo);
+    static void Hide();
+    static bool IsOn();
+
+    void OnTowerButton(SceneObject* butObj, int pointerID);
+    void OnHoverButton(SceneObject* butObj);
+    void OnExitButton(SceneObject* butObj);
+    int GetButtonID(SceneObject* butObj) const;
+    void OnCancelBuildButton() {}
+    void OnNewBuildableTower(UnitTower* tower);
+    void OnDragNDrop(bool flag);
+    void UpdateActiveBuildButtonList();
+    std::vector<Vector3> GetPieMenuPos(int num, Vector3 screenPos, float cutoff, float size);
+    void ShowTooltip(UnitTower* tower);
+    void HideTooltip();
+    void ClearTouchModeButton();
+
+    void _Show(const std::optional<BuildInfo>& bInfo);
+    void _Hide();
+
+private:
+    void Wire(UIButton& button, bool hover);
+    void SetHighlight(int id, bool on);
+
+    EventToken newTowerToken_;
+    EventToken dragToken_;
+    bool started_ = false;
+};
+
+} // namespace vh

@@ -1,0 +1,48 @@
+#include "ui/UIPauseMenu.h"
+
+#include "core/GameControl.h"
+#include "platform/ui/CanvasGroup.h"
+#include "ui/UIMainControl.h"
+
+namespace vh {
+
+void UIPauseMenu::Awake() {
+    UIPanel::Awake();
+    instance = this;
+    if (CanvasGroup* g = canvasGroup.Get())
+        g->alpha = 0.0f;
+    Park(kParkedAbove);
+}
+
+void UIPauseMenu::OnDestroy() {
+    if (instance == this)
+        instance = nullptr;
+}
+
+void UIPauseMenu::Show() {
+    if (instance)
+        instance->_Show();
+}
+void UIPauseMenu::Hide() {
+    if (instance)
+        instance->_Hide();
+}
+void UIPauseMenu::_Show() {
+    ShowOnScreen();
+}
+void UIPauseMenu::_Hide() {
+    if (isOn)
+        HideAndPark();
+}
+
+void UIPauseMenu::OnResumeButton() {
+    UIMainControl::ResumeGame();
+}
+void UIPauseMenu::OnRestartButton() {
+    GameControl::RestartScene();
+}
+void UIPauseMenu::OnMenuButton() {
+    GameControl::LoadMainMenu();
+}
+
+} // namespace vh

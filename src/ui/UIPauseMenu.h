@@ -1,0 +1,26 @@
+// The pause panel: shown while the player pauses the level, with resume, restart and main-menu buttons.
+#pragma once
+
+#include "ui/UIPanel.h"
+
+namespace vh {
+
+class UIPauseMenu : public UIPanel {
+public:
+    static inline UIPauseMenu* instance = nullptr;
+
+    void Awake() override;
+    void OnDestroy() override;
+
+    static void Show();
+    static void Hide();
+    static bool IsOn() { return instance && instance->isOn; }
+    void _Show();
+    void _Hide();
+
+    void OnResumeButton();
+    void OnRestartButton();
+    void OnMenuButton();
+};
+
+} // namespace vh
