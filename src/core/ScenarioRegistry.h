@@ -135,5 +135,6 @@ void RegisterPowerScenarioOps(ScenarioRegistry& registry);
 void RegisterMetaScenarioOps(ScenarioRegistry& registry);
 void RegisterUnitScenarioOps(ScenarioRegistry& registry);
 void RegisterUIScenarioOps(ScenarioRegistry& registry);
+void RegisterFPSScenarioOps(ScenarioRegistry& registry);
 
 } // namespace vh
