@@ -24,4 +24,21 @@ ErrorOr<std::unique_ptr<Stores>> Stores::Open(const std::filesystem::path& file,
     return stores;
 }
 
+ErrorOr<void> Stores::RecordLevelWin(std::string_view level, const std::vector<std::string>& flags,
+                                     std::string_view currency, int amount) {
+    {
+        Database::Transaction transaction(*database_);
+        VH_TRY(transaction.Begin());
+        for (const std::string& flag : flags)
+            VH_TRY(levels_.SetBool(level, flag, true));
+        VH_TRY(levels_.MarkCompletedInTransaction(level));
+        if (amount != 0)
+            (void)VH_TRY(ledger_.ApplyInTransaction(currency, amount));
+        VH_TRY(transaction.Commit());
+    }
+    if (amount != 0)
+        ledger_.NotifyChanged(currency);
+    return {};
+}
+
 } // namespace vh
