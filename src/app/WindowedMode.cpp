@@ -1,6 +1,7 @@
 #include "app/WindowedMode.h"
 
 #include "app/StartupSettings.h"
+#include "meta/SettingsPanel.h"
 #include "platform/World.h"
 #include "platform/assets/SceneManager.h"
 #include "platform/backend/WindowedApp.h"
@@ -86,6 +87,17 @@ int RunWindowed(const CommandLine& cl, const std::function<int(const CommandLine
         std::fflush(stdout);
         return headless(cl);
     }
+
+    // The settings panel switches between window and fullscreen at once; size and quality take effect
+    // when the window next opens.
+    WindowedApp* running = app.Value().get();
+    SettingsPanel::applyDisplay = [running](const PlayerSettings& settings) {
+        if (running->window().fullscreen() != settings.fullscreen)
+            running->window().ToggleFullscreen();
+    };
+    struct ClearHook {
+        ~ClearHook() { SettingsPanel::applyDisplay = nullptr; }
+    } clearHook;
 
     RenderCheckUi* checkUi = nullptr;
     if (scene == "RenderCheck") {

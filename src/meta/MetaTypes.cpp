@@ -12,6 +12,7 @@
 #include "meta/PanelToggle.h"
 #include "meta/RateScript.h"
 #include "meta/SelectControl.h"
+#include "meta/SettingsPanel.h"
 #include "meta/StartControl.h"
 #include "meta/UpgradeShopControl.h"
 #include "platform/assets/ContentRegistry.h"
@@ -41,6 +42,7 @@ void RegisterMetaTypes(ContentRegistry& r) {
         t.Field("VideoRewardID", &MachineScript::VideoRewardID);
     });
     r.RegisterComponent<RateScript>("RateScript");
+    r.RegisterComponent<SettingsPanel>("SettingsPanel");
     r.RegisterComponent<EndLessControl>("EndLessControl");
     r.RegisterComponent<ScoreEndless>("ScoreEndless");
     r.RegisterComponent<EndLessPanelShow>(
