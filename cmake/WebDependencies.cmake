@@ -39,5 +39,9 @@ vh_web_library(PkgConfig::EPOXY OPTIONS -sUSE_WEBGL2=1 -sMIN_WEBGL_VERSION=2 -sM
 
 # Content parsing throws (a thrown error must not abort the page), and routines that hand control straight to
 # another routine need tail calls.
-add_compile_options(-fexceptions -mtail-call)
+# The shim in platform/Coroutine.h uses the experimental header on purpose; clang 14 also crashes splitting
+# some routines at -O2 and above, so the page is built for size (-Os), which it wants anyway.
+add_compile_options(-fexceptions -mtail-call -Wno-deprecated-experimental-coroutine)
+set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG" CACHE STRING "" FORCE)
+set(CMAKE_C_FLAGS_RELEASE "-Os -DNDEBUG" CACHE STRING "" FORCE)
 add_link_options(-fexceptions -mtail-call)

@@ -61,6 +61,7 @@ const ScenarioRegistry& ScenarioRegistry::Default() {
         RegisterMetaScenarioOps(r);
         RegisterUnitScenarioOps(r);
         RegisterUIScenarioOps(r);
+        RegisterFPSScenarioOps(r);
         return r;
     }();
     return registry;

@@ -17,6 +17,9 @@ ErrorOr<std::unique_ptr<Stores>> Stores::OpenDefault(std::vector<LevelInfo> cata
 ErrorOr<std::unique_ptr<Stores>> Stores::Open(const std::filesystem::path& file, std::vector<LevelInfo> catalog) {
     std::unique_ptr<Database> database = VH_TRY(Database::Open(file));
     std::unique_ptr<Stores> stores(new Stores(std::move(database), std::move(catalog)));
+    // A read-only file keeps the level rows it has; the missing ones read as their defaults.
+    if (stores->database_->readOnly())
+        return stores;
     VH_TRY(stores->levels_.Initialize());
     return stores;
 }

@@ -35,6 +35,8 @@ public:
 
     // Set when the file was broken and moved aside at open: tell the player `recovery()->message`.
     const std::optional<Database::Recovery>& recovery() const { return database_->recovery(); }
+    // Set when nothing this session does can be kept: tell the player `*savesOff()`.
+    const std::optional<std::string>& savesOff() const { return database_->savesOff(); }
 
 private:
     Stores(std::unique_ptr<Database> database, std::vector<LevelInfo> catalog);
