@@ -14,6 +14,7 @@
 #include "meta/SelectControl.h"
 #include "meta/SettingsPanel.h"
 #include "meta/StartControl.h"
+#include "meta/Tutorials.h"
 #include "meta/UpgradeShopControl.h"
 #include "platform/assets/ContentRegistry.h"
 
@@ -43,6 +44,20 @@ void RegisterMetaTypes(ContentRegistry& r) {
     });
     r.RegisterComponent<RateScript>("RateScript");
     r.RegisterComponent<SettingsPanel>("SettingsPanel");
+    r.RegisterComponent<tutorialScript>("tutorialScript", [](TypeBuilder<tutorialScript>& t) {
+        t.Field("TutorialCanvas", &tutorialScript::TutorialCanvas);
+    });
+    r.RegisterComponent<Tutorial2>("Tutorial2",
+                                   [](TypeBuilder<Tutorial2>& t) { t.Field("ListTT", &Tutorial2::ListTT); });
+    r.RegisterComponent<CheckBtnTutorial>("CheckBtnTutorial", [](TypeBuilder<CheckBtnTutorial>& t) {
+        t.Field("ButtonLaser", &CheckBtnTutorial::ButtonLaser);
+        t.Field("ButtonBomb", &CheckBtnTutorial::ButtonBomb);
+        t.Field("ButtonSunRay", &CheckBtnTutorial::ButtonSunRay);
+        t.Field("ButtonBeam", &CheckBtnTutorial::ButtonBeam);
+        t.Field("NumUnlock", &CheckBtnTutorial::NumUnlock);
+    });
+    r.RegisterComponent<UnlockShopBtn>(
+        "UnlockShopBtn", [](TypeBuilder<UnlockShopBtn>& t) { t.Field("NumUnlock", &UnlockShopBtn::NumUnlock); });
     r.RegisterComponent<EndLessControl>("EndLessControl");
     r.RegisterComponent<ScoreEndless>("ScoreEndless");
     r.RegisterComponent<EndLessPanelShow>(
