@@ -116,3 +116,32 @@ TEST_F(SettingsPanelTest, ABrokenFileIsReportedKeptAsideAndReplaced) {
 
 } // namespace
 } // namespace vh
+
+namespace vh {
+namespace {
+
+class PauseSettingsTest : public test::MetaFixture {
+protected:
+    PauseSettingsTest() { SettingsPanel::fileOverride = folder / "settings.json"; }
+    ~PauseSettingsTest() override { SettingsPanel::fileOverride.clear(); }
+};
+
+TEST_F(PauseSettingsTest, ThePausePanelOpensTheSameSettings) {
+    PlayerSettings saved;
+    saved.touchMode = true;
+    ASSERT_FALSE(SavePlayerSettings(folder / "settings.json", saved).IsError());
+    game.Load("Level 1");
+    game.world.RunFrames(2);
+    Tap("PauseBtn");
+    ASSERT_TRUE(IsShown(Find("PauseCanvas")));
+    Tap("SettingsBtnPause");
+    auto* panel = game.world.FindObjectOfType<SettingsPanel>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->settings().touchMode) << "the panel reads the player's file";
+    // The game is paused: the panel works on real time and pointers alone.
+    Tap("TouchBtn");
+    EXPECT_FALSE(LoadPlayerSettings(folder / "settings.json").settings.touchMode);
+}
+
+} // namespace
+} // namespace vh
