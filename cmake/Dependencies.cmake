@@ -1,4 +1,9 @@
-# Every outside library comes from a Debian package installed by scripts/setup.
+# Every outside library comes from a Debian package installed by scripts/setup; the browser build's are
+# built from Debian's sources by scripts/web-deps.
+if(EMSCRIPTEN)
+    include(${CMAKE_CURRENT_LIST_DIR}/WebDependencies.cmake)
+    return()
+endif()
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(SQLite3 REQUIRED)

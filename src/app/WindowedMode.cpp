@@ -1,10 +1,14 @@
 #include "app/WindowedMode.h"
 
 #include "app/StartupSettings.h"
+#include "meta/MetaServices.h"
 #include "platform/World.h"
 #include "platform/assets/SceneManager.h"
 #include "platform/backend/WindowedApp.h"
+#include "platform/services/Analytics.h"
+#include "platform/services/Services.h"
 #include "presentation/DemoScenes.h"
+#include "ui/UIMainControl.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -46,8 +50,18 @@ std::string NamedDisplay() {
 } // namespace
 
 int RunWindowed(const CommandLine& cl, const std::function<int(const CommandLine&)>& headless) {
-    std::string scene = cl.scene.empty() ? "TestLevel" : cl.scene;
+    std::string scene = cl.scene.empty() ? "Start" : cl.scene;
     const bool builtIn = DemoScenes::Exists(scene);
+    // Ads, sign-in and analytics of the level and menu components use the run's own providers.
+    Services::installer = [](Services& services) {
+        if (MetaServices* meta = MetaServices::Get()) {
+            services.SetStores(&meta->stores());
+            services.SetSettings(&meta->settings());
+            services.UseAds(&meta->ads());
+            services.UseGameServices(&meta->gameServices());
+            services.SetAnalytics(std::make_unique<LogAnalytics>());
+        }
+    };
     World world;
     world.random.Seed(cl.seed);
     if (builtIn)
@@ -96,6 +110,10 @@ int RunWindowed(const CommandLine& cl, const std::function<int(const CommandLine
                      KnownScenes(world).c_str());
         return 2;
     }
+
+    // A level with its own interface pauses on the escape key instead of quitting.
+    if (UIMainControl::instance)
+        app.Value()->SetEscapeQuits(false);
 
     auto ran = app.Value()->Run();
     if (ran.IsError()) {

@@ -6,6 +6,7 @@
 #include "platform/World.h"
 #include "platform/assets/ContentCheck.h"
 #include "platform/assets/Resources.h"
+#include "platform/services/Settings.h"
 #include "platform/store/DataFolder.h"
 
 #include <cstdio>
@@ -122,6 +123,16 @@ int main(int argc, char** argv) {
         vh::SetDataDirOverride(cl.dataDir);
     if (cl.mode == vh::CommandLine::Mode::CheckContent)
         return CheckContentMode(cl);
+    if (cl.mode != vh::CommandLine::Mode::Help && !cl.list) {
+        // Service identifiers and pages come from the content's settings; a broken file stops the game here,
+        // naming the field, rather than letting a service run on half of it.
+        auto settings = vh::LoadSettings(vh::DefaultContentDirectory() / "settings.json");
+        if (settings.IsError()) {
+            std::fprintf(stderr, "vornhald: %s\n", settings.GetError().message.c_str());
+            return 1;
+        }
+        vh::SetGameSettings(settings.ReleaseValue());
+    }
     if (cl.mode == vh::CommandLine::Mode::Run)
         return RunMode(cl, cl.summary);
     if (cl.mode == vh::CommandLine::Mode::Help) {

@@ -18,8 +18,9 @@ void RegisterGameTypes(ContentRegistry& registry) {
     RegisterFPSTypes(registry);
     RegisterPowerTypes(registry);
     RegisterServiceTypes(registry);
-    RegisterPresentationTypes(registry);
     RegisterUITypes(registry);
+    RegisterPresentationTypes(registry);
+    RegisterMetaTypes(registry);
 }
 
 ContentRegistry& GameContentRegistry() {

@@ -17,7 +17,8 @@ void RegisterBuildingTypes(ContentRegistry& registry);
 void RegisterPowerTypes(ContentRegistry& registry);
 void RegisterFPSTypes(ContentRegistry& registry);
 void RegisterServiceTypes(ContentRegistry& registry);
-void RegisterPresentationTypes(ContentRegistry& registry);
 void RegisterUITypes(ContentRegistry& registry);
+void RegisterPresentationTypes(ContentRegistry& registry);
+void RegisterMetaTypes(ContentRegistry& registry);
 
 } // namespace vh

@@ -1,5 +1,8 @@
 #include "core/ScenarioRegistry.h"
 
+#include <cmath>
+#include <limits>
+
 namespace vh {
 
 namespace {
@@ -8,6 +11,14 @@ ErrorOr<const Json*> At(const Json& args, size_t index, const char* expected) {
     if (!args.is_array() || index >= args.size())
         return MakeError("argument " + std::to_string(index + 1) + " missing (expected " + expected + ")");
     return &args[index];
+}
+
+// A whole number that fits an int; 2^40 is not silently cut to something else.
+bool IsInt(const Json& v) {
+    if (v.is_number_unsigned())
+        return v.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int>::max());
+    return v.is_number_integer() && v.get<int64_t>() >= std::numeric_limits<int>::min() &&
+           v.get<int64_t>() <= std::numeric_limits<int>::max();
 }
 
 Error Wrong(size_t index, const char* expected, const Json& got) {
@@ -47,6 +58,8 @@ const ScenarioRegistry& ScenarioRegistry::Default() {
         RegisterWaveScenarioOps(r);
         RegisterBuildingScenarioOps(r);
         RegisterPowerScenarioOps(r);
+        RegisterUnitScenarioOps(r);
+        RegisterUIScenarioOps(r);
         return r;
     }();
     return registry;
@@ -65,14 +78,14 @@ ErrorOr<void> ArgCount(const Json& args, size_t min, size_t max) {
 
 ErrorOr<int> ArgInt(const Json& args, size_t index) {
     const Json* v = VH_TRY(At(args, index, "a whole number"));
-    if (!v->is_number_integer())
+    if (!IsInt(*v))
         return Wrong(index, "a whole number", *v);
     return v->get<int>();
 }
 
 ErrorOr<float> ArgFloat(const Json& args, size_t index) {
     const Json* v = VH_TRY(At(args, index, "a number"));
-    if (!v->is_number())
+    if (!v->is_number() || std::fabs(v->get<double>()) > std::numeric_limits<float>::max())
         return Wrong(index, "a number", *v);
     return v->get<float>();
 }
@@ -97,7 +110,7 @@ ErrorOr<std::vector<int>> ArgIntList(const Json& args, size_t index) {
         return Wrong(index, "a list of whole numbers", *v);
     std::vector<int> out;
     for (const Json& e : *v) {
-        if (!e.is_number_integer())
+        if (!IsInt(e))
             return Wrong(index, "a list of whole numbers", *v);
         out.push_back(e.get<int>());
     }

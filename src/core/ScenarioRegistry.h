@@ -7,7 +7,11 @@
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace vh {
@@ -61,10 +65,68 @@ template <typename F> ScenarioRegistry::Fn NoArgs(F f) {
     };
 }
 
+namespace detail {
+
+template <typename T> ErrorOr<T> ReadArg(const Json& args, size_t index) {
+    if constexpr (std::is_same_v<T, int>)
+        return ArgInt(args, index);
+    else if constexpr (std::is_same_v<T, float>)
+        return ArgFloat(args, index);
+    else if constexpr (std::is_same_v<T, bool>)
+        return ArgBool(args, index);
+    else if constexpr (std::is_same_v<T, std::string>)
+        return ArgString(args, index);
+    else if constexpr (std::is_same_v<T, std::vector<int>>)
+        return ArgIntList(args, index);
+    else
+        static_assert(sizeof(T) == 0, "no script argument reader for this type");
+}
+
+template <typename R> Json ToScenarioValue(const R& value) {
+    if constexpr (std::is_enum_v<R>)
+        return Json(static_cast<int>(value));
+    else if constexpr (std::is_constructible_v<Json, const R&>)
+        return Json(value);
+    else
+        return ScenarioValue(value); // found by argument-dependent lookup: records give their own
+}
+
+template <typename R, typename... A, size_t... I>
+ErrorOr<Json> CallWith(R (*f)(A...), const Json& args, std::index_sequence<I...>) {
+    std::tuple<ErrorOr<std::decay_t<A>>...> read{ReadArg<std::decay_t<A>>(args, I)...};
+    std::optional<Error> error;
+    ((!error && std::get<I>(read).IsError() ? (void)(error = std::get<I>(read).GetError()) : (void)0), ...);
+    if (error)
+        return *error;
+    if constexpr (std::is_void_v<R>) {
+        f(std::get<I>(read).Value()...);
+        return Json();
+    } else {
+        return ToScenarioValue(f(std::get<I>(read).Value()...));
+    }
+}
+
+} // namespace detail
+
+// An entry for a static operation or getter: reads the script's arguments by the parameter types (int, float,
+// bool, std::string, std::vector<int>), calls it and answers what it returns (null for void), so
+//     r.AddQuery("PerkManager.GetTowerDamage", Call(&PerkManager::GetTowerDamage), "[towerID]");
+// is the whole entry. A returned record is turned into JSON by a `Json ScenarioValue(const Record&)` declared
+// before the call.
+template <typename R, typename... A> ScenarioRegistry::Fn Call(R (*f)(A...)) {
+    return [f](const Json& args) -> ErrorOr<Json> {
+        if (auto count = ArgCount(args, sizeof...(A), sizeof...(A)); count.IsError())
+            return count.ReleaseError();
+        return detail::CallWith(f, args, std::index_sequence_for<A...>{});
+    };
+}
+
 // Registration of each subsystem's entries, called by Default().
 void RegisterCoreScenarioOps(ScenarioRegistry& registry);
 void RegisterWaveScenarioOps(ScenarioRegistry& registry);
 void RegisterBuildingScenarioOps(ScenarioRegistry& registry);
 void RegisterPowerScenarioOps(ScenarioRegistry& registry);
+void RegisterUnitScenarioOps(ScenarioRegistry& registry);
+void RegisterUIScenarioOps(ScenarioRegistry& registry);
 
 } // namespace vh

@@ -5,6 +5,7 @@
 #include "core/Kelvo.h"
 #include "core/ResourceManager.h"
 #include "core/RunState.h"
+#include "platform/Application.h"
 #include "platform/Input.h"
 #include "platform/JsonText.h"
 #include "platform/Log.h"
@@ -359,6 +360,7 @@ ErrorOr<Json> RunScenario(const ScenarioOptions& options, std::ostream& out) {
 
     // A run starts from nothing: the databases, carried values and counters of an earlier run in this
     // process belonged to its world's RunState.
+    Application::ClearQuit();
     World world;
     world.random.Seed(options.seed);
     if (!options.contentDirectory.empty())
@@ -407,6 +409,9 @@ ErrorOr<Json> RunScenario(const ScenarioOptions& options, std::ostream& out) {
         if (options.until == ScenarioOptions::Until::Time && world.time.time + 1e-6f >= options.time)
             break;
         if (options.until == ScenarioOptions::Until::GameOver && GameControl::IsGameOver())
+            break;
+        // A quit button ends the run like it ends the game.
+        if (Application::IsQuitRequested())
             break;
         if (options.until != ScenarioOptions::Until::Frames && frame >= limit) {
             if (options.until == ScenarioOptions::Until::GameOver)

@@ -1,5 +1,6 @@
 // Content types of the first-person weapons.
 #include "core/GameTypes.h"
+#include "fps/FPSControl.h"
 #include "fps/FPSWeapon.h"
 #include "platform/assets/ContentRegistry.h"
 
@@ -16,7 +17,18 @@ void RegisterFPSTypes(ContentRegistry& r) {
         t.Field("shootPoints", &FPSWeapon::shootPoints);
         t.Field("stats", &FPSWeapon::stats);
         t.Field("currentAmmo", &FPSWeapon::currentAmmo);
+        t.Field("reloadSound", &FPSWeapon::reloadSound);
         t.Field("desp", &FPSWeapon::desp);
+    });
+    r.RegisterComponent<FPSControl>("FPSControl", [](TypeBuilder<FPSControl>& t) {
+        t.Field("recoilMode", &FPSControl::recoilMode);
+        t.Field("aimSensitivity", &FPSControl::aimSensitivity);
+        t.Field("unavailableIDList", &FPSControl::unavailableIDList);
+        t.Field("currentWeaponID", &FPSControl::currentWeaponID);
+        t.Field("weaponPivot", &FPSControl::weaponPivot);
+        t.Field("cameraPivot", &FPSControl::cameraPivot);
+        t.Field("camT", &FPSControl::camT);
+        t.Field("useTowerWeapon", &FPSControl::useTowerWeapon);
     });
     r.RegisterComponent<FPSWeaponDB>(
         "FPSWeaponDB", [](TypeBuilder<FPSWeaponDB>& t) { t.Field("weaponList", &FPSWeaponDB::weaponList); });

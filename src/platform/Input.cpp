@@ -368,9 +368,13 @@ void Input::BeginFrame() {
     if (!touches_.empty()) {
         const Touch& first = touches_.front();
         firstTouchDown_ = first.phase != TouchPhase::Ended && first.phase != TouchPhase::Canceled;
-        if (!touches_.empty()) {
-            mouseDelta_ += first.deltaPosition;
-            mousePosition_ = first.position;
+        mousePosition_ = first.position;
+        // A finger dragging feeds the pointer axes even while another finger holds a button still.
+        for (const Touch& t : touches_) {
+            if (t.deltaPosition.x != 0.0f || t.deltaPosition.y != 0.0f) {
+                mouseDelta_ += t.deltaPosition;
+                break;
+            }
         }
     }
 }

@@ -85,6 +85,9 @@ public:
     bool touchSupported = false;
     // Read by the named axes and buttons; the settings replace them.
     KeyBindings bindings;
+    // Set while the game wants the cursor hidden and the mouse captured (first-person view): the backend
+    // applies it while the window has focus, and pointer motion then arrives as relative deltas.
+    bool cursorLocked = false;
 
     // Feeding, from the backend or a script; applied in order at the next BeginFrame.
     void QueueMouseMove(Vector2 position);

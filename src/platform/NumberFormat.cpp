@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace vh {
@@ -84,6 +85,30 @@ std::string FormatFixed(double value, int decimals) {
     return std::string(out, m);
 }
 
+namespace {
+
+// The fewest digits that read back as the same float.
+std::string ShortestDigits(float value, bool fixed) {
+    char buffer[64];
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                fixed ? std::chars_format::fixed : std::chars_format::scientific);
+    return std::string(buffer, result.ptr);
+#else
+    // Standard libraries without floating-point to_chars: widen the precision until the text round-trips.
+    for (int digits = 0; digits < 60; ++digits) {
+        int n = std::snprintf(buffer, sizeof buffer, fixed ? "%.*f" : "%.*e", digits, static_cast<double>(value));
+        if (n > 0 && n < static_cast<int>(sizeof buffer) && std::strtof(buffer, nullptr) == value) {
+            return std::string(buffer, static_cast<size_t>(n));
+        }
+    }
+    std::snprintf(buffer, sizeof buffer, "%.9g", static_cast<double>(value));
+    return buffer;
+#endif
+}
+
+} // namespace
+
 std::string FormatDefault(float value) {
     if (std::isnan(value))
         return "NaN";
@@ -92,10 +117,7 @@ std::string FormatDefault(float value) {
     // Plain digits across the range players see; scientific ("1E+20") only for extreme magnitudes.
     float magnitude = std::fabs(value);
     bool plain = magnitude == 0.0f || (magnitude >= 1e-5f && magnitude < 1e15f);
-    char buffer[64];
-    auto result = plain ? std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed)
-                        : std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
-    std::string out(buffer, result.ptr);
+    std::string out = ShortestDigits(value, plain);
     if (!plain) {
         for (char& ch : out)
             ch = ch == 'e' ? 'E' : ch;

@@ -10,7 +10,8 @@
 //     StartRoutine(SpawnRoutine());
 #pragma once
 
-#include <coroutine>
+#include "platform/Coroutine.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <exception>

@@ -57,14 +57,15 @@ void AbilityManager::Init() {
     for (Ability* dbAbility : Kelvo::GetAbilityDBList()) {
         if (dbAbility->disableInAbilityManager)
             continue;
-        if (std::ranges::find(unavailableIDList, dbAbility->ID) != unavailableIDList.end())
+        if (std::find(unavailableIDList.begin(), unavailableIDList.end(), dbAbility->ID) != unavailableIDList.end())
             continue;
         abilityList.push_back(dbAbility->Clone());
         availableIDList.push_back(dbAbility->ID);
     }
     for (Ability* unlocked : PerkManager::GetUnlockedAbilityList()) {
         // A saved perk may unlock an ability the level already lists.
-        bool listed = std::ranges::any_of(abilityList, [unlocked](const Ability& a) { return a.ID == unlocked->ID; });
+        bool listed = std::any_of(abilityList.begin(), abilityList.end(),
+                                  [unlocked](const Ability& a) { return a.ID == unlocked->ID; });
         if (!listed)
             abilityList.push_back(unlocked->Clone());
     }

@@ -54,7 +54,7 @@ void PerkManager::Init() {
     perkList.clear();
     availableIDList.clear();
     for (Perk* dbPerk : Kelvo::GetPerkDBList()) {
-        if (std::ranges::find(unavailableIDList, dbPerk->ID) != unavailableIDList.end())
+        if (std::find(unavailableIDList.begin(), unavailableIDList.end(), dbPerk->ID) != unavailableIDList.end())
             continue;
         perkList.push_back(dbPerk->Clone());
         availableIDList.push_back(dbPerk->ID);
@@ -79,7 +79,7 @@ void PerkManager::Init() {
     // Saved purchases come back free of charge; IDs this level does not have stay listed, so they are saved
     // again.
     for (Perk& perk : perkList) {
-        if (std::ranges::find(purchasedIDList, perk.ID) != purchasedIDList.end())
+        if (std::find(purchasedIDList.begin(), purchasedIDList.end(), perk.ID) != purchasedIDList.end())
             _PurchasePerk(perk, false);
     }
 }
@@ -112,7 +112,7 @@ void PerkManager::LoadProgress() {
     int count = store->GetInt(kUnlockedPerkCountKey, 0);
     for (int i = 0; i < count; ++i) {
         int id = store->GetInt(kUnlockedPerkIDKey + std::to_string(i), -1);
-        if (id >= 0 && std::ranges::find(purchasedIDList, id) == purchasedIDList.end())
+        if (id >= 0 && std::find(purchasedIDList.begin(), purchasedIDList.end(), id) == purchasedIDList.end())
             purchasedIDList.push_back(id);
     }
 }
@@ -197,7 +197,7 @@ std::string PerkManager::_PurchasePerk(Perk& perk, bool useRsc) {
     if (!msg.empty())
         return msg;
 
-    if (std::ranges::find(purchasedIDList, perk.ID) == purchasedIDList.end())
+    if (std::find(purchasedIDList.begin(), purchasedIDList.end(), perk.ID) == purchasedIDList.end())
         purchasedIDList.push_back(perk.ID);
     SaveProgress();
     Kelvo::OnPerkPurchased(&perk);
@@ -298,7 +298,7 @@ void SetPrefabID(PerkAbilityModifier& m, int id) {
 
 template <typename M> void AddToSpecific(std::vector<M>& list, const Perk& perk) {
     for (int id : perk.itemIDList) {
-        auto it = std::ranges::find_if(list, [id](const M& m) { return PrefabID(m) == id; });
+        auto it = std::find_if(list.begin(), list.end(), [id](const M& m) { return PrefabID(m) == id; });
         if (it == list.end()) {
             M m;
             SetPrefabID(m, id);

@@ -1,11 +1,54 @@
-// Content types of the presentation effects: the level's audio manager and the small sound components.
+// Content types of the level's look and sound: models on towers and creeps, the scenery of a level, the
+// audio manager and the small sound components.
 #include "core/GameTypes.h"
 #include "platform/assets/ContentRegistry.h"
 #include "presentation/AudioManager.h"
+#include "presentation/BGStar.h"
+#include "presentation/CombineMesh.h"
+#include "presentation/CreepModel.h"
+#include "presentation/FrameRate.h"
+#include "presentation/Hover.h"
+#include "presentation/LevelScenery.h"
+#include "presentation/RandomRotate.h"
+#include "presentation/RotateYaxis.h"
+#include "presentation/RscTowerPump.h"
+#include "presentation/SelfDeactivator.h"
+#include "presentation/ShadowCreep.h"
+#include "presentation/TextureScroll.h"
+#include "presentation/TowerModel.h"
+#include "presentation/changLineMaterial.h"
 
 namespace vh {
 
+void TowerModel::Describe(TypeBuilder<TowerModel>& t) {
+    t.Field("look", &TowerModel::look);
+    t.Field("scale", &TowerModel::scale);
+}
+
+void CreepModel::Describe(TypeBuilder<CreepModel>& t) {
+    t.Field("look", &CreepModel::look);
+    t.Field("scale", &CreepModel::scale);
+    t.Field("tint", &CreepModel::tint);
+}
+
+void LevelScenery::Describe(TypeBuilder<LevelScenery>& t) {
+    t.Field("seed", &LevelScenery::seed);
+    t.Field("margin", &LevelScenery::margin);
+    t.Field("propCount", &LevelScenery::propCount);
+    t.Field("roadWidth", &LevelScenery::roadWidth);
+    t.Field("padHeight", &LevelScenery::padHeight);
+    t.Field("showBuildGrid", &LevelScenery::showBuildGrid);
+}
+
 void RegisterPresentationTypes(ContentRegistry& r) {
+    r.RegisterEnum<_TowerLook>(
+        "_TowerLook",
+        {{"Auto", -1}, {"Cannon", 0}, {"Quake", 1}, {"Beacon", 2}, {"Mint", 3}, {"Mine", 4}, {"Barricade", 5}});
+    r.RegisterEnum<_CreepLook>(
+        "_CreepLook", {{"Auto", -1}, {"Ground", 0}, {"Flying", 1}, {"Armoured", 2}, {"Shielded", 3}, {"Boss", 4}});
+    r.RegisterComponent<TowerModel>("TowerModel", &TowerModel::Describe);
+    r.RegisterComponent<CreepModel>("CreepModel", &CreepModel::Describe);
+    r.RegisterComponent<LevelScenery>("LevelScenery", &LevelScenery::Describe);
     r.RegisterComponent<AudioManager>("AudioManager", [](TypeBuilder<AudioManager>& t) {
         t.Field("dontDestroyOnLoad", &AudioManager::dontDestroyOnLoad);
         t.Field("musicList", &AudioManager::musicList);
@@ -37,6 +80,39 @@ void RegisterPresentationTypes(ContentRegistry& r) {
     });
     r.RegisterComponent<ButtonSound>("ButtonSound",
                                      [](TypeBuilder<ButtonSound>& t) { t.Field("sound", &ButtonSound::sound); });
+
+    r.RegisterEnum<_Axis>("_Axis", {{"X", 0}, {"Y", 1}, {"Z", 2}});
+    r.RegisterComponent<SelfDeactivator>("SelfDeactivator", [](TypeBuilder<SelfDeactivator>& t) {
+        t.Field("useObjectPool", &SelfDeactivator::useObjectPool);
+        t.Field("duration", &SelfDeactivator::duration);
+    });
+    r.RegisterComponent<RandomRotate>("RandomRotate", [](TypeBuilder<RandomRotate>& t) {
+        t.Field("rotateAxis", &RandomRotate::rotateAxis);
+        t.Field("min", &RandomRotate::min);
+        t.Field("max", &RandomRotate::max);
+    });
+    r.RegisterComponent<RotateYaxis>("RotateYaxis",
+                                     [](TypeBuilder<RotateYaxis>& t) { t.Field("speed", &RotateYaxis::speed); });
+    r.RegisterComponent<Hover>("Hover");
+    r.RegisterComponent<RscTowerPump>("RscTowerPump", [](TypeBuilder<RscTowerPump>& t) {
+        t.Field("speed", &RscTowerPump::speed);
+        t.Field("mag", &RscTowerPump::mag);
+    });
+    r.RegisterComponent<ShadowCreep>("ShadowCreep", [](TypeBuilder<ShadowCreep>& t) {
+        t.Field("FatherShadow", &ShadowCreep::FatherShadow);
+        t.Field("FlyHight", &ShadowCreep::FlyHight);
+    });
+    r.RegisterComponent<TextureScroll>("TextureScroll", [](TypeBuilder<TextureScroll>& t) {
+        t.Field("uvAnimationRate", &TextureScroll::uvAnimationRate);
+        t.Field("uvOffset", &TextureScroll::uvOffset);
+    });
+    r.RegisterComponent<changLineMaterial>("changLineMaterial", [](TypeBuilder<changLineMaterial>& t) {
+        t.Field("LineTime", &changLineMaterial::LineTime);
+    });
+    r.RegisterComponent<CombineMesh>("CombineMesh");
+    r.RegisterComponent<BGStar>("BGStar");
+    r.RegisterComponent<FrameRate>(
+        "FrameRate", [](TypeBuilder<FrameRate>& t) { t.Field("updateInterval", &FrameRate::updateInterval); });
 }
 
 } // namespace vh

@@ -1,12 +1,15 @@
-// Tower-type shots: flight of projectiles, missiles, beams and effects, and the hit on one unit or an area.
+// Shots: flight of projectiles, missiles, beams and effects and their hit on one unit or an area; and the
+// first-person shots that fly along the aim and hit whatever they meet.
 #include "shots/ShootObject.h"
 
 #include "core/Kelvo.h"
 #include "core/ObjectPoolManager.h"
+#include "fps/FPSWeapon.h"
 #include "platform/Mathf.h"
 #include "platform/World.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/SphereCollider.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/render/TrailRenderer.h"
 #include "units/Unit.h"
@@ -22,6 +25,15 @@ void SpawnEffect(const Ref<SceneObject>& effect, Vector3 pos, Quaternion rot, bo
         ObjectPoolManager::Spawn(e, pos, rot, timed ? duration : -1.0f);
 }
 
+// What first-person shots can meet: everything but other shots, which fly through each other.
+LayerMask FPSCastMask() {
+    return ~LayerMask::Layer(Kelvo::GetLayerShootObject());
+}
+
+Unit* UnitOn(Collider* c) {
+    return c ? c->sceneObject().GetComponent<Unit>() : nullptr;
+}
+
 } // namespace
 
 void ShootObject::Awake() {
@@ -34,6 +46,19 @@ void ShootObject::Awake() {
     }
     for (TrailRenderer* t : sceneObject().GetComponentsInChildren<TrailRenderer>(true))
         trailList.push_back(t);
+    if (type == _ShootObjectType::FPSProjectile) {
+        auto* sphere = sceneObject().GetComponent<SphereCollider>();
+        if (!sphere) {
+            sphere = sceneObject().AddComponent<SphereCollider>();
+            sphere->SetRadius(0.15f);
+        }
+        // Its hit comes from the contact, so it must report contacts with solid colliders too.
+        sphere->SetIsTrigger(true);
+        // The cast should be as wide as the collider really is, scale included.
+        Vector3 scale = transform().lossyScale();
+        hitRadius =
+            sphere->radius() * Mathf::Max(std::fabs(scale.x), Mathf::Max(std::fabs(scale.y), std::fabs(scale.z)));
+    }
     for (const Ref<SceneObject>* effect : {&shootEffect, &hitEffect, &destroyEffect}) {
         if (SceneObject* e = effect->Get())
             ObjectPoolManager::New(e, 2);
@@ -244,6 +269,135 @@ void ShootObject::Hit() {
         }
     }
     ObjectPoolManager::Unspawn(&sceneObject());
+}
+
+void ShootObject::ShootFPS(const AttackInstance& attInst, Transform* sp) {
+    shootPoint = sp;
+    if (sp)
+        transform().SetRotation(sp->rotation());
+    ShootEffect();
+    attInstance = attInst;
+    hit = false;
+    switch (type) {
+    case _ShootObjectType::FPSProjectile:
+        StartRoutine(FPSProjectileRoutine());
+        break;
+    case _ShootObjectType::FPSBeam:
+        StartRoutine(FPSBeamRoutine(sp));
+        break;
+    case _ShootObjectType::FPSEffect:
+        StartRoutine(FPSEffectRoutine());
+        break;
+    default:
+        // Tower types need a target; fired by hand they would never land.
+        ObjectPoolManager::Unspawn(&sceneObject());
+        break;
+    }
+}
+
+Routine ShootObject::FPSProjectileRoutine() {
+    Transform& t = transform();
+    const float launchTime = world().time.time;
+    while (true) {
+        const float step = world().time.fixedDeltaTime;
+        float s = speed * step;
+        RaycastHit cast;
+        if (Physics::Get(world()).SphereCast(t.position(), hitRadius, t.forward(), cast, s, FPSCastMask()))
+            s = cast.distance + hitRadius; // into what it met, so the contact reports it
+        t.Translate(Vector3::forward() * s, Space::Self);
+        if (world().time.time - launchTime > 5.0f) {
+            ObjectPoolManager::Unspawn(&sceneObject());
+            co_return;
+        }
+        co_await WaitFixedStep();
+    }
+}
+
+void ShootObject::OnTriggerEnter(Collider& other) {
+    if (type != _ShootObjectType::FPSProjectile || hit)
+        return;
+    hit = true;
+    Vector3 here = transform().position();
+    attInstance.impactPoint = here;
+    FPSHit(UnitOn(&other), here);
+    HitEffect(here);
+    ObjectPoolManager::Unspawn(&sceneObject());
+}
+
+Routine ShootObject::FPSBeamRoutine(Ref<Transform> sp) {
+    // Parented to the muzzle, the beam sweeps with the aim.
+    if (Transform* muzzle = sp.Get())
+        transform().SetParent(muzzle, true);
+    float elapsed = 0.0f;
+    while (elapsed < beamDuration) {
+        Transform& t = transform();
+        RaycastHit cast;
+        float length = 9999.0f;
+        if (Physics::Get(world()).SphereCast(t.position(), hitRadius, t.forward(), cast, Physics::kInfinity,
+                                             FPSCastMask())) {
+            length = cast.distance;
+            // Only the first thing the beam meets takes the hit, however far it sweeps afterwards.
+            if (!hit) {
+                hit = true;
+                attInstance.impactPoint = cast.point;
+                FPSHit(UnitOn(cast.collider), cast.point);
+                HitEffect(cast.point);
+            }
+        }
+        for (Ref<LineRenderer>& l : lineList) {
+            if (LineRenderer* line = l.Get()) {
+                line->useWorldSpace = false;
+                if (line->positionCount() < 2)
+                    line->SetPositionCount(2);
+                line->SetPosition(0, Vector3::zero());
+                line->SetPosition(1, Vector3(0.0f, 0.0f, length));
+            }
+        }
+        co_await WaitFixedStep();
+        elapsed += world().time.fixedDeltaTime;
+    }
+    transform().SetParent(nullptr, true);
+    ObjectPoolManager::Unspawn(&sceneObject());
+}
+
+Routine ShootObject::FPSEffectRoutine() {
+    co_await WaitSeconds(0.05f);
+    Transform& t = transform();
+    RaycastHit cast;
+    if (Physics::Get(world()).SphereCast(t.position(), hitRadius * 0.5f, t.forward(), cast, Physics::kInfinity,
+                                         FPSCastMask())) {
+        hit = true;
+        attInstance.impactPoint = cast.point;
+        FPSHit(UnitOn(cast.collider), cast.point);
+        HitEffect(cast.point);
+    }
+    co_await WaitSeconds(0.1f);
+    ObjectPoolManager::Unspawn(&sceneObject());
+}
+
+void ShootObject::FPSHit(Unit* hitUnit, Vector3 hitPoint) {
+    FPSWeapon* weapon = attInstance.srcWeapon.Get();
+    float aoe = weapon ? weapon->GetAOERange() : 0.0f;
+    if (aoe > 0.0f) {
+        LayerMask creeps = LayerMask::Layer(Kelvo::GetLayerCreep()) | LayerMask::Layer(Kelvo::GetLayerCreepF());
+        for (Collider* c : Physics::Get(world()).OverlapSphere(hitPoint, aoe, creeps)) {
+            Unit* u = UnitOn(c);
+            if (!u || u->destroyed)
+                continue;
+            AttackInstance blast;
+            blast.srcWeapon = weapon;
+            blast.tgtUnit = u;
+            blast.impactPoint = hitPoint;
+            blast.Process();
+            u->ApplyEffect(blast);
+        }
+        return;
+    }
+    if (!hitUnit || !hitUnit->isCreep || hitUnit->destroyed)
+        return;
+    attInstance.tgtUnit = hitUnit;
+    attInstance.Process();
+    hitUnit->ApplyEffect(attInstance);
 }
 
 void ShootObject::ShootEffect() {

@@ -12,6 +12,7 @@
 
 namespace vh {
 
+class Collider;
 class LineRenderer;
 class TrailRenderer;
 class Unit;
@@ -63,8 +64,14 @@ public:
     void Shoot(const AttackInstance& attInst, Transform* sp);
     float GetMaxShootRange() const;
     float GetMaxShootAngle() const;
+    // Fires a first-person shot along the muzzle's aim; no target is involved.
+    void ShootFPS(const AttackInstance& attInst, Transform* sp);
     // Delivers a tower-type shot at targetPos.
     void Hit();
+    // Delivers a first-person shot: an area around the point for a weapon with an area range, otherwise the
+    // carried attack on the creep that was hit. Anything else takes nothing.
+    void FPSHit(Unit* hitUnit, Vector3 hitPoint);
+    void OnTriggerEnter(Collider& other) override;
     void ShootEffect();
     void HitEffect(Vector3 tgtPos);
     void DestroyEffect(Vector3 tgtPos);
@@ -75,6 +82,9 @@ private:
     Routine MissileSpeedRoutine();
     Routine BeamRoutine();
     Routine EffectRoutine();
+    Routine FPSProjectileRoutine();
+    Routine FPSBeamRoutine(Ref<Transform> sp);
+    Routine FPSEffectRoutine();
     void RefreshTargetPos();
 };
 

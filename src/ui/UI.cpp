@@ -5,6 +5,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/SpriteLibrary.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UIEventSystem.h"
 
@@ -32,6 +33,11 @@ SceneObject* UI::Clone(SceneObject* srcObj, const std::string& name, Vector3 pos
         r->Sync();
     }
     return copy;
+}
+
+void UI::SetIcon(Image* image, const std::string& sprite) {
+    if (image && SpriteLibrary::IsKnown(sprite))
+        image->sprite = sprite;
 }
 
 void UIItemCallback::OnPointerEnter(const PointerEventData&) {

@@ -27,6 +27,8 @@ public:
     // A copy of `srcObj` under the same parent, at its local position plus `posOffset`, local scale 1,
     // named `name` (the source's name when empty).
     static SceneObject* Clone(SceneObject* srcObj, const std::string& name = "", Vector3 posOffset = {});
+    // Puts an item's icon on an image; a name the sprite library cannot draw keeps the authored sprite.
+    static void SetIcon(Image* image, const std::string& sprite);
 };
 
 using Callback = std::function<void(SceneObject*)>;

@@ -106,8 +106,7 @@ void UIAbilityButton::Start() {
                                  : UIButton::Clone(buttonTemplate.Get(), "AbilityButton" + std::to_string(i + 1));
         if (!button.rootObj)
             break;
-        if (Image* icon = button.imgIcon.Get())
-            icon->sprite = abilities[i]->icon;
+        UI::SetIcon(button.imgIcon.Get(), abilities[i]->icon);
         UIButton::SetShown(button.imgHighlight, false);
         if (Text* label = button.label.Get())
             label->text = abilities[i]->usedRemained > 0 ? std::to_string(abilities[i]->usedRemained) : "";
@@ -267,8 +266,7 @@ void UIAbilityButton::OnNewAbility(Ability* ability) {
         UIButton::Clone(buttonList.front().rootObj.Get(), "AbilityButton" + std::to_string(buttonList.size() + 1));
     if (!button.rootObj)
         return;
-    if (Image* icon = button.imgIcon.Get())
-        icon->sprite = ability->icon;
+    UI::SetIcon(button.imgIcon.Get(), ability->icon);
     if (Text* label = button.label.Get())
         label->text = ability->usedRemained > 0 ? std::to_string(ability->usedRemained) : "";
     if (Text* name = button.labelAlt.Get())

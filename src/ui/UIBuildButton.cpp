@@ -66,8 +66,7 @@ void UIBuildButton::Start() {
                                  : UIButton::Clone(buttonTemplate.Get(), "BuildButton" + std::to_string(i + 1));
         if (!button.rootObj)
             break;
-        if (Image* icon = button.imgIcon.Get())
-            icon->sprite = towers[i]->iconSprite;
+        UI::SetIcon(button.imgIcon.Get(), towers[i]->iconSprite);
         if (Text* label = button.label.Get())
             label->text = towers[i]->unitName;
         UIButton::SetShown(button.imgHighlight, false);
@@ -100,8 +99,7 @@ void UIBuildButton::Start() {
                                : UIObject::Clone(tooltipRscTemplate.Get(), "Rsc" + std::to_string(i + 1));
         if (!item.rootObj)
             break;
-        if (Image* icon = item.imgIcon.Get())
-            icon->sprite = resources[i].icon;
+        UI::SetIcon(item.imgIcon.Get(), resources[i].icon);
         if (Text* label = item.label.Get())
             label->text = std::to_string(resources[i].value);
         tooltipRscItemList.push_back(item);
@@ -313,8 +311,7 @@ void UIBuildButton::OnNewBuildableTower(UnitTower* tower) {
     UIButton button = UIButton::Clone(buttonTemplate.Get(), "BuildButton" + std::to_string(buttonList.size() + 1));
     if (!button.rootObj)
         return;
-    if (Image* icon = button.imgIcon.Get())
-        icon->sprite = tower->iconSprite;
+    UI::SetIcon(button.imgIcon.Get(), tower->iconSprite);
     if (Text* label = button.label.Get())
         label->text = tower->unitName;
     Wire(button, true);

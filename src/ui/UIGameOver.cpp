@@ -4,6 +4,7 @@
 #include "platform/SceneObject.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Text.h"
+#include "ui/UI.h"
 #include "ui/UIMainControl.h"
 
 namespace vh {
@@ -17,10 +18,16 @@ void UIGameOver::Awake() {
     // The panel listens for the end of the game while it is in the scene, also while hidden, so it
     // subscribes here instead of OnEnable.
     victoryToken_ = UIMainControl::OnVictory.Subscribe([this](bool won) { _Show(won); });
+    auto wire = [this](const Ref<SceneObject>& o, void (UIGameOver::*fn)()) {
+        if (SceneObject* obj = o.Get())
+            UIObject(obj).SetCallback(
+                nullptr, nullptr, [this, fn](SceneObject*, int) { (this->*fn)(); }, nullptr);
+    };
+    wire(buttonNext, &UIGameOver::OnNextButton);
+    wire(butRestartObj, &UIGameOver::OnRestartButton);
+    wire(butMenuObj, &UIGameOver::OnMenuButton);
     sceneObject().SetActive(false);
 }
-
-void UIGameOver::OnEnable() {}
 
 void UIGameOver::OnDestroy() {
     victoryToken_.Reset();

@@ -12,9 +12,10 @@ public:
     Ref<Text> lbTitle;
     Ref<SceneObject> buttonNext;
     static inline UIGameOver* instance = nullptr;
+    Ref<SceneObject> butRestartObj;
+    Ref<SceneObject> butMenuObj;
 
     void Awake() override;
-    void OnEnable() override;
     void OnDestroy() override;
 
     static void Show(bool won);

@@ -2,6 +2,7 @@
 
 #include "core/GameControl.h"
 #include "platform/ui/CanvasGroup.h"
+#include "ui/UI.h"
 #include "ui/UIMainControl.h"
 
 namespace vh {
@@ -12,6 +13,17 @@ void UIPauseMenu::Awake() {
     if (CanvasGroup* g = canvasGroup.Get())
         g->alpha = 0.0f;
     Park(kParkedAbove);
+}
+
+void UIPauseMenu::Start() {
+    auto wire = [this](const Ref<SceneObject>& o, void (UIPauseMenu::*fn)()) {
+        if (SceneObject* obj = o.Get())
+            UIObject(obj).SetCallback(
+                nullptr, nullptr, [this, fn](SceneObject*, int) { (this->*fn)(); }, nullptr);
+    };
+    wire(butResumeObj, &UIPauseMenu::OnResumeButton);
+    wire(butRestartObj, &UIPauseMenu::OnRestartButton);
+    wire(butMenuObj, &UIPauseMenu::OnMenuButton);
 }
 
 void UIPauseMenu::OnDestroy() {

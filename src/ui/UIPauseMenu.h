@@ -8,8 +8,12 @@ namespace vh {
 class UIPauseMenu : public UIPanel {
 public:
     static inline UIPauseMenu* instance = nullptr;
+    Ref<SceneObject> butResumeObj;
+    Ref<SceneObject> butRestartObj;
+    Ref<SceneObject> butMenuObj;
 
     void Awake() override;
+    void Start() override;
     void OnDestroy() override;
 
     static void Show();

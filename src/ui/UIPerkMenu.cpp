@@ -80,8 +80,7 @@ void UIPerkMenu::Start() {
                                      : UIPerkItem::Clone(perkItemTemplate.Get(), "PerkButton" + std::to_string(i + 1));
             if (!item.rootObj)
                 break;
-            if (Image* icon = item.imgIcon.Get())
-                icon->sprite = perks[i]->icon;
+            UI::SetIcon(item.imgIcon.Get(), perks[i]->icon);
             if (Text* label = item.label.Get())
                 label->text = perks[i]->name;
             item.perkID = perks[i]->ID;
@@ -112,8 +111,7 @@ void UIPerkMenu::Start() {
                                : UIObject::Clone(rscItemTemplate.Get(), "Rsc" + std::to_string(i + 1));
         if (!item.rootObj)
             break;
-        if (Image* icon = item.imgIcon.Get())
-            icon->sprite = resources[i].icon;
+        UI::SetIcon(item.imgIcon.Get(), resources[i].icon);
         if (Text* label = item.label.Get())
             label->text.clear();
         rscItemList.push_back(item);

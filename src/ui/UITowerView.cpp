@@ -111,8 +111,7 @@ void UITowerView::Start() {
                                : UIObject::Clone(rscItemTemplate.Get(), "Rsc" + std::to_string(i + 1));
         if (!item.rootObj)
             break;
-        if (Image* icon = item.imgRoot.Get())
-            icon->sprite = resources[i].icon;
+        UI::SetIcon(item.imgRoot.Get(), resources[i].icon);
         if (Text* label = item.label.Get())
             label->text = std::to_string(resources[i].value);
         rscItemList.push_back(item);

@@ -132,11 +132,18 @@ void RegisterUITypes(ContentRegistry& r) {
         t.Base<UIPanel>();
         t.Field("touchMode", &UIFPS::touchMode);
     });
-    r.RegisterComponent<UIPauseMenu>("UIPauseMenu", [](TypeBuilder<UIPauseMenu>& t) { t.Base<UIPanel>(); });
+    r.RegisterComponent<UIPauseMenu>("UIPauseMenu", [](TypeBuilder<UIPauseMenu>& t) {
+        t.Base<UIPanel>();
+        t.Field("butResumeObj", &UIPauseMenu::butResumeObj);
+        t.Field("butRestartObj", &UIPauseMenu::butRestartObj);
+        t.Field("butMenuObj", &UIPauseMenu::butMenuObj);
+    });
     r.RegisterComponent<UIGameOver>("UIGameOver", [](TypeBuilder<UIGameOver>& t) {
         t.Base<UIPanel>();
         t.Field("lbTitle", &UIGameOver::lbTitle);
         t.Field("buttonNext", &UIGameOver::buttonNext);
+        t.Field("butRestartObj", &UIGameOver::butRestartObj);
+        t.Field("butMenuObj", &UIGameOver::butMenuObj);
     });
     r.RegisterComponent<UIMessage>("UIMessage", [](TypeBuilder<UIMessage>& t) {
         t.Field("messageObj", &UIMessage::messageObj);

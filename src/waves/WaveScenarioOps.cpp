@@ -2,6 +2,7 @@
 #include "core/ScenarioRegistry.h"
 #include "platform/World.h"
 #include "units/UnitCreep.h"
+#include "waves/PathTD.h"
 #include "waves/SpawnManager.h"
 
 namespace vh {
@@ -18,6 +19,39 @@ void RegisterWaveScenarioOps(ScenarioRegistry& r) {
     r.AddQuery("SpawnManager.IsAllWaveCleared", NoArgs([] { return Json(SpawnManager::IsAllWaveCleared()); }));
     r.AddQuery("SpawnManager.AutoStart", NoArgs([] { return Json(SpawnManager::AutoStart()); }));
     r.AddQuery("SpawnManager.GetAutoStartDelay", NoArgs([] { return Json(SpawnManager::GetAutoStartDelay()); }));
+    // [waveIndex] -> the wave's gains and state and each of its groups: creep, count, spacing, delay, route.
+    r.AddQuery(
+        "SpawnManager.GetWave",
+        [](const Json& args) -> ErrorOr<Json> {
+            VH_TRY(ArgCount(args, 1, 1));
+            const int index = VH_TRY(ArgInt(args, 0));
+            SpawnManager* sm = SpawnManager::instance;
+            if (!sm)
+                return MakeError("the scene has no SpawnManager");
+            if (index < 0 || index >= static_cast<int>(sm->waveList.size()))
+                return MakeError("argument 1: no wave at index " + std::to_string(index) + " (the level has " +
+                                 std::to_string(sm->waveList.size()) + " so far)");
+            const Wave& wave = sm->waveList[static_cast<size_t>(index)];
+            Json groups = Json::array();
+            for (const SubWave& g : wave.subWaveList) {
+                SceneObject* unit = g.unit.Get();
+                PathTD* path = g.path.Get();
+                groups.push_back({{"unit", unit ? Json(unit->name) : Json()},
+                                  {"count", g.count},
+                                  {"interval", g.interval},
+                                  {"delay", g.delay},
+                                  {"path", path ? Json(path->sceneObject().name) : Json()},
+                                  {"overrideHP", g.overrideHP},
+                                  {"overrideShield", g.overrideShield},
+                                  {"overrideMoveSpd", g.overrideMoveSpd}});
+            }
+            return Json{{"waveID", wave.waveID},       {"subWaveList", groups},
+                        {"lifeGain", wave.lifeGain},   {"energyGain", wave.energyGain},
+                        {"scoreGain", wave.scoreGain}, {"rscGainList", wave.rscGainList},
+                        {"duration", wave.duration},   {"spawned", wave.spawned},
+                        {"cleared", wave.cleared},     {"activeUnitCount", wave.activeUnitCount}};
+        },
+        "[waveIndex]");
     // The creeps crossing a walkable platform now, each with its position and its route across.
     r.AddQuery("UnitCreep.GetCrossingRoutes", NoArgs([] {
                    Json out = Json::array();

@@ -34,9 +34,9 @@ void RegisterWaveTypes(ContentRegistry& r) {
     });
     r.RegisterRecord<SubWave>("SubWave", [](TypeBuilder<SubWave>& t) {
         t.Field("unit", &SubWave::unit);
-        t.Field("count", &SubWave::count);
-        t.Field("interval", &SubWave::interval);
-        t.Field("delay", &SubWave::delay);
+        t.NonNegative("count", &SubWave::count);
+        t.NonNegative("interval", &SubWave::interval);
+        t.NonNegative("delay", &SubWave::delay);
         t.Field("path", &SubWave::path);
         t.Field("overrideHP", &SubWave::overrideHP);
         t.Field("overrideShield", &SubWave::overrideShield);
@@ -53,7 +53,7 @@ void RegisterWaveTypes(ContentRegistry& r) {
         t.Field("energyGain", &Wave::energyGain);
         t.Field("scoreGain", &Wave::scoreGain);
         t.Field("rscGainList", &Wave::rscGainList);
-        t.Field("duration", &Wave::duration);
+        t.NonNegative("duration", &Wave::duration);
     });
     r.RegisterRecord<ProceduralVariable>("ProceduralVariable", [](TypeBuilder<ProceduralVariable>& t) {
         t.Field("startValue", &ProceduralVariable::startValue);
@@ -74,8 +74,8 @@ void RegisterWaveTypes(ContentRegistry& r) {
     });
     r.RegisterRecord<WaveGenerator>("WaveGenerator", [](TypeBuilder<WaveGenerator>& t) {
         t.Field("similarSubWave", &WaveGenerator::similarSubWave);
-        t.Field("waveSpacingTimeMin", &WaveGenerator::waveSpacingTimeMin);
-        t.Field("waveSpacingTimeMax", &WaveGenerator::waveSpacingTimeMax);
+        t.NonNegative("waveSpacingTimeMin", &WaveGenerator::waveSpacingTimeMin);
+        t.NonNegative("waveSpacingTimeMax", &WaveGenerator::waveSpacingTimeMax);
         t.Field("subWaveCount", &WaveGenerator::subWaveCount);
         t.Field("unitCount", &WaveGenerator::unitCount);
         t.Field("pathList", &WaveGenerator::pathList);
@@ -88,7 +88,7 @@ void RegisterWaveTypes(ContentRegistry& r) {
         t.Field("spawnLimit", &SpawnManager::spawnLimit);
         t.Field("allowSkip", &SpawnManager::allowSkip);
         t.Field("autoStart", &SpawnManager::autoStart);
-        t.Field("autoStartDelay", &SpawnManager::autoStartDelay);
+        t.NonNegative("autoStartDelay", &SpawnManager::autoStartDelay);
         t.Field("procedurallyGenerateWave", &SpawnManager::procedurallyGenerateWave);
         t.Field("defaultPath", &SpawnManager::defaultPath);
         t.Field("waveList", &SpawnManager::waveList);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -174,6 +175,29 @@ TEST(CommandLineTest, RunListNamesEveryOperationAndQuery) {
     for (const char* name : {"operations", "queries", "  GameControl.GainLife", "  BuildManager.BuildTower",
                              "  ResourceManager.GetResourceList", "  SpawnManager.GetCurrentWaveID"})
         EXPECT_NE(r.output.find(name), std::string::npos) << name << "\n" << r.output;
+}
+
+// The game reads its settings at start: a broken file stops it, and check-content reports it, both naming
+// the file and the field.
+TEST(CommandLineTest, BrokenSettingsStopTheGameAndFailTheContentCheck) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / "vh-cli-broken-settings";
+    fs::remove_all(dir);
+    fs::copy(fs::path(VH_SOURCE_DIR) / "content", dir, fs::copy_options::recursive);
+    {
+        std::ifstream in(dir / "settings.json");
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        text.replace(text.find("\"port\": 443"), 11, "\"port\": 0");
+        std::ofstream(dir / "settings.json") << text;
+    }
+    RunResult game = RunGame("--headless --frames 2", "VH_CONTENT_DIR=\"" + dir.string() + "\" ");
+    EXPECT_EQ(game.exitCode, 1) << game.output;
+    EXPECT_NE(game.output.find("settings.json: /network/port: must be from 1 to 65535"), std::string::npos)
+        << game.output;
+    RunResult check = RunGame("check-content \"" + dir.string() + "\"");
+    EXPECT_EQ(check.exitCode, 1) << check.output;
+    EXPECT_NE(check.output.find("settings.json: /network/port"), std::string::npos) << check.output;
+    fs::remove_all(dir);
 }
 
 } // namespace

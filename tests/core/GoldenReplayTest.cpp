@@ -38,8 +38,8 @@ Replay Play() {
     return {summary.IsError() ? Json() : summary.Value(), log.str()};
 }
 
-// Re-pinned when the level gained its camera, listener and audio manager (their objects shift instance ids).
-constexpr uint64_t kPinnedLogHash = 10858315596640819495ull;
+// Moved when the level gained its camera, listener and audio manager: their objects shift instance ids.
+constexpr uint64_t kPinnedLogHash = 5876052882491058347ull;
 
 TEST(GoldenReplayTest, TheDefenceLevelIsWonAndItsLogMatchesThePinnedHash) {
     Replay a = Play();

@@ -2,6 +2,7 @@
 
 #include "platform/World.h"
 #include "platform/assets/Resources.h"
+#include "platform/services/Settings.h"
 
 #include <algorithm>
 
@@ -59,6 +60,14 @@ ContentCheckReport CheckContent(const ContentRegistry& registry, const std::file
         Resources& resources = Resources::Install(world, registry, contentDirectory);
         std::string path = std::filesystem::relative(file, resourceFolder, ec).replace_extension().generic_string();
         auto loaded = resources.Load(path);
+        if (loaded.IsError())
+            report.refused.push_back(loaded.GetError().message);
+    }
+    // The game refuses to start on a broken settings file, so it is checked with the rest.
+    std::filesystem::path settings = contentDirectory / "settings.json";
+    if (std::filesystem::exists(settings, ec)) {
+        ++report.files;
+        auto loaded = LoadSettings(settings);
         if (loaded.IsError())
             report.refused.push_back(loaded.GetError().message);
     }

@@ -187,10 +187,13 @@ SceneObject* ContentLoader::BuildObject(const Json& j, const std::string& pointe
         (*onRoot)(*object);
 
     if (auto it = j.find("name"); it != j.end()) {
-        if (it->is_string())
+        std::string fault = it->is_string()
+                                ? content::TextFault(*it->get_ptr<const std::string*>(), content::kMaxNameBytes)
+                                : "expected a text, got " + Describe(*it);
+        if (fault.empty())
             object->name = it->get<std::string>();
         else
-            Fault(ChildPointer(pointer, "name"), "expected a text, got " + Describe(*it));
+            Fault(ChildPointer(pointer, "name"), fault);
     }
     if (auto it = j.find("id"); it != j.end()) {
         std::string at = ChildPointer(pointer, "id");

@@ -74,10 +74,21 @@ std::vector<std::string> ContentRegistry::ComponentNames() const {
 namespace content {
 
 std::string Describe(const Json& value) {
+    // A long text is cut before printing, so a huge value costs no more than a short one.
+    if (value.is_string() && value.get_ref<const std::string&>().size() > 40)
+        return Describe(Json(value.get_ref<const std::string&>().substr(0, 40)));
     std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
     if (text.size() > 40)
         text = text.substr(0, 37) + "...";
     return text;
+}
+
+std::string TextFault(const std::string& text, size_t maxBytes) {
+    if (text.size() > maxBytes)
+        return "the text is longer than " + std::to_string(maxBytes) + " bytes (" + std::to_string(text.size()) + ")";
+    if (text.find('\0') != std::string::npos)
+        return "the text contains a NUL byte";
+    return "";
 }
 
 std::string ChildPointer(const std::string& pointer, std::string_view key) {
@@ -240,6 +251,11 @@ void content::Value<bool>::Load(const Json& j, bool& out, LoadContext& ctx, cons
 void content::Value<std::string>::Load(const Json& j, std::string& out, LoadContext& ctx, const std::string& p) {
     if (!j.is_string()) {
         ctx.Fault(p, "expected a text, got " + Describe(j));
+        return;
+    }
+    if (std::string fault = content::TextFault(j.get_ref<const std::string&>(), content::kMaxTextBytes);
+        !fault.empty()) {
+        ctx.Fault(p, fault);
         return;
     }
     out = j.get<std::string>();

@@ -121,6 +121,8 @@ public:
 
     // M may be a member of a base of T (`&UnitTower::unitName` declared in Unit).
     template <typename C, typename M> TypeBuilder& Field(std::string name, M C::*member);
+    // A number that may not be negative (counts, intervals, delays): a value below 0 is a fault.
+    template <typename C, typename M> TypeBuilder& NonNegative(std::string name, M C::*member);
     // Takes over every field registered for B, a registered base of T.
     template <typename B> TypeBuilder& Base();
 
@@ -171,6 +173,11 @@ namespace content {
 template <typename T> struct Value;
 
 std::string Describe(const Json& value);
+// Longer than any authored text; a name is far shorter still.
+inline constexpr size_t kMaxTextBytes = 4096;
+inline constexpr size_t kMaxNameBytes = 256;
+// "" when the text fits, else what is wrong with it ("the text contains a NUL byte").
+std::string TextFault(const std::string& text, size_t maxBytes);
 std::string ChildPointer(const std::string& pointer, std::string_view key);
 std::string ChildPointer(const std::string& pointer, size_t index);
 void LoadEnum(const Json& j, int64_t& out, std::type_index type, LoadContext& ctx, const std::string& pointer);
@@ -317,6 +324,22 @@ TypeBuilder<T>& TypeBuilder<T>::Field(std::string name, M C::*member) {
         content::Value<M>::Copy(from.*member, to.*member, ctx);
     };
     Add(std::move(field));
+    return *this;
+}
+
+template <typename T>
+template <typename C, typename M>
+TypeBuilder<T>& TypeBuilder<T>::NonNegative(std::string name, M C::*member) {
+    static_assert(std::is_arithmetic_v<M>, "NonNegative takes a number field");
+    Field(std::move(name), member);
+    FieldInfo& field = info_.fields.back();
+    field.load = [load = field.load](const Json& j, void* owner, LoadContext& ctx, const std::string& pointer) {
+        if (j.is_number() && j.get<double>() < 0.0) {
+            ctx.Fault(pointer, "may not be negative, got " + content::Describe(j));
+            return;
+        }
+        load(j, owner, ctx, pointer);
+    };
     return *this;
 }
 

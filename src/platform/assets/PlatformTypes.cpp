@@ -66,6 +66,8 @@ void RegisterDrawingTypes(ContentRegistry& r) {
     r.RegisterComponent<TrailRenderer>("TrailRenderer", [](TypeBuilder<TrailRenderer>& t) {
         t.Base<Renderer>();
         t.Field("time", &TrailRenderer::time);
+        t.Field("startWidth", &TrailRenderer::startWidth);
+        t.Field("endWidth", &TrailRenderer::endWidth);
         t.Field("startColor", &TrailRenderer::startColor);
         t.Field("endColor", &TrailRenderer::endColor);
         t.Field("minVertexDistance", &TrailRenderer::minVertexDistance);
@@ -106,6 +108,7 @@ void RegisterDrawingTypes(ContentRegistry& r) {
     });
     r.RegisterComponent<ScreenBlur>("ScreenBlur");
     r.RegisterComponent<Animator>("Animator");
+    r.RegisterComponent<AudioListener>("AudioListener");
     r.RegisterComponent<AudioSource>("AudioSource", [](TypeBuilder<AudioSource>& t) {
         t.Field("loop", &AudioSource::loop);
         t.Field("playOnAwake", &AudioSource::playOnAwake);
@@ -114,7 +117,6 @@ void RegisterDrawingTypes(ContentRegistry& r) {
         t.Field("minDistance", &AudioSource::minDistance);
         t.Field("rolloff", &AudioSource::rolloff);
     });
-    r.RegisterComponent<AudioListener>("AudioListener");
 }
 
 void RegisterUiTypes(ContentRegistry& r) {

@@ -103,6 +103,13 @@ WindowAction SdlInput::Translate(const SDL_Event& e, Input& input) {
         // Touches come separately as finger events; SDL's mouse copies of them would count twice.
         if (e.motion.which == SDL_TOUCH_MOUSEID)
             return WindowAction::None;
+        if (relativeMouse_) {
+            float sx = static_cast<float>(drawableWidth_) / static_cast<float>(windowWidth_);
+            float sy = static_cast<float>(drawableHeight_) / static_cast<float>(windowHeight_);
+            // SDL counts rows downwards; the engine's y grows upwards.
+            input.QueueMouseMotion({static_cast<float>(e.motion.xrel) * sx, -static_cast<float>(e.motion.yrel) * sy});
+            return WindowAction::None;
+        }
         input.QueueMouseMove(PointToPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
         return WindowAction::None;
     case SDL_MOUSEBUTTONDOWN:

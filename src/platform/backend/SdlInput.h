@@ -28,6 +28,10 @@ public:
 
     int activeTouches() const { return static_cast<int>(fingers_.size()); }
 
+    // While the mouse is captured its motion counts as relative deltas; the cursor position stays put.
+    void SetRelativeMouse(bool relative) { relativeMouse_ = relative; }
+    bool relativeMouse() const { return relativeMouse_; }
+
 private:
     Vector2 PointToPixels(float x, float y) const;
     Vector2 NormalisedToPixels(float x, float y) const;
@@ -39,6 +43,7 @@ private:
     std::map<SDL_FingerID, Vector2> fingerPositions_;
     std::map<KeyCode, bool> heldKeys_;
     bool heldButtons_[3] = {};
+    bool relativeMouse_ = false;
 };
 
 } // namespace vh

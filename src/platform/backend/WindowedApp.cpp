@@ -1,5 +1,6 @@
 #include "platform/backend/WindowedApp.h"
 
+#include "platform/Application.h"
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "platform/audio/AudioSystem.h"
@@ -103,9 +104,12 @@ void WindowedApp::HandleEvents() {
             break;
         case WindowAction::FocusLost:
             AudioSystem::Of(world_).SetPaused(true);
+            focused_ = false;
+            ApplyCursorLock();
             break;
         case WindowAction::FocusGained:
             AudioSystem::Of(world_).SetPaused(false);
+            focused_ = true;
             break;
         case WindowAction::Resized:
             UpdateMetrics();
@@ -116,7 +120,19 @@ void WindowedApp::HandleEvents() {
     }
 }
 
+void WindowedApp::ApplyCursorLock() {
+    // The game asks for a captured mouse; the window gives it back whenever it loses focus.
+    bool want = world_.input.cursorLocked && focused_;
+    if (want == input_.relativeMouse())
+        return;
+    if (SDL_SetRelativeMouseMode(want ? SDL_TRUE : SDL_FALSE) != 0)
+        Log::Info(std::string("Mouse capture unavailable: ") + SDL_GetError());
+    SDL_ShowCursor(want ? SDL_DISABLE : SDL_ENABLE);
+    input_.SetRelativeMouse(want && SDL_GetRelativeMouseMode() == SDL_TRUE);
+}
+
 void WindowedApp::RunFrame(double realDelta) {
+    ApplyCursorLock();
     HandleEvents();
     world_.StepFrame(realDelta);
     int w = 0, h = 0;
@@ -129,7 +145,7 @@ void WindowedApp::RunFrame(double realDelta) {
 ErrorOr<void> WindowedApp::Run() {
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();
-    while (!quit_ && (options_.frames < 0 || framesRun_ < options_.frames)) {
+    while (!quit_ && !Application::IsQuitRequested() && (options_.frames < 0 || framesRun_ < options_.frames)) {
         Uint64 now = SDL_GetPerformanceCounter();
         double elapsed = static_cast<double>(now - last) / frequency;
         last = now;

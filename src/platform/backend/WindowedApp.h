@@ -48,6 +48,8 @@ public:
     // Runs one frame: events, the world's frame (which draws), present.
     void RunFrame(double realDelta);
     bool quitRequested() const { return quit_; }
+    // A scene with its own pause panel takes the escape key for itself.
+    void SetEscapeQuits(bool quits) { options_.escapeQuits = quits; }
     int framesRun() const { return framesRun_; }
     // The pace the clock-driven loop keeps, in frames per second.
     int frameRateCap() const { return frameRateCap_; }
@@ -65,6 +67,7 @@ public:
 private:
     WindowedApp(World& world, AppOptions options) : world_(world), options_(std::move(options)) {}
     void HandleEvents();
+    void ApplyCursorLock();
     void UpdateMetrics();
 
     World& world_;
@@ -75,6 +78,7 @@ private:
     const UiDrawList* uiOverride_ = nullptr;
     DrawSystem* draw_ = nullptr;
     bool quit_ = false;
+    bool focused_ = true;
     int framesRun_ = 0;
     int frameRateCap_ = 60;
 };

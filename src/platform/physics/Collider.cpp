@@ -20,6 +20,14 @@ void Collider::SetCenter(Vector3 c) {
     MarkShapeChanged();
 }
 
+void Collider::SetIsTrigger(bool trigger) {
+    if (trigger == isTrigger_)
+        return;
+    isTrigger_ = trigger;
+    if (physics_ && leaf_)
+        physics_->TriggerChanged(*this);
+}
+
 void Collider::PreAwake() {
     Physics::Get(world()).Add(*this);
 }

@@ -10,15 +10,13 @@
 
 #include <cstdint>
 
+struct btDbvtNode;
+
 namespace vh {
 
 template <typename T> class TypeBuilder;
 
 class Physics;
-
-namespace detail {
-struct ColliderBody;
-} // namespace detail
 
 class Collider : public Component, private TransformListener {
 public:
@@ -28,7 +26,7 @@ public:
 
     // Triggers report contacts (OnTriggerEnter) and are found by every query like solid colliders.
     bool isTrigger() const { return isTrigger_; }
-    void SetIsTrigger(bool trigger) { isTrigger_ = trigger; }
+    void SetIsTrigger(bool trigger);
     // Offset of the volume from the object's origin, in the object's local space.
     Vector3 center() const { return center_; }
     void SetCenter(Vector3 c);
@@ -40,7 +38,7 @@ public:
     // Exact test at the current placement: touching at exactly `radius` counts.
     bool OverlapsSphere(Vector3 sphereCenter, float radius) const;
     // Whether the collider is in the collision world (enabled on an active object).
-    bool isInWorld() const { return body_ != nullptr; }
+    bool isInWorld() const { return leaf_ != nullptr; }
 
     // The volume in world space, scale applied.
     geom::Shape worldShape() const;
@@ -68,7 +66,10 @@ private:
     bool isTrigger_ = false;
     bool dirty_ = false;
     Physics* physics_ = nullptr;
-    detail::ColliderBody* body_ = nullptr;
+    // Its leaf in the collision world's box tree while it is in the world.
+    btDbvtNode* leaf_ = nullptr;
+    // Its place in the collision world's list of triggers, or -1.
+    int triggerSlot_ = -1;
     // Set when the collider enters the world; queries list colliders in this order.
     uint64_t entrySeq_ = 0;
     geom::Shape shape_;

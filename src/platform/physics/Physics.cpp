@@ -1,35 +1,27 @@
-// Bullet holds the colliders in a dynamic AABB tree (btDbvtBroadphase inside a btCollisionWorld) and keeps the
-// pairs whose boxes overlap; every answer is then decided by the exact tests of Geometry.h. Bullet's own
-// narrow phase is never used: its collision margins would let near misses count.
+// Bullet's dynamic box tree (btDbvt) holds the colliders; every answer is then decided by the exact tests of
+// Geometry.h. Nothing of Bullet's pair machinery is used: pairs of solid colliders never matter (only a trigger
+// reports contacts), so a collider's move costs a box check and, now and then, a tree update, and trigger
+// contacts are found by asking the tree around each trigger after the step.
 #include "platform/physics/Physics.h"
 
 #include "platform/Log.h"
 #include "platform/SceneObject.h"
 #include "platform/physics/Collider.h"
 
+#include <BulletCollision/BroadphaseCollision/btDbvt.h>
 #include <algorithm>
-#include <btBulletCollisionCommon.h>
 #include <cmath>
 #include <string>
 
 namespace vh {
-
-namespace detail {
-
-struct ColliderBody {
-    btCollisionObject object;
-    std::unique_ptr<btCollisionShape> shape;
-    geom::ShapeKind kind = geom::ShapeKind::Sphere;
-    double dims[3] = {-1.0, -1.0, -1.0};
-};
-
-} // namespace detail
 
 namespace {
 
 // Boxes in the tree are grown a little past the exact volume so float rounding never drops a candidate.
 constexpr double kPadAbsolute = 1e-4;
 constexpr double kPadRelative = 1e-5;
+// A leaf's box is kept this much larger than its collider, so small moves need no tree update at all.
+constexpr btScalar kLeafMargin = 0.3f;
 
 btVector3 ToBt(geom::Vec v) {
     return {static_cast<btScalar>(v.x), static_cast<btScalar>(v.y), static_cast<btScalar>(v.z)};
@@ -45,34 +37,26 @@ double PadFor(geom::Vec lo, geom::Vec hi) {
     return kPadAbsolute + kPadRelative * m;
 }
 
-Collider* ColliderOf(const btBroadphaseProxy* proxy) {
-    auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    return static_cast<Collider*>(object->getUserPointer());
+Collider* ColliderOf(const btDbvtNode* leaf) {
+    return static_cast<Collider*>(leaf->data);
 }
 
-struct AabbCollector : btBroadphaseAabbCallback {
+struct Collector : btDbvt::ICollide {
     std::vector<Collider*>& out;
-    explicit AabbCollector(std::vector<Collider*>& o) : out(o) {}
-    bool process(const btBroadphaseProxy* proxy) override {
-        out.push_back(ColliderOf(proxy));
-        return true;
-    }
+    explicit Collector(std::vector<Collider*>& o) : out(o) {}
+    void Process(const btDbvtNode* leaf) override { out.push_back(ColliderOf(leaf)); }
 };
 
-struct RayCollector : btBroadphaseRayCallback {
-    std::vector<Collider*>& out;
-    RayCollector(std::vector<Collider*>& o, const btVector3& direction, btScalar length) : out(o) {
-        for (int i = 0; i < 3; ++i) {
-            m_rayDirectionInverse[i] = direction[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : 1 / direction[i];
-            m_signs[i] = m_rayDirectionInverse[i] < 0 ? 1u : 0u;
-        }
-        m_lambda_max = length;
-    }
-    bool process(const btBroadphaseProxy* proxy) override {
-        out.push_back(ColliderOf(proxy));
-        return true;
-    }
-};
+// The padded box of a shape, or an empty box at the origin for one placed at a non-number position (it can
+// never be touched; the tree itself stays sane).
+btDbvtVolume VolumeOf(const geom::Shape& s) {
+    geom::Aabb box = geom::BoundsOf(s);
+    if (!IsFinite(box.min) || !IsFinite(box.max))
+        box = {{}, {}};
+    double pad = PadFor(box.min, box.max);
+    geom::Vec grow{pad, pad, pad};
+    return btDbvtVolume::FromMM(ToBt(box.min - grow), ToBt(box.max + grow));
+}
 
 bool ValidLayer(int layer) {
     return layer >= 0 && layer < 32;
@@ -81,26 +65,46 @@ bool ValidLayer(int layer) {
 } // namespace
 
 struct Physics::Impl {
-    // Bullet's default pools are sized for a dynamics world; no contact manifold is ever made here.
-    static btDefaultCollisionConstructionInfo SmallPools() {
-        btDefaultCollisionConstructionInfo info;
-        info.m_defaultMaxPersistentManifoldPoolSize = 16;
-        info.m_defaultMaxCollisionAlgorithmPoolSize = 16;
-        return info;
-    }
-
-    btDefaultCollisionConfiguration config{SmallPools()};
-    btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
-    btCollisionWorld world{&dispatcher, &broadphase, &config};
+    btDbvt tree;
+    btNodeStack stack;
+    btAlignedObjectArray<const btDbvtNode*> rayStack;
 
     std::vector<Collider*> dirty;
+    // Every trigger in the world; each knows its slot, so leaving is a swap with the last.
+    std::vector<Collider*> triggers;
     uint64_t nextSeq = 1;
+    struct Contact {
+        uint64_t lo, hi;
+        Collider* first;
+        Collider* second;
+    };
     // Trigger pairs (entry numbers, lower first) that overlapped after the last fixed step, sorted.
-    std::vector<std::pair<uint64_t, uint64_t>> touching;
+    std::vector<std::pair<uint64_t, uint64_t>> touching, previous;
+    std::vector<Contact> now;
     uint32_t ignore[32] = {};
     int count = 0;
     std::vector<Collider*> scratch;
+    std::vector<Collider*> around;
+    // Set by a leaf update; the tree is then rebalanced a little at the next sync.
+    bool reshaped = false;
+
+    void AddTrigger(Collider& c) {
+        c.triggerSlot_ = static_cast<int>(triggers.size());
+        triggers.push_back(&c);
+    }
+    void RemoveTrigger(Collider& c) {
+        if (c.triggerSlot_ < 0)
+            return;
+        Collider* last = triggers.back();
+        triggers[static_cast<size_t>(c.triggerSlot_)] = last;
+        last->triggerSlot_ = c.triggerSlot_;
+        triggers.pop_back();
+        c.triggerSlot_ = -1;
+    }
+    void CollectAround(const btDbvtVolume& volume, std::vector<Collider*>& out) {
+        Collector collector(out);
+        tree.collideTVNoStackAlloc(tree.m_root, volume, stack, collector);
+    }
 };
 
 Transform* RaycastHit::transform() const {
@@ -111,10 +115,14 @@ Physics::Physics() : impl_(std::make_unique<Impl>()) {}
 
 Physics::~Physics() {
     // Colliders still in the world (only if the world is torn down oddly) must not point at a dead system.
-    for (int i = impl_->world.getNumCollisionObjects() - 1; i >= 0; --i) {
-        auto* collider = static_cast<Collider*>(impl_->world.getCollisionObjectArray()[i]->getUserPointer());
+    struct All : btDbvt::ICollide {
+        std::vector<Collider*> found;
+        void Process(const btDbvtNode* leaf) override { found.push_back(ColliderOf(leaf)); }
+    } all;
+    if (impl_->tree.m_root)
+        btDbvt::enumLeaves(impl_->tree.m_root, all);
+    for (Collider* collider : all.found)
         Remove(*collider);
-    }
 }
 
 Physics& Physics::Get(World& world) {
@@ -128,23 +136,23 @@ int Physics::colliderCount() const {
 }
 
 void Physics::Add(Collider& c) {
-    if (c.body_)
+    if (c.leaf_)
         return;
     c.physics_ = this;
     c.entrySeq_ = impl_->nextSeq++;
     c.dirty_ = false;
     c.shape_ = c.ComputeShape();
-    c.body_ = new detail::ColliderBody;
-    c.body_->object.setUserPointer(&c);
-    UpdateBody(c);
-    impl_->world.addCollisionObject(&c.body_->object, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
-    UpdateBody(c);
+    btDbvtVolume volume = VolumeOf(c.shape_);
+    volume.Expand(btVector3(kLeafMargin, kLeafMargin, kLeafMargin));
+    c.leaf_ = impl_->tree.insert(volume, &c);
+    if (c.isTrigger_)
+        impl_->AddTrigger(c);
     c.transform().AddListener(&c);
     ++impl_->count;
 }
 
 void Physics::Remove(Collider& c) {
-    if (!c.body_) {
+    if (!c.leaf_) {
         c.physics_ = nullptr;
         return;
     }
@@ -153,9 +161,9 @@ void Physics::Remove(Collider& c) {
         std::erase(impl_->dirty, &c);
         c.dirty_ = false;
     }
-    impl_->world.removeCollisionObject(&c.body_->object);
-    delete c.body_;
-    c.body_ = nullptr;
+    impl_->RemoveTrigger(c);
+    impl_->tree.remove(c.leaf_);
+    c.leaf_ = nullptr;
     c.physics_ = nullptr;
     --impl_->count;
 }
@@ -163,6 +171,13 @@ void Physics::Remove(Collider& c) {
 void Physics::MarkDirty(Collider& c) {
     c.dirty_ = true;
     impl_->dirty.push_back(&c);
+}
+
+void Physics::TriggerChanged(Collider& c) {
+    if (c.isTrigger_)
+        impl_->AddTrigger(c);
+    else
+        impl_->RemoveTrigger(c);
 }
 
 void Physics::SyncTransforms() {
@@ -173,75 +188,16 @@ void Physics::SyncTransforms() {
         UpdateBody(*c);
     }
     impl_->dirty.clear();
+    if (impl_->reshaped) {
+        impl_->reshaped = false;
+        impl_->tree.optimizeIncremental(1);
+    }
 }
 
 void Physics::UpdateBody(Collider& c) {
-    detail::ColliderBody& body = *c.body_;
-    const geom::Shape& s = c.shape_;
-    double dims[3] = {0.0, 0.0, 0.0};
-    btTransform placement = btTransform::getIdentity();
-    placement.setOrigin(ToBt(s.center));
-    switch (s.kind) {
-    case geom::ShapeKind::Sphere:
-        dims[0] = s.radius;
-        break;
-    case geom::ShapeKind::Box:
-        dims[0] = s.half.x, dims[1] = s.half.y, dims[2] = s.half.z;
-        placement.setBasis(btMatrix3x3(ToBt(s.axes[0]).x(), ToBt(s.axes[1]).x(), ToBt(s.axes[2]).x(),
-                                       ToBt(s.axes[0]).y(), ToBt(s.axes[1]).y(), ToBt(s.axes[2]).y(),
-                                       ToBt(s.axes[0]).z(), ToBt(s.axes[1]).z(), ToBt(s.axes[2]).z()));
-        break;
-    case geom::ShapeKind::Capsule: {
-        geom::Vec along = s.b - s.a;
-        dims[0] = s.radius;
-        dims[1] = std::sqrt(geom::SqrLength(along));
-        if (dims[1] > 0.0) {
-            // Bullet's capsule lies along its local y axis; any basis with y along the segment will do.
-            btVector3 y = ToBt(along * (1.0 / dims[1])).normalized();
-            btVector3 x, z;
-            btPlaneSpace1(y, x, z);
-            z = x.cross(y);
-            placement.setBasis(btMatrix3x3(x.x(), y.x(), z.x(), x.y(), y.y(), z.y(), x.z(), y.z(), z.z()));
-        }
-        break;
-    }
-    }
-
-    bool sameShape = body.shape && body.kind == s.kind && std::equal(dims, dims + 3, body.dims);
-    if (!sameShape) {
-        std::unique_ptr<btCollisionShape> shape;
-        switch (s.kind) {
-        case geom::ShapeKind::Sphere:
-            shape = std::make_unique<btSphereShape>(static_cast<btScalar>(dims[0]));
-            break;
-        case geom::ShapeKind::Box: {
-            auto box = std::make_unique<btBoxShape>(ToBt({dims[0], dims[1], dims[2]}));
-            box->setMargin(0);
-            shape = std::move(box);
-            break;
-        }
-        case geom::ShapeKind::Capsule:
-            shape = std::make_unique<btCapsuleShape>(static_cast<btScalar>(dims[0]), static_cast<btScalar>(dims[1]));
-            break;
-        }
-        body.object.setCollisionShape(shape.get());
-        body.shape = std::move(shape);
-        body.kind = s.kind;
-        std::copy(dims, dims + 3, body.dims);
-    }
-    body.object.setWorldTransform(placement);
-
-    btBroadphaseProxy* proxy = body.object.getBroadphaseHandle();
-    if (!proxy)
-        return;
-    geom::Aabb box = geom::BoundsOf(s);
-    if (!IsFinite(box.min) || !IsFinite(box.max)) {
-        // A collider placed at a non-number position can never be touched; keep the tree itself sane.
-        box = {{}, {}};
-    }
-    double pad = PadFor(box.min, box.max);
-    geom::Vec grow{pad, pad, pad};
-    impl_->broadphase.setAabb(proxy, ToBt(box.min - grow), ToBt(box.max + grow), &impl_->dispatcher);
+    btDbvtVolume volume = VolumeOf(c.shape_);
+    if (impl_->tree.update(c.leaf_, volume, kLeafMargin))
+        impl_->reshaped = true;
 }
 
 bool Physics::Cast(Vector3 origin, Vector3 direction, double inflate, float maxDistance, LayerMask mask,
@@ -256,8 +212,11 @@ bool Physics::Cast(Vector3 origin, Vector3 direction, double inflate, float maxD
     double maxT = maxDistance;
 
     // An endless cast only needs to reach past the far side of everything in the tree.
-    btVector3 worldMin, worldMax;
-    impl_->broadphase.getBroadphaseAabb(worldMin, worldMax);
+    btVector3 worldMin(0, 0, 0), worldMax(0, 0, 0);
+    if (impl_->tree.m_root) {
+        worldMin = impl_->tree.m_root->volume.Mins();
+        worldMax = impl_->tree.m_root->volume.Maxs();
+    }
     double reach = 0.0;
     for (int i = 0; i < 3; ++i) {
         double far = std::max(std::abs(worldMin[i] - o[i]), std::abs(worldMax[i] - o[i]));
@@ -268,10 +227,17 @@ bool Physics::Cast(Vector3 origin, Vector3 direction, double inflate, float maxD
     std::vector<Collider*>& candidates = impl_->scratch;
     candidates.clear();
     btVector3 from = ToBt(o), dir = ToBt(d);
-    RayCollector collector(candidates, dir, static_cast<btScalar>(length));
+    btVector3 inverse;
+    unsigned int signs[3];
+    for (int i = 0; i < 3; ++i) {
+        inverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+        signs[i] = inverse[i] < 0 ? 1u : 0u;
+    }
     auto grow = static_cast<btScalar>(inflate + PadFor(o, o + d * length));
-    impl_->broadphase.rayTest(from, ToBt(o + d * length), collector, btVector3(-grow, -grow, -grow),
-                              btVector3(grow, grow, grow));
+    Collector collector(candidates);
+    impl_->tree.rayTestInternal(impl_->tree.m_root, from, ToBt(o + d * length), inverse, signs,
+                                static_cast<btScalar>(length), btVector3(-grow, -grow, -grow),
+                                btVector3(grow, grow, grow), impl_->rayStack, collector);
 
     Collider* best = nullptr;
     double bestT = 0.0;
@@ -344,8 +310,7 @@ void Physics::OverlapSphere(Vector3 center, float radius, LayerMask mask, std::v
     geom::Vec lo = c - geom::Vec{r, r, r}, hi = c + geom::Vec{r, r, r};
     double pad = std::isfinite(r) ? PadFor(lo, hi) : 0.0;
     geom::Vec grow{pad, pad, pad};
-    AabbCollector collector(found);
-    impl_->broadphase.aabbTest(ToBt(lo - grow), ToBt(hi + grow), collector);
+    impl_->CollectAround(btDbvtVolume::FromMM(ToBt(lo - grow), ToBt(hi + grow)), found);
     std::erase_if(found, [&](Collider* col) {
         return !mask.Contains(col->sceneObject().layer) || !geom::OverlapsSphere(col->shape_, c, r);
     });
@@ -353,7 +318,8 @@ void Physics::OverlapSphere(Vector3 center, float radius, LayerMask mask, std::v
 }
 
 bool Physics::CheckSphere(Vector3 center, float radius, LayerMask mask) {
-    return !OverlapSphere(center, radius, mask).empty();
+    OverlapSphere(center, radius, mask, impl_->around);
+    return !impl_->around.empty();
 }
 
 bool Physics::SphereCast(Vector3 origin, float radius, Vector3 direction, RaycastHit& hit, float maxDistance,
@@ -387,44 +353,48 @@ bool Physics::GetIgnoreLayerCollision(int layerA, int layerB) const {
 }
 
 void Physics::OnAfterFixedUpdate(World&) {
+    Impl& m = *impl_;
+    // Without triggers there are no contacts, and moved colliders wait for the next query.
+    if (m.triggers.empty() && m.touching.empty())
+        return;
     SyncTransforms();
-    impl_->world.computeOverlappingPairs();
 
-    struct Contact {
-        uint64_t lo, hi;
-        Collider* first;
-        Collider* second;
-    };
-    std::vector<Contact> now;
-    btBroadphasePairArray& pairs = impl_->world.getPairCache()->getOverlappingPairArray();
-    for (int i = 0; i < pairs.size(); ++i) {
-        Collider* a = ColliderOf(pairs[i].m_pProxy0);
-        Collider* b = ColliderOf(pairs[i].m_pProxy1);
-        if (!a->isTrigger() && !b->isTrigger())
-            continue;
-        // The colliders of one object never report contacts with each other.
-        if (&a->sceneObject() == &b->sceneObject())
-            continue;
-        if (GetIgnoreLayerCollision(a->sceneObject().layer, b->sceneObject().layer))
-            continue;
-        if (!geom::Overlaps(a->shape_, b->shape_))
-            continue;
-        if (a->entrySeq_ > b->entrySeq_)
-            std::swap(a, b);
-        now.push_back({a->entrySeq_, b->entrySeq_, a, b});
+    std::vector<Impl::Contact>& now = m.now;
+    now.clear();
+    for (Collider* trigger : m.triggers) {
+        m.around.clear();
+        m.CollectAround(trigger->leaf_->volume, m.around);
+        for (Collider* other : m.around) {
+            Collider* a = trigger;
+            Collider* b = other;
+            // Two triggers find each other twice; the one that entered first keeps the pair.
+            if (b->isTrigger_ && b->entrySeq_ < a->entrySeq_)
+                continue;
+            // The colliders of one object never report contacts with each other.
+            if (&a->sceneObject() == &b->sceneObject())
+                continue;
+            if (GetIgnoreLayerCollision(a->sceneObject().layer, b->sceneObject().layer))
+                continue;
+            if (!geom::Overlaps(a->shape_, b->shape_))
+                continue;
+            if (a->entrySeq_ > b->entrySeq_)
+                std::swap(a, b);
+            now.push_back({a->entrySeq_, b->entrySeq_, a, b});
+        }
     }
-    // Entry order makes the order of the calls independent of Bullet's pair storage.
+    // Entry order makes the order of the calls independent of the tree's shape.
     std::sort(now.begin(), now.end(),
-              [](const Contact& x, const Contact& y) { return x.lo != y.lo ? x.lo < y.lo : x.hi < y.hi; });
+              [](const Impl::Contact& x, const Impl::Contact& y) { return x.lo != y.lo ? x.lo < y.lo : x.hi < y.hi; });
 
-    std::vector<std::pair<uint64_t, uint64_t>> previous;
-    previous.swap(impl_->touching);
-    impl_->touching.reserve(now.size());
-    for (const Contact& c : now)
-        impl_->touching.emplace_back(c.lo, c.hi);
+    m.previous.swap(m.touching);
+    m.touching.clear();
+    for (const Impl::Contact& c : now)
+        m.touching.emplace_back(c.lo, c.hi);
 
-    for (const Contact& c : now) {
-        if (std::binary_search(previous.begin(), previous.end(), std::make_pair(c.lo, c.hi)))
+    // Handlers may move, add or remove colliders, so the contacts are a copy they cannot disturb.
+    for (size_t i = 0; i < now.size(); ++i) {
+        const Impl::Contact c = now[i];
+        if (std::binary_search(m.previous.begin(), m.previous.end(), std::make_pair(c.lo, c.hi)))
             continue;
         // A handler of an earlier contact may have switched one of these off; its entry number then changed.
         if (c.first->entrySeq_ != c.lo || c.second->entrySeq_ != c.hi || !c.first->isInWorld() ||

@@ -1,5 +1,5 @@
 // The collision world of one World: ray, line, sphere-overlap and sphere-cast queries over the colliders, and
-// the trigger contacts reported after each fixed step. Bullet's broadphase narrows the candidates; an exact
+// the trigger contacts reported after each fixed step. Bullet's box tree narrows the candidates; an exact
 // test decides, so a collider counts exactly when it touches or overlaps.
 //
 // Casts (rays, lines, sphere casts) never hit a collider that their start already touches or lies in: a ray
@@ -86,6 +86,7 @@ private:
     void Add(Collider& collider);
     void Remove(Collider& collider);
     void MarkDirty(Collider& collider);
+    void TriggerChanged(Collider& collider);
     void UpdateBody(Collider& collider);
     bool Cast(Vector3 origin, Vector3 direction, double inflate, float maxDistance, LayerMask mask, RaycastHit& hit);
     void DispatchTriggerEnter(Collider& self, Collider& other);

@@ -12,8 +12,8 @@ struct EnvironmentSettings {
     Color skyZenith{0.22f, 0.42f, 0.78f, 1.0f};
     Color skyHorizon{0.86f, 0.84f, 0.76f, 1.0f};
     // Ambient from above and from below, blended by how far a surface faces up.
-    Color skyAmbient{0.50f, 0.60f, 0.80f, 1.0f};
-    Color groundAmbient{0.34f, 0.29f, 0.22f, 1.0f};
+    Color skyAmbient{0.40f, 0.47f, 0.62f, 1.0f};
+    Color groundAmbient{0.30f, 0.26f, 0.20f, 1.0f};
     // Exponential-squared fog towards the horizon colour; 0 turns it off.
     float fogDensity = 0.008f;
     bool shadows = true;

@@ -51,7 +51,7 @@ void ParticleSystem::Emit(int count) {
 void ParticleSystem::EmitOne() {
     if (static_cast<int>(particles_.size()) >= maxParticles)
         return;
-    Random& random = world().random;
+    Random& random = ownRandom_ ? *ownRandom_ : world().random;
     // A direction inside the cone: tilt from the axis by up to the cone angle, then spin around the axis.
     float tilt = random.Range(0.0f, std::clamp(shapeAngle, 0.0f, 180.0f)) * kDegToRad;
     float spin = random.Range(0.0f, 360.0f) * kDegToRad;

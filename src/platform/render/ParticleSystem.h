@@ -4,9 +4,11 @@
 #pragma once
 
 #include "platform/Color.h"
+#include "platform/Random.h"
 #include "platform/Vector3.h"
 #include "platform/render/Renderer.h"
 
+#include <memory>
 #include <vector>
 
 namespace vh {
@@ -57,6 +59,9 @@ public:
     void Clear() { particles_.clear(); }
     // Emits n particles at once, playing or not (a burst).
     void Emit(int count);
+    // Draws from a generator of its own instead of the world's: effects that only decorate must not shift
+    // the sequence the game's rules draw from.
+    void UseOwnRandom(uint64_t seed) { ownRandom_ = std::make_unique<Random>(seed); }
     // Advances the system by dt game seconds (what Update does every frame).
     void Simulate(float dt);
 
@@ -76,6 +81,7 @@ private:
     void EmitOne();
 
     std::vector<Particle> particles_;
+    std::unique_ptr<Random> ownRandom_;
     bool playing_ = false;
     bool emitting_ = false;
     float time_ = 0.0f;

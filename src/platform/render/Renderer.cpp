@@ -82,8 +82,13 @@ Renderer::~Renderer() {
 }
 
 void Renderer::OnEnable() {
-    if (authoredColor_.a >= 0.0f && materials_.empty())
-        SetSharedMaterial(std::make_shared<Material>("Authored", authoredColor_));
+    if ((authoredColor_.a >= 0.0f || authoredEmission_.a >= 0.0f) && materials_.empty()) {
+        auto authored =
+            std::make_shared<Material>("Authored", authoredColor_.a >= 0.0f ? authoredColor_ : Color::white());
+        if (authoredEmission_.a >= 0.0f)
+            authored->SetColor("_EmissionColor", authoredEmission_);
+        SetSharedMaterial(std::move(authored));
+    }
     if (!registered_) {
         RenderWorld::Of(world()).Add(this);
         registered_ = true;

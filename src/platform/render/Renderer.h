@@ -37,7 +37,7 @@ public:
     void OnDisable() override;
     ~Renderer() override;
 
-    // Content authors a renderer's colour; it becomes the renderer's material when it is first enabled.
+    // Content authors a renderer's colour (and glow); it becomes the renderer's material when it is first enabled.
     static void Describe(TypeBuilder<Renderer>& t);
 
 private:
@@ -46,6 +46,8 @@ private:
     bool registered_ = false;
     // Alpha below 0: no colour authored.
     Color authoredColor_{1.0f, 1.0f, 1.0f, -1.0f};
+    // Alpha below 0: no glow authored.
+    Color authoredEmission_{0.0f, 0.0f, 0.0f, -1.0f};
 };
 
 } // namespace vh

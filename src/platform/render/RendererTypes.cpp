@@ -6,6 +6,7 @@ namespace vh {
 
 void Renderer::Describe(TypeBuilder<Renderer>& t) {
     t.Field("color", &Renderer::authoredColor_);
+    t.Field("emission", &Renderer::authoredEmission_);
 }
 
 void MeshRenderer::Describe(TypeBuilder<MeshRenderer>& t) {

@@ -172,4 +172,21 @@ ErrorOr<Settings> LoadSettings(const std::filesystem::path& file) {
     return ParseSettings(text.str(), file.string());
 }
 
+namespace {
+
+Settings& Installed() {
+    static Settings settings;
+    return settings;
+}
+
+} // namespace
+
+const Settings& GameSettings() {
+    return Installed();
+}
+
+void SetGameSettings(Settings settings) {
+    Installed() = std::move(settings);
+}
+
 } // namespace vh

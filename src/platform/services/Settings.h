@@ -57,6 +57,11 @@ struct Settings {
 };
 
 ErrorOr<Settings> LoadSettings(const std::filesystem::path& file);
+
+// The settings the game read at start (built-in empty ones before that); services take their identifiers
+// and pages from here.
+const Settings& GameSettings();
+void SetGameSettings(Settings settings);
 // `fileName` is only used in error messages.
 ErrorOr<Settings> ParseSettings(std::string_view text, std::string_view fileName);
 

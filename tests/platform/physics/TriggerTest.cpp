@@ -72,6 +72,33 @@ TEST_F(TriggerTest, EnterFiresOncePerNewOverlap) {
     }
 }
 
+TEST_F(TriggerTest, SwitchingTriggerOnAndOffInTheWorldTakesEffectAtTheNextStep) {
+    SphereCollider* zone = PlaceLogged<SphereCollider>("zone", {0, 0, 0});
+    SphereCollider* ball = PlaceLogged<SphereCollider>("ball", {0.5f, 0, 0});
+    const Journal both = {"zone|ball", "ball|zone"};
+    struct StepCase {
+        bool zoneTrigger;
+        bool ballTrigger;
+        Journal expected;
+    };
+    const StepCase steps[] = {
+        {false, false, {}},  // two solids overlapping: nothing
+        {true, false, both}, // the zone becomes a trigger: the overlap is new to it
+        {true, true, {}},    // both triggers: still the same contact, told once
+        {false, true, {}},   // the ball alone keeps it
+        {false, false, {}},  // no trigger left: the contact ends
+        {false, true, both}, // and starts anew
+    };
+    int index = 0;
+    for (const StepCase& s : steps) {
+        SCOPED_TRACE("step " + std::to_string(index++));
+        zone->SetIsTrigger(s.zoneTrigger);
+        ball->SetIsTrigger(s.ballTrigger);
+        Step();
+        EXPECT_EQ(Take(), s.expected);
+    }
+}
+
 TEST_F(TriggerTest, NoContactWithoutATriggerOrBetweenIgnoredLayers) {
     PlaceLogged<SphereCollider>("solid a", {0, 0, 0});
     PlaceLogged<SphereCollider>("solid b", {0.5f, 0, 0});

@@ -1,0 +1,188 @@
+// Content checking on a copy of the shipped content with one thing broken at a time: each fault is refused
+// with its file and its place (a JSON pointer, or a line and column when the text cannot be read), and a
+// broken file never hides the faults of another.
+#include "platform/assets/ContentCheck.h"
+
+#include "core/GameTypes.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <unistd.h>
+
+namespace vh {
+namespace {
+
+namespace fs = std::filesystem;
+
+class BrokenContent {
+public:
+    BrokenContent() : dir_(fs::temp_directory_path() / ("vh-broken-content-" + std::to_string(::getpid()))) {
+        fs::remove_all(dir_);
+        fs::copy(fs::path(VH_SOURCE_DIR) / "content", dir_, fs::copy_options::recursive);
+    }
+    ~BrokenContent() { fs::remove_all(dir_); }
+    const fs::path& dir() const { return dir_; }
+
+    Json Read(const std::string& file) const {
+        std::ifstream in(dir_ / file);
+        return Json::parse(in);
+    }
+    void WriteText(const std::string& file, const std::string& text) const { std::ofstream(dir_ / file) << text; }
+    void Write(const std::string& file, const Json& doc) const { WriteText(file, doc.dump(2)); }
+
+private:
+    fs::path dir_;
+};
+
+// The pointer of the first value under `key` in document order, or "" when there is none.
+std::string FirstPointer(const Json& j, const std::string& key, const std::string& at = "") {
+    if (j.is_object()) {
+        for (const auto& [k, v] : j.items()) {
+            if (k == key)
+                return at + "/" + k;
+            if (std::string found = FirstPointer(v, key, at + "/" + k); !found.empty())
+                return found;
+        }
+    } else if (j.is_array()) {
+        for (size_t i = 0; i < j.size(); ++i) {
+            if (std::string found = FirstPointer(j[i], key, at + "/" + std::to_string(i)); !found.empty())
+                return found;
+        }
+    }
+    return "";
+}
+
+// Line and column (from 1) where `needle` first appears in `text`.
+std::string LineAndColumn(const std::string& text, const std::string& needle) {
+    size_t at = text.find(needle);
+    size_t lineStart = text.rfind('\n', at);
+    size_t line = 1 + static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n'));
+    size_t column = lineStart == std::string::npos ? at + 1 : at - lineStart;
+    return "at line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+TEST(ContentCheckTest, EachKindOfFaultIsRefusedWithItsFileAndPlace) {
+    GameContentRegistry();
+    const std::string spine = "scenes/Spine Test.json";
+    const std::string waves = "scenes/Waves Test.json";
+    const std::string rsc = "resources/DB_Kelvo/ResourceDB.json";
+    struct Case {
+        const char* what;
+        // Breaks the copy and returns the texts each refusal must hold, one list per refused file.
+        std::function<std::vector<std::vector<std::string>>(const BrokenContent&)> breakIt;
+    };
+    const Case cases[] = {
+        {"a NUL byte in an object's name",
+         [&](const BrokenContent& c) {
+             Json doc = c.Read(spine);
+             doc["objects"][0]["name"] = std::string("Game\0Control", 12);
+             c.Write(spine, doc);
+             return std::vector<std::vector<std::string>>{
+                 {"Spine Test.json: /objects/0/name: the text contains a NUL byte"}};
+         }},
+        {"a 10 MB object name",
+         [&](const BrokenContent& c) {
+             Json doc = c.Read(spine);
+             doc["objects"][0]["name"] = std::string(10 << 20, 'n');
+             c.Write(spine, doc);
+             return std::vector<std::vector<std::string>>{
+                 {"Spine Test.json: /objects/0/name: the text is longer than 256 bytes (10485760)"}};
+         }},
+        {"a 10 MB item name in a database",
+         [&](const BrokenContent& c) {
+             Json doc = c.Read(rsc);
+             std::string at = FirstPointer(doc, "rscList") + "/0/name";
+             doc[Json::json_pointer(at)] = std::string(10 << 20, 'g');
+             c.Write(rsc, doc);
+             return std::vector<std::vector<std::string>>{
+                 {"ResourceDB.json: " + at + ": the text is longer than 4096 bytes"}};
+         }},
+        {"a key given twice",
+         [&](const BrokenContent& c) {
+             Json doc = c.Read(spine);
+             std::string text = doc.dump(2);
+             size_t first = text.find("\"name\"");
+             text.insert(first, "\"name\": \"Twice\", ");
+             c.WriteText(spine, text);
+             return std::vector<std::vector<std::string>>{
+                 {"Spine Test.json: invalid JSON: /objects/0: the key 'name' appears twice"}};
+         }},
+        {"a negative creep count in a wave",
+         [&](const BrokenContent& c) {
+             Json doc = c.Read(waves);
+             std::string at = FirstPointer(doc, "subWaveList") + "/0/count";
+             doc[Json::json_pointer(at)] = -3;
+             c.Write(waves, doc);
+             return std::vector<std::vector<std::string>>{{"Waves Test.json: " + at + ": may not be negative, got -3"}};
+         }},
+        {"a negative spawn interval in a wave",
+         [&](const BrokenContent& c) {
+             Json doc = c.Read(waves);
+             std::string at = FirstPointer(doc, "subWaveList") + "/0/interval";
+             doc[Json::json_pointer(at)] = -0.5;
+             c.Write(waves, doc);
+             return std::vector<std::vector<std::string>>{
+                 {"Waves Test.json: " + at + ": may not be negative, got -0.5"}};
+         }},
+        {"a number beyond any number type",
+         [&](const BrokenContent& c) {
+             Json doc = c.Read(waves);
+             std::string at = FirstPointer(doc, "subWaveList") + "/0/count";
+             doc[Json::json_pointer(at)] = 987654;
+             std::string text = doc.dump(2);
+             text.replace(text.find("987654"), 6, "1e400");
+             c.WriteText(waves, text);
+             return std::vector<std::vector<std::string>>{
+                 {"Waves Test.json: invalid JSON: number overflow parsing '1e400' " + LineAndColumn(text, "1e400")}};
+         }},
+        {"nesting 100,000 deep, next to another broken file",
+         [&](const BrokenContent& c) {
+             c.WriteText("scenes/Empty.json", "{\"objects\":\n" + std::string(100000, '['));
+             Json doc = c.Read(spine);
+             doc["objects"][0]["name"] = std::string("\0", 1);
+             c.Write(spine, doc);
+             return std::vector<std::vector<std::string>>{
+                 {"Empty.json: invalid JSON: parse error at line 2, column 256: nested deeper than 256 levels"},
+                 {"Spine Test.json: /objects/0/name: the text contains a NUL byte"}};
+         }},
+        {"a settings field out of range",
+         [&](const BrokenContent& c) {
+             Json doc = c.Read("settings.json");
+             doc["network"]["port"] = 0;
+             c.Write("settings.json", doc);
+             return std::vector<std::vector<std::string>>{{"settings.json: /network/port: must be from 1 to 65535"}};
+         }},
+        {"a settings file that is not JSON",
+         [&](const BrokenContent& c) {
+             c.WriteText("settings.json", "{\"ads\": {\"appid_android\": \"a\", \"appid_android\": \"b\"}}");
+             return std::vector<std::vector<std::string>>{
+                 {"settings.json: not valid JSON: /ads: the key 'appid_android' appears twice"}};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BrokenContent content;
+        std::vector<std::vector<std::string>> expected = c.breakIt(content);
+        ContentCheckReport report = CheckContent(GameContentRegistry(), content.dir());
+        EXPECT_FALSE(report.ok());
+        ASSERT_EQ(report.refused.size(), expected.size()) << [&] {
+            std::string all;
+            for (const std::string& r : report.refused)
+                all += r.substr(0, 300) + "\n";
+            return all;
+        }();
+        for (size_t i = 0; i < expected.size(); ++i) {
+            for (const std::string& text : expected[i])
+                EXPECT_NE(report.refused[i].find(text), std::string::npos)
+                    << "expected: " << text << "\n got: " << report.refused[i].substr(0, 300);
+        }
+    }
+}
+
+} // namespace
+} // namespace vh
