@@ -2,11 +2,13 @@
 
 #include "app/StartupSettings.h"
 #include "meta/MetaServices.h"
+#include "meta/SoundVolumes.h"
 #include "platform/World.h"
 #include "platform/assets/SceneManager.h"
 #include "platform/backend/WindowedApp.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/Services.h"
+#include "presentation/AudioManager.h"
 #include "presentation/DemoScenes.h"
 #include "ui/UIMainControl.h"
 
@@ -61,6 +63,11 @@ int RunWindowed(const CommandLine& cl, const std::function<int(const CommandLine
             services.UseGameServices(&meta->gameServices());
             services.SetAnalytics(std::make_unique<LogAnalytics>());
         }
+    };
+    // The start screen's sound switch sets the level's two volumes.
+    SoundVolumes::apply = [](float sfx, float music) {
+        AudioManager::SetSFXVolume(sfx);
+        AudioManager::SetMusicVolume(music);
     };
     World world;
     world.random.Seed(cl.seed);
