@@ -1,13 +1,10 @@
 #include "app/WindowedMode.h"
 
 #include "app/StartupSettings.h"
-#include "meta/MetaServices.h"
 #include "meta/SoundVolumes.h"
 #include "platform/World.h"
 #include "platform/assets/SceneManager.h"
 #include "platform/backend/WindowedApp.h"
-#include "platform/services/Analytics.h"
-#include "platform/services/Services.h"
 #include "presentation/AudioManager.h"
 #include "presentation/DemoScenes.h"
 #include "ui/UIMainControl.h"
@@ -54,16 +51,6 @@ std::string NamedDisplay() {
 int RunWindowed(const CommandLine& cl, const std::function<int(const CommandLine&)>& headless) {
     std::string scene = cl.scene.empty() ? "Start" : cl.scene;
     const bool builtIn = DemoScenes::Exists(scene);
-    // Ads, sign-in and analytics of the level and menu components use the run's own providers.
-    Services::installer = [](Services& services) {
-        if (MetaServices* meta = MetaServices::Get()) {
-            services.SetStores(&meta->stores());
-            services.SetSettings(&meta->settings());
-            services.UseAds(&meta->ads());
-            services.UseGameServices(&meta->gameServices());
-            services.SetAnalytics(std::make_unique<LogAnalytics>());
-        }
-    };
     // The start screen's sound switch sets the level's two volumes.
     SoundVolumes::apply = [](float sfx, float music) {
         AudioManager::SetSFXVolume(sfx);
@@ -86,6 +73,8 @@ int RunWindowed(const CommandLine& cl, const std::function<int(const CommandLine
         ApplyStartupSettings(LoadStartupSettings().settings, world, options);
     }
     options.audio = !cl.hidden && cl.screenshot.empty();
+    // In the game's own scenes Escape is the back key (panels, then the previous screen, then the exit question).
+    options.escapeQuits = builtIn;
 
     auto app = WindowedApp::Open(world, options);
     if (app.IsError()) {
