@@ -2,9 +2,11 @@
 
 #include "app/StartupSettings.h"
 #include "meta/SettingsPanel.h"
+#include "meta/SoundVolumes.h"
 #include "platform/World.h"
 #include "platform/assets/SceneManager.h"
 #include "platform/backend/WindowedApp.h"
+#include "presentation/AudioManager.h"
 #include "presentation/DemoScenes.h"
 #include "ui/UIMainControl.h"
 
@@ -50,6 +52,11 @@ std::string NamedDisplay() {
 int RunWindowed(const CommandLine& cl, const std::function<int(const CommandLine&)>& headless) {
     std::string scene = cl.scene.empty() ? "Start" : cl.scene;
     const bool builtIn = DemoScenes::Exists(scene);
+    // The start screen's sound switch sets the level's two volumes.
+    SoundVolumes::apply = [](float sfx, float music) {
+        AudioManager::SetSFXVolume(sfx);
+        AudioManager::SetMusicVolume(music);
+    };
     World world;
     world.random.Seed(cl.seed);
     if (builtIn)
