@@ -32,6 +32,7 @@ void UnitCreep::OnEnable() {
 }
 
 void UnitCreep::OnDisable() {
+    Unit::OnDisable();
     pathChangedToken_ = {};
     buildToken_ = {};
 }
