@@ -38,10 +38,13 @@ void RouteSearch::Begin(NodeGraphPtr graph, int start, int goal, int blocked) {
     s.f = 0.0f;
 }
 
+// A four-way heap: half the depth of a binary one, and a node's children share a cache line.
+constexpr size_t kWays = 4;
+
 void RouteSearch::SiftUp(size_t i) {
     const Entry e = heap_[i];
     while (i > 0) {
-        const size_t up = (i - 1) / 2;
+        const size_t up = (i - 1) / kWays;
         if (!Before(e, heap_[up]))
             break;
         heap_[i] = heap_[up];
@@ -56,11 +59,15 @@ void RouteSearch::SiftDown(size_t i) {
     const Entry e = heap_[i];
     const size_t n = heap_.size();
     for (;;) {
-        size_t child = 2 * i + 1;
-        if (child >= n)
+        const size_t first = kWays * i + 1;
+        if (first >= n)
             break;
-        if (child + 1 < n && Before(heap_[child + 1], heap_[child]))
-            ++child;
+        size_t child = first;
+        const size_t last = std::min(first + kWays, n);
+        for (size_t k = first + 1; k < last; ++k) {
+            if (Before(heap_[k], heap_[child]))
+                child = k;
+        }
         if (!Before(heap_[child], e))
             break;
         heap_[i] = heap_[child];

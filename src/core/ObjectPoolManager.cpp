@@ -194,13 +194,16 @@ void ObjectPoolManager::_Unspawn(SceneObject* obj) {
         world().Destroy(obj);
         return;
     }
-    // Booked as returned first, so a handler of the deactivation that returns it again changes nothing.
+    obj->SetActive(false);
+    obj->transform().SetParent(&transform());
+    // A handler of the deactivation may have returned it already.
+    m = MemberOf(obj);
+    if (!m || !m->active)
+        return;
     Pool& pool = poolList[static_cast<size_t>(m->pool)];
     pool.activeList.Erase(m->node);
     m->active = false;
     m->node = pool.inactiveList.PushBack(m->ref);
-    obj->SetActive(false);
-    obj->transform().SetParent(&transform());
 }
 
 void ObjectPoolManager::Unspawn(SceneObject* obj, float delay) {

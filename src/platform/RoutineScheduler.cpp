@@ -29,6 +29,15 @@ FreeNode* g_freeFrames[kClassCount] = {};
 // floats (0.3f is a little over 0.3), yet 3 x 0.1 s must reach a 0.3 s deadline.
 constexpr double kTimeSlack = 1e-6;
 
+// Whether `head` is a linked slot of the object or component: a copied object or component carries its
+// original's head, and only a slot of its own counts.
+template <typename Tasks> bool OwnsHead(const Tasks& tasks, uint32_t head, const SceneObject* object) {
+    return head < tasks.size() && tasks[head].linked && tasks[head].object == object;
+}
+template <typename Tasks> bool OwnsHead(const Tasks& tasks, uint32_t head, const Component* owner) {
+    return head < tasks.size() && tasks[head].linked && tasks[head].owner == owner;
+}
+
 } // namespace
 
 void* Routine::promise_type::operator new(std::size_t size) {
@@ -150,6 +159,8 @@ void RoutineScheduler::Link(uint32_t slot) {
     task.objectPrev = task.objectNext = task.ownerPrev = task.ownerNext = kNone;
     if (task.object) {
         uint32_t& head = const_cast<SceneObject*>(task.object)->routines_;
+        if (!OwnsHead(tasks_, head, task.object))
+            head = kNone;
         task.objectNext = head;
         if (head != kNone)
             tasks_[head].objectPrev = slot;
@@ -157,6 +168,8 @@ void RoutineScheduler::Link(uint32_t slot) {
     }
     if (task.owner) {
         uint32_t& head = task.owner->routines_;
+        if (!OwnsHead(tasks_, head, task.owner))
+            head = kNone;
         task.ownerNext = head;
         if (head != kNone)
             tasks_[head].ownerPrev = slot;
@@ -234,12 +247,12 @@ void RoutineScheduler::Stop(RoutineHandle handle) {
 }
 
 void RoutineScheduler::StopAllOf(const SceneObject* object) {
-    if (object)
+    if (object && OwnsHead(tasks_, object->routines_, object))
         StopList(object->routines_, [](const Task& t) { return t.objectNext; });
 }
 
 void RoutineScheduler::StopAllOf(const Component* component) {
-    if (component)
+    if (component && OwnsHead(tasks_, component->routines_, component))
         StopList(component->routines_, [](const Task& t) { return t.ownerNext; });
 }
 
