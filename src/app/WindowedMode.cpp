@@ -1,9 +1,12 @@
 #include "app/WindowedMode.h"
 
 #include "app/StartupSettings.h"
+#include "meta/SettingsPanel.h"
+#include "meta/SoundVolumes.h"
 #include "platform/World.h"
 #include "platform/assets/SceneManager.h"
 #include "platform/backend/WindowedApp.h"
+#include "presentation/AudioManager.h"
 #include "presentation/DemoScenes.h"
 #include "ui/UIMainControl.h"
 
@@ -49,6 +52,11 @@ std::string NamedDisplay() {
 int RunWindowed(const CommandLine& cl, const std::function<int(const CommandLine&)>& headless) {
     std::string scene = cl.scene.empty() ? "Start" : cl.scene;
     const bool builtIn = DemoScenes::Exists(scene);
+    // The start screen's sound switch sets the level's two volumes.
+    SoundVolumes::apply = [](float sfx, float music) {
+        AudioManager::SetSFXVolume(sfx);
+        AudioManager::SetMusicVolume(music);
+    };
     World world;
     world.random.Seed(cl.seed);
     if (builtIn)
@@ -86,6 +94,17 @@ int RunWindowed(const CommandLine& cl, const std::function<int(const CommandLine
         std::fflush(stdout);
         return headless(cl);
     }
+
+    // The settings panel switches between window and fullscreen at once; size and quality take effect
+    // when the window next opens.
+    WindowedApp* running = app.Value().get();
+    SettingsPanel::applyDisplay = [running](const PlayerSettings& settings) {
+        if (running->window().fullscreen() != settings.fullscreen)
+            running->window().ToggleFullscreen();
+    };
+    struct ClearHook {
+        ~ClearHook() { SettingsPanel::applyDisplay = nullptr; }
+    } clearHook;
 
     RenderCheckUi* checkUi = nullptr;
     if (scene == "RenderCheck") {

@@ -155,6 +155,12 @@ Routine ScoreEndless::ShareRoutine() {
     Log::Info("shared to " + sharedTo_, this);
 }
 
+void EndLessPanelShow::Awake() {
+    // The run's stores and local providers must reach the world's services before the scene's ads and
+    // game-services controllers start; the result panel itself stays asleep until the run ends.
+    MetaServices::Get();
+}
+
 void EndLessPanelShow::OnEnable() {
     token_ = UIMainControl::OnVictory.Subscribe([this](bool) { SetShown(panel.Get(), true); });
 }

@@ -61,6 +61,7 @@ private:
 class EndLessPanelShow final : public Component {
 public:
     Ref<SceneObject> panel;
+    void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
 

@@ -12,7 +12,9 @@
 #include "meta/PanelToggle.h"
 #include "meta/RateScript.h"
 #include "meta/SelectControl.h"
+#include "meta/SettingsPanel.h"
 #include "meta/StartControl.h"
+#include "meta/Tutorials.h"
 #include "meta/UpgradeShopControl.h"
 #include "platform/assets/ContentRegistry.h"
 
@@ -41,6 +43,21 @@ void RegisterMetaTypes(ContentRegistry& r) {
         t.Field("VideoRewardID", &MachineScript::VideoRewardID);
     });
     r.RegisterComponent<RateScript>("RateScript");
+    r.RegisterComponent<SettingsPanel>("SettingsPanel");
+    r.RegisterComponent<tutorialScript>("tutorialScript", [](TypeBuilder<tutorialScript>& t) {
+        t.Field("TutorialCanvas", &tutorialScript::TutorialCanvas);
+    });
+    r.RegisterComponent<Tutorial2>("Tutorial2",
+                                   [](TypeBuilder<Tutorial2>& t) { t.Field("ListTT", &Tutorial2::ListTT); });
+    r.RegisterComponent<CheckBtnTutorial>("CheckBtnTutorial", [](TypeBuilder<CheckBtnTutorial>& t) {
+        t.Field("ButtonLaser", &CheckBtnTutorial::ButtonLaser);
+        t.Field("ButtonBomb", &CheckBtnTutorial::ButtonBomb);
+        t.Field("ButtonSunRay", &CheckBtnTutorial::ButtonSunRay);
+        t.Field("ButtonBeam", &CheckBtnTutorial::ButtonBeam);
+        t.Field("NumUnlock", &CheckBtnTutorial::NumUnlock);
+    });
+    r.RegisterComponent<UnlockShopBtn>(
+        "UnlockShopBtn", [](TypeBuilder<UnlockShopBtn>& t) { t.Field("NumUnlock", &UnlockShopBtn::NumUnlock); });
     r.RegisterComponent<EndLessControl>("EndLessControl");
     r.RegisterComponent<ScoreEndless>("ScoreEndless");
     r.RegisterComponent<EndLessPanelShow>(

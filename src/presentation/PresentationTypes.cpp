@@ -3,9 +3,20 @@
 #include "core/GameTypes.h"
 #include "platform/assets/ContentRegistry.h"
 #include "presentation/AudioManager.h"
+#include "presentation/BGStar.h"
+#include "presentation/CombineMesh.h"
 #include "presentation/CreepModel.h"
+#include "presentation/FrameRate.h"
+#include "presentation/Hover.h"
 #include "presentation/LevelScenery.h"
+#include "presentation/RandomRotate.h"
+#include "presentation/RotateYaxis.h"
+#include "presentation/RscTowerPump.h"
+#include "presentation/SelfDeactivator.h"
+#include "presentation/ShadowCreep.h"
+#include "presentation/TextureScroll.h"
 #include "presentation/TowerModel.h"
+#include "presentation/changLineMaterial.h"
 
 namespace vh {
 
@@ -69,6 +80,39 @@ void RegisterPresentationTypes(ContentRegistry& r) {
     });
     r.RegisterComponent<ButtonSound>("ButtonSound",
                                      [](TypeBuilder<ButtonSound>& t) { t.Field("sound", &ButtonSound::sound); });
+
+    r.RegisterEnum<_Axis>("_Axis", {{"X", 0}, {"Y", 1}, {"Z", 2}});
+    r.RegisterComponent<SelfDeactivator>("SelfDeactivator", [](TypeBuilder<SelfDeactivator>& t) {
+        t.Field("useObjectPool", &SelfDeactivator::useObjectPool);
+        t.Field("duration", &SelfDeactivator::duration);
+    });
+    r.RegisterComponent<RandomRotate>("RandomRotate", [](TypeBuilder<RandomRotate>& t) {
+        t.Field("rotateAxis", &RandomRotate::rotateAxis);
+        t.Field("min", &RandomRotate::min);
+        t.Field("max", &RandomRotate::max);
+    });
+    r.RegisterComponent<RotateYaxis>("RotateYaxis",
+                                     [](TypeBuilder<RotateYaxis>& t) { t.Field("speed", &RotateYaxis::speed); });
+    r.RegisterComponent<Hover>("Hover");
+    r.RegisterComponent<RscTowerPump>("RscTowerPump", [](TypeBuilder<RscTowerPump>& t) {
+        t.Field("speed", &RscTowerPump::speed);
+        t.Field("mag", &RscTowerPump::mag);
+    });
+    r.RegisterComponent<ShadowCreep>("ShadowCreep", [](TypeBuilder<ShadowCreep>& t) {
+        t.Field("FatherShadow", &ShadowCreep::FatherShadow);
+        t.Field("FlyHight", &ShadowCreep::FlyHight);
+    });
+    r.RegisterComponent<TextureScroll>("TextureScroll", [](TypeBuilder<TextureScroll>& t) {
+        t.Field("uvAnimationRate", &TextureScroll::uvAnimationRate);
+        t.Field("uvOffset", &TextureScroll::uvOffset);
+    });
+    r.RegisterComponent<changLineMaterial>("changLineMaterial", [](TypeBuilder<changLineMaterial>& t) {
+        t.Field("LineTime", &changLineMaterial::LineTime);
+    });
+    r.RegisterComponent<CombineMesh>("CombineMesh");
+    r.RegisterComponent<BGStar>("BGStar");
+    r.RegisterComponent<FrameRate>(
+        "FrameRate", [](TypeBuilder<FrameRate>& t) { t.Field("updateInterval", &FrameRate::updateInterval); });
 }
 
 } // namespace vh

@@ -6,6 +6,7 @@
 #include "platform/services/Services.h"
 #include "platform/services/Settings.h"
 #include "platform/store/PreferenceStore.h"
+#include "services/HouseAdPanel.h"
 
 namespace vh {
 
@@ -59,6 +60,12 @@ void Admobs::Start() {
     if (!provider) {
         Log::Warning("Admobs: no ad provider; ads are off", this);
         return;
+    }
+    // The local ads need their panel on screen; one serves every scene.
+    if (services.houseAds() && !world().FindObjectOfType<HouseAdPanel>(true)) {
+        SceneObject* panel = world().CreateObject("HouseAdPanel");
+        world().DontDestroyOnLoad(panel);
+        panel->AddComponent<HouseAdPanel>();
     }
     Services* hub = &services;
     Ref<Admobs> self(this);

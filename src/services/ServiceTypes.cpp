@@ -4,6 +4,7 @@
 #include "platform/assets/ContentRegistry.h"
 #include "services/Admobs.h"
 #include "services/GameServicesManager.h"
+#include "services/HouseAdPanel.h"
 
 namespace vh {
 
@@ -28,6 +29,8 @@ void RegisterServiceTypes(ContentRegistry& r) {
     });
     r.RegisterComponent<GoogleLogin>("GoogleLogin");
     r.RegisterComponent<googleAnalytic>("googleAnalytic");
+    r.RegisterComponent<HouseAdPanel>(
+        "HouseAdPanel", [](TypeBuilder<HouseAdPanel>& t) { t.Field("sortingOrder", &HouseAdPanel::sortingOrder); });
 }
 
 } // namespace vh

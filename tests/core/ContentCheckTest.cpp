@@ -163,6 +163,19 @@ TEST(ContentCheckTest, EachKindOfFaultIsRefusedWithItsFileAndPlace) {
              return std::vector<std::vector<std::string>>{
                  {"settings.json: not valid JSON: /ads: the key 'appid_android' appears twice"}};
          }},
+        {"a sound recipe with an unknown waveform",
+         [&](const BrokenContent& c) {
+             Json doc = c.Read("sounds/Effects.json");
+             doc["sounds"][2]["layers"][0]["kind"] = "kazoo";
+             c.Write("sounds/Effects.json", doc);
+             return std::vector<std::vector<std::string>>{
+                 {"Effects.json: /sounds/2/layers/0/kind: expected tone, square, triangle or noise"}};
+         }},
+        {"a music track cut short",
+         [&](const BrokenContent& c) {
+             c.WriteText("music/Siege.mid", std::string("MThd\0\0\0\6\0\1\0\1\0\x60MTrk\0\0\1\0", 22));
+             return std::vector<std::vector<std::string>>{{"Siege.mid: track 0 runs past the end of the file"}};
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

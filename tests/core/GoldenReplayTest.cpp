@@ -38,7 +38,9 @@ Replay Play() {
     return {summary.IsError() ? Json() : summary.Value(), log.str()};
 }
 
-constexpr uint64_t kPinnedLogHash = 5876052882491058347ull;
+// Moves with the instance ids only: the level's sound objects (listener, audio manager, one-shot sounds) take ids
+// too; the log with ids stripped is unchanged.
+constexpr uint64_t kPinnedLogHash = 3119448429330571037ull;
 
 TEST(GoldenReplayTest, TheDefenceLevelIsWonAndItsLogMatchesThePinnedHash) {
     Replay a = Play();

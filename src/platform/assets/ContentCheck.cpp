@@ -2,6 +2,8 @@
 
 #include "platform/World.h"
 #include "platform/assets/Resources.h"
+#include "platform/audio/MidiFile.h"
+#include "platform/audio/SoundSynth.h"
 #include "platform/services/Settings.h"
 
 #include <algorithm>
@@ -68,6 +70,25 @@ ContentCheckReport CheckContent(const ContentRegistry& registry, const std::file
     if (std::filesystem::exists(settings, ec)) {
         ++report.files;
         auto loaded = LoadSettings(settings);
+        if (loaded.IsError())
+            report.refused.push_back(loaded.GetError().message);
+    }
+    // Sound recipes and music tracks: a broken one would only be found when a level plays it.
+    for (const auto& file : JsonFiles(contentDirectory / "sounds", false)) {
+        ++report.files;
+        auto loaded = SoundSynth::LoadRecipes(file);
+        if (loaded.IsError())
+            report.refused.push_back(loaded.GetError().message);
+    }
+    std::vector<std::filesystem::path> tracks;
+    for (const auto& entry : std::filesystem::directory_iterator(contentDirectory / "music", ec)) {
+        if (entry.is_regular_file(ec) && entry.path().extension() == ".mid")
+            tracks.push_back(entry.path());
+    }
+    std::sort(tracks.begin(), tracks.end());
+    for (const auto& file : tracks) {
+        ++report.files;
+        auto loaded = Midi::Load(file);
         if (loaded.IsError())
             report.refused.push_back(loaded.GetError().message);
     }

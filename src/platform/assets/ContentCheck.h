@@ -1,6 +1,6 @@
 // Loads every scene and resource file of a content folder, each in a fresh world and without waking
-// anything, and its settings.json when there is one, and collects every fault. Used by `vornhald check-content` and by
-// tests.
+// anything, its settings.json when there is one, its sound recipes and music tracks, and collects every fault. Used by
+// `vornhald check-content` and by tests.
 #pragma once
 
 #include "platform/assets/ContentRegistry.h"

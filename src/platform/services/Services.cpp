@@ -11,7 +11,10 @@ namespace vh {
 Services& Services::Of(World& world) {
     if (auto* existing = world.GetSystem<Services>())
         return *existing;
-    return world.AddSystem<Services>();
+    Services& services = world.AddSystem<Services>();
+    if (installer)
+        installer(services);
+    return services;
 }
 
 Services::~Services() = default;
@@ -42,12 +45,26 @@ void Services::OnFrameInput(World& world) {
 }
 
 void Services::SetAds(std::unique_ptr<AdProvider> ads) {
-    ads_ = std::move(ads);
-    houseAds_ = dynamic_cast<HouseAds*>(ads_.get());
+    ownedAds_ = std::move(ads);
+    UseAds(ownedAds_.get());
+}
+
+void Services::UseAds(AdProvider* ads) {
+    if (ads != ownedAds_.get())
+        ownedAds_.reset();
+    ads_ = ads;
+    houseAds_ = dynamic_cast<HouseAds*>(ads);
 }
 
 void Services::SetGameServices(std::unique_ptr<GameServices> services) {
-    gameServices_ = std::move(services);
+    ownedGameServices_ = std::move(services);
+    gameServices_ = ownedGameServices_.get();
+}
+
+void Services::UseGameServices(GameServices* services) {
+    if (services != ownedGameServices_.get())
+        ownedGameServices_.reset();
+    gameServices_ = services;
 }
 
 void Services::SetAnalytics(std::unique_ptr<Analytics> analytics) {

@@ -36,14 +36,17 @@ public:
     void SetAds(std::unique_ptr<AdProvider> ads);
     void SetGameServices(std::unique_ptr<GameServices> services);
     void SetAnalytics(std::unique_ptr<Analytics> analytics);
+    // Borrowed providers (one set for the whole run, kept elsewhere); they must outlive the world.
+    void UseAds(AdProvider* ads);
+    void UseGameServices(GameServices* services);
     // Not owned; they outlive the world.
     void SetStores(Stores* stores) { stores_ = stores; }
     void SetSettings(const Settings* settings) { settings_ = settings; }
 
-    AdProvider* ads() const { return ads_.get(); }
+    AdProvider* ads() const { return ads_; }
     // The ad provider when it is the local one (drawn by the house-ad panel).
     HouseAds* houseAds() const { return houseAds_; }
-    GameServices* gameServices() const { return gameServices_.get(); }
+    GameServices* gameServices() const { return gameServices_; }
     Analytics* analytics() const { return analytics_.get(); }
     Stores* stores() const { return stores_; }
     PreferenceStore* preferences() const;
@@ -53,12 +56,17 @@ public:
     // The local providers over the stores and settings: house ads, the local leaderboard, log analytics.
     void UseLocalProviders(Stores& stores, const Settings& settings);
 
+    // Runs on every new world's services before anyone uses them: the app points it at the run's providers.
+    static inline std::function<void(Services&)> installer;
+
 private:
     std::mutex postedMutex_;
     std::vector<std::function<void()>> posted_;
-    std::unique_ptr<AdProvider> ads_;
+    std::unique_ptr<AdProvider> ownedAds_;
+    AdProvider* ads_ = nullptr;
     HouseAds* houseAds_ = nullptr;
-    std::unique_ptr<GameServices> gameServices_;
+    std::unique_ptr<GameServices> ownedGameServices_;
+    GameServices* gameServices_ = nullptr;
     std::unique_ptr<Analytics> analytics_;
     Stores* stores_ = nullptr;
     const Settings* settings_ = nullptr;

@@ -1,0 +1,46 @@
+// The house ads on screen: while the local ad provider shows an ad, a full-screen panel of the game's own
+// advertises the game, counts down and offers a close button. A video closed early pays nothing; the
+// provider decides, the panel only shows and forwards the press.
+#pragma once
+
+#include "platform/Component.h"
+#include "platform/Event.h"
+#include "platform/Ref.h"
+#include "platform/SceneObject.h"
+
+#include <string>
+
+namespace vh {
+
+class Text;
+
+class HouseAdPanel : public Component {
+public:
+    // Above every other canvas of the game.
+    int sortingOrder = 1000;
+
+    void Awake() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    // The close button: a full-screen ad closes, a video closes without its reward.
+    void Close();
+
+    bool isShown() const;
+    const std::string& headline() const;
+    const std::string& countdown() const;
+    const std::string& closeLabel() const;
+    SceneObject* closeButton() const { return closeButton_.Get(); }
+
+private:
+    Ref<SceneObject> root_;
+    Ref<SceneObject> closeButton_;
+    Text* headline_ = nullptr;
+    Text* body_ = nullptr;
+    Text* countdown_ = nullptr;
+    Text* closeText_ = nullptr;
+    Text* tag_ = nullptr;
+    EventToken clickToken_;
+};
+
+} // namespace vh
