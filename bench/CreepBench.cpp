@@ -1,5 +1,6 @@
-// Creep movement: 2,000 creeps walking a 20-waypoint route; ns per creep per fixed step, and heap allocations
-// per step once warm (target: none).
+// Creep movement: 2,000 creeps walking a 20-waypoint route; ns per creep per fixed step, heap allocations per
+// step once warm (target: none), and the ratio to a plain loop moving as many bare positions, timed in the
+// same run.
 #include "AllocationCounter.h"
 #include "core/GameTypes.h"
 #include "core/ObjectPoolManager.h"
@@ -7,8 +8,11 @@
 #include "units/UnitCreep.h"
 #include "waves/PathTD.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -60,15 +64,36 @@ void BM_CreepsWalkARoute(benchmark::State& state) {
         world.StepFrame(world.time.fixedDeltaTime);
     const long before = bench::Allocations();
     long steps = 0;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         world.StepFrame(world.time.fixedDeltaTime);
         ++steps;
     }
+    const double creepNs = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    state.counters["allocs_per_step"] =
+        static_cast<double>(bench::Allocations() - before) / static_cast<double>(steps ? steps : 1);
     const double perCreepStep = static_cast<double>(steps) * creeps;
     state.counters["ns_per_creep_step"] =
         benchmark::Counter(perCreepStep, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["allocs_per_step"] =
-        static_cast<double>(bench::Allocations() - before) / static_cast<double>(steps ? steps : 1);
+    // The anchor, in the same run: the same number of creeps moved as bare positions towards their points.
+    std::vector<Vector3> pos(static_cast<size_t>(creeps)), goal(static_cast<size_t>(creeps));
+    for (int i = 0; i < creeps; ++i) {
+        pos[static_cast<size_t>(i)] = {static_cast<float>(i % 97), 0.0f, static_cast<float>(i % 13)};
+        goal[static_cast<size_t>(i)] = {static_cast<float>(i % 89) + 200.0f, 0.0f, 50.0f};
+    }
+    const float step = c->moveSpeed * world.time.fixedDeltaTime;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (long k = 0; k < steps; ++k) {
+        for (size_t i = 0; i < pos.size(); ++i) {
+            const Vector3 d = goal[i] - pos[i];
+            const float len = d.magnitude();
+            pos[i] = pos[i] + d * (std::min(len, step) / (len > 0.0f ? len : 1.0f));
+        }
+        benchmark::DoNotOptimize(pos.data());
+    }
+    const double plainNs = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+    state.counters["plain_loop_ns"] = perCreepStep > 0 ? plainNs / perCreepStep : 0.0;
+    state.counters["over_plain_loop"] = plainNs > 0 ? creepNs / plainNs : 0.0;
 }
 BENCHMARK(BM_CreepsWalkARoute)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 

@@ -9,9 +9,8 @@
 #include "platform/assets/SceneManager.h"
 #include "waves/SpawnManager.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
-#include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -26,8 +25,10 @@ using nlohmann::json;
 
 constexpr double kFrame = 1.0 / 60.0;
 constexpr int kTowers = 300;
-// Creeps arrive in groups of this many per frame (one sub-wave each), so even 10,000 are out in seconds.
-constexpr int kGroup = 100;
+// Creeps come in this many sub-waves that spawn side by side, each one creep per interval, over one lap of
+// the route: the field fills evenly with groups of crowded creeps, as a heavy wave does.
+constexpr int kSubWaves = 100;
+constexpr float kLapSeconds = 480.0f / 5.0f; // the loop's length over the creeps' speed
 
 // A rectangle 200 long and 40 wide that the creeps walk round for ever; the cannons line both long sides.
 json LevelScene(int creeps) {
@@ -60,10 +61,11 @@ json LevelScene(int creeps) {
                             {"wpList", refs}}};
     objects.push_back(route);
     json subWaves = json::array();
-    for (int left = creeps; left > 0; left -= kGroup)
-        subWaves.push_back({{"unit", {{"prefab", "Creeps/Runner"}}},
-                            {"count", std::min(left, kGroup)},
-                            {"interval", 0},
+    const int perSubWave = std::max(1, creeps / kSubWaves);
+    for (int left = creeps; left > 0; left -= perSubWave)
+        subWaves.push_back({{"unit", {{"prefab", "Bench/Runner"}}},
+                            {"count", std::min(left, perSubWave)},
+                            {"interval", kLapSeconds / static_cast<float>(perSubWave)},
                             {"overrideHP", 1e9}});
     objects.push_back({{"name", "SpawnManager"},
                        {"components",
@@ -75,14 +77,32 @@ json LevelScene(int creeps) {
         const int side = i / (kTowers / 2), k = i % (kTowers / 2);
         const float x = 1.0f + static_cast<float>(k) * (198.0f / (kTowers / 2));
         const float z = (side == 0 ? 0.0f : 40.0f) + (k % 2 == 0 ? 4.0f : -4.0f);
-        objects.push_back({{"prefab", "Towers/Cannon"},
+        objects.push_back({{"prefab", "Bench/Cannon"},
                            {"name", "Cannon " + std::to_string(i)},
                            {"transform", {{"position", {x, 0, z}}}}});
     }
     return scene;
 }
 
-// The project's resources with the generated scene beside them, in a folder of its own.
+// The level's own creep, cannon and shot, fixed here so that figures taken on different days measure the
+// same level while the game's content grows (models, trails and sounds are presentation, not simulation).
+const char* const kPrefabs[][2] = {
+    {"Runner", R"({"name": "Runner", "layer": 31, "components": [
+        {"component": "UnitCreep", "unitName": "Runner", "defaultHP": 10, "moveSpeed": 5, "lifeCost": 1,
+         "valueRscMin": [5, 0], "valueRscMax": [8, 1], "stats": [{}]},
+        {"component": "SphereCollider"}]})"},
+    {"Cannon", R"({"name": "Cannon", "layer": 29, "components": [
+        {"component": "UnitTower", "unitName": "Cannon", "prefabID": 1, "type": "Turret", "targetPriority": "First",
+         "stats": [{"damageMin": 4, "damageMax": 6, "cooldown": 0.6, "range": 8, "hit": 1, "cost": [40, 0],
+                    "shootObject": {"prefab": "Bench/Bolt"}}]},
+        {"component": "SphereCollider", "radius": 0.5}]})"},
+    {"Bolt", R"({"name": "Bolt", "layer": 28, "components": [
+        {"component": "ShootObject", "type": "Projectile", "speed": 25, "maxShootAngle": 15, "maxShootRange": 6}],
+        "transform": {"scale": [0.2, 0.2, 0.2]}})"},
+};
+
+// The project's resources (its databases) with the level's prefabs and the generated scene, in a folder of
+// its own.
 fs::path MakeContent(int creeps) {
     fs::path dir = fs::temp_directory_path() / ("vh-levelbench-" + std::to_string(getpid()));
     fs::create_directories(dir / "scenes");
@@ -90,6 +110,9 @@ fs::path MakeContent(int creeps) {
     // A copy, not a link: content paths that leave the content folder are refused.
     fs::copy(fs::path(VH_SOURCE_DIR) / "content" / "resources", resources,
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    fs::create_directories(resources / "Bench");
+    for (const auto& [name, text] : kPrefabs)
+        std::ofstream(resources / "Bench" / (std::string(name) + ".json")) << text;
     std::ofstream(dir / "scenes" / "Scale Level.json") << LevelScene(creeps).dump();
     return dir;
 }
@@ -106,10 +129,10 @@ void BM_Level(benchmark::State& state) {
             state.SkipWithError(loaded.GetError().message.c_str());
             return;
         }
-        // Warm: every creep is out (a group a frame) and the cannons have fired for a few seconds.
+        // Warm: every creep is out, spread over the loop, and the cannons have fired at them for a while.
         world.StepFrame(kFrame); // the managers start
         SpawnManager::Spawn();
-        world.RunFrames(creeps / kGroup + 240, kFrame);
+        world.RunFrames(static_cast<int>(kLapSeconds / kFrame) + 120, kFrame);
         const long before = bench::Allocations();
         long frames = 0;
         for (auto _ : state) {
@@ -128,9 +151,7 @@ void BM_Level(benchmark::State& state) {
     if (!getenv("VH_BENCH_LOG"))
         fs::remove_all(content);
 }
-// Few frames at the top end: before the pair fix one frame of 10,000 creeps took most of a tenth of a second.
-BENCHMARK(BM_Level)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(600);
-BENCHMARK(BM_Level)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(120);
+BENCHMARK(BM_Level)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(600);
 
 } // namespace
 

@@ -128,7 +128,7 @@ void RegisterCoreScenarioOps(ScenarioRegistry& r) {
                    Json out = Json::array();
                    if (!ObjectPoolManager::instance)
                        return out;
-                   auto alive = [](const std::vector<Ref<SceneObject>>& list) {
+                   auto alive = [](const PoolList& list) {
                        int n = 0;
                        for (const Ref<SceneObject>& o : list)
                            n += o.Get() ? 1 : 0;

@@ -4,8 +4,6 @@
 #include "platform/World.h"
 #include "platform/assets/Resources.h"
 
-#include <algorithm>
-
 namespace vh {
 
 namespace {
@@ -14,11 +12,68 @@ bool IsLive(ObjectPoolManager* m) {
     return m != nullptr;
 }
 
-auto FindIn(std::vector<Ref<SceneObject>>& list, SceneObject* obj) {
-    return std::find_if(list.begin(), list.end(), [obj](const Ref<SceneObject>& r) { return r.Get() == obj; });
+} // namespace
+
+uint32_t PoolList::PushBack(Ref<SceneObject> ref) {
+    uint32_t at;
+    if (!free_.empty()) {
+        at = free_.back();
+        free_.pop_back();
+    } else {
+        at = static_cast<uint32_t>(nodes_.size());
+        nodes_.emplace_back();
+    }
+    Node& n = nodes_[at];
+    n.ref = std::move(ref);
+    n.prev = tail_;
+    n.next = kNone;
+    if (tail_ != kNone)
+        nodes_[tail_].next = at;
+    else
+        head_ = at;
+    tail_ = at;
+    ++count_;
+    return at;
 }
 
-} // namespace
+void PoolList::Erase(uint32_t at) {
+    Node& n = nodes_[at];
+    if (n.prev != kNone)
+        nodes_[n.prev].next = n.next;
+    else
+        head_ = n.next;
+    if (n.next != kNone)
+        nodes_[n.next].prev = n.prev;
+    else
+        tail_ = n.prev;
+    n.ref = {};
+    n.prev = n.next = kNone;
+    free_.push_back(at);
+    --count_;
+}
+
+int ObjectPoolManager::FindPool(const SceneObject* prefab) const {
+    for (size_t i = 0; i < poolList.size(); ++i) {
+        if (poolList[i].prefab.Get() == prefab)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void ObjectPoolManager::Join(int pool, SceneObject* obj, bool active) {
+    Pool& p = poolList[static_cast<size_t>(pool)];
+    Ref<SceneObject> ref(obj);
+    const uint32_t node = (active ? p.activeList : p.inactiveList).PushBack(ref);
+    members_[obj] = Member{std::move(ref), pool, active, node};
+}
+
+ObjectPoolManager::Member* ObjectPoolManager::MemberOf(SceneObject* obj) {
+    auto it = members_.find(obj);
+    // An entry whose object is gone belongs to an earlier object at the same address.
+    if (it == members_.end() || it->second.ref.Get() != obj)
+        return nullptr;
+    return &it->second;
+}
 
 void ObjectPoolManager::Awake() {
     if (!IsLive(instance))
@@ -58,13 +113,7 @@ int ObjectPoolManager::New(SceneObject* obj, int count) {
 }
 
 int ObjectPoolManager::_New(SceneObject* obj, int count) {
-    int index = -1;
-    for (size_t i = 0; i < poolList.size(); ++i) {
-        if (poolList[i].prefab.Get() == obj) {
-            index = static_cast<int>(i);
-            break;
-        }
-    }
+    int index = FindPool(obj);
     if (index < 0) {
         poolList.push_back(Pool{Ref<SceneObject>(obj), {}, {}, 1000});
         index = static_cast<int>(poolList.size()) - 1;
@@ -76,7 +125,7 @@ int ObjectPoolManager::_New(SceneObject* obj, int count) {
         instanceObj->SetActive(false);
         instanceObj->transform().SetParent(&transform());
         // Instantiate may create further pools (nested templates); index again.
-        poolList[index].inactiveList.push_back(Ref<SceneObject>(instanceObj));
+        Join(index, instanceObj, false);
     }
     return index;
 }
@@ -101,31 +150,26 @@ Transform* ObjectPoolManager::Spawn(Transform* obj, Vector3 pos, Quaternion rot,
 }
 
 SceneObject* ObjectPoolManager::_Spawn(SceneObject* obj, Vector3 pos, Quaternion rot, float activeDuration) {
-    int index = -1;
-    for (size_t i = 0; i < poolList.size(); ++i) {
-        if (poolList[i].prefab.Get() == obj) {
-            index = static_cast<int>(i);
-            break;
-        }
-    }
+    int index = FindPool(obj);
     if (index < 0)
         index = _New(obj, 2);
-    Pool& pool = poolList[index];
+    PoolList& inactive = poolList[index].inactiveList;
     // Kept instances destroyed from outside (a scene object deleted by hand) are skipped.
-    std::erase_if(pool.inactiveList, [](const Ref<SceneObject>& r) { return !r; });
+    while (!inactive.empty() && !inactive.front())
+        inactive.Erase(inactive.head());
     SceneObject* spawned = nullptr;
-    if (pool.inactiveList.empty()) {
+    if (inactive.empty()) {
         spawned = Instantiate(*obj, pos, rot);
         // A copy of an inactive template starts inactive; a spawn always hands out an active instance.
         spawned->SetActive(true);
     } else {
-        spawned = pool.inactiveList.front().Get();
-        pool.inactiveList.erase(pool.inactiveList.begin());
+        spawned = inactive.front().Get();
+        inactive.Erase(inactive.head());
         spawned->transform().SetParent(nullptr);
         spawned->transform().SetPositionAndRotation(pos, rot);
         spawned->SetActive(true);
     }
-    poolList[index].activeList.push_back(Ref<SceneObject>(spawned));
+    Join(index, spawned, true);
     if (activeDuration > 0.0f)
         StartRoutine(UnspawnRoutine(Ref<SceneObject>(spawned), activeDuration));
     return spawned;
@@ -143,21 +187,23 @@ void ObjectPoolManager::Unspawn(SceneObject* obj) {
 }
 
 void ObjectPoolManager::_Unspawn(SceneObject* obj) {
-    for (Pool& pool : poolList) {
-        auto it = FindIn(pool.activeList, obj);
-        if (it == pool.activeList.end())
-            continue;
-        obj->SetActive(false);
-        obj->transform().SetParent(&transform());
-        pool.activeList.erase(it);
-        pool.inactiveList.push_back(Ref<SceneObject>(obj));
+    Member* m = MemberOf(obj);
+    if (m && !m->active)
+        return;
+    if (!m) {
+        world().Destroy(obj);
         return;
     }
-    for (Pool& pool : poolList) {
-        if (FindIn(pool.inactiveList, obj) != pool.inactiveList.end())
-            return;
-    }
-    world().Destroy(obj);
+    obj->SetActive(false);
+    obj->transform().SetParent(&transform());
+    // A handler of the deactivation may have returned it already.
+    m = MemberOf(obj);
+    if (!m || !m->active)
+        return;
+    Pool& pool = poolList[static_cast<size_t>(m->pool)];
+    pool.activeList.Erase(m->node);
+    m->active = false;
+    m->node = pool.inactiveList.PushBack(m->ref);
 }
 
 void ObjectPoolManager::Unspawn(SceneObject* obj, float delay) {

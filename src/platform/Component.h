@@ -62,6 +62,7 @@ protected:
 private:
     friend class SceneObject;
     friend class World;
+    friend class RoutineScheduler;
 
     SceneObject* object_ = nullptr;
     uint8_t hooks_ = 0;
@@ -70,6 +71,8 @@ private:
     bool started_ = false;
     bool startQueued_ = false;
     bool destroyRequested_ = false;
+    // First of the routine slots this component started (a list through the scheduler's tasks), or none.
+    uint32_t routines_ = UINT32_MAX;
 };
 
 namespace detail {

@@ -7,6 +7,7 @@
 #include "platform/SceneObject.h"
 #include "platform/Time.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 
@@ -27,6 +28,15 @@ FreeNode* g_freeFrames[kClassCount] = {};
 // Compares with a microsecond of slack: frame lengths accumulate rounding error and wait lengths arrive as
 // floats (0.3f is a little over 0.3), yet 3 x 0.1 s must reach a 0.3 s deadline.
 constexpr double kTimeSlack = 1e-6;
+
+// Whether `head` is a linked slot of the object or component: a copied object or component carries its
+// original's head, and only a slot of its own counts.
+template <typename Tasks> bool OwnsHead(const Tasks& tasks, uint32_t head, const SceneObject* object) {
+    return head < tasks.size() && tasks[head].linked && tasks[head].object == object;
+}
+template <typename Tasks> bool OwnsHead(const Tasks& tasks, uint32_t head, const Component* owner) {
+    return head < tasks.size() && tasks[head].linked && tasks[head].owner == owner;
+}
 
 } // namespace
 
@@ -96,6 +106,9 @@ void detail::RegisterWait(Routine::Handle h, WaitKind kind, double seconds, bool
 }
 
 RoutineScheduler::~RoutineScheduler() {
+    // The objects may be gone already; their lists are not touched any more.
+    for (Task& task : tasks_)
+        task.linked = false;
     for (uint32_t slot = 0; slot < tasks_.size(); ++slot) {
         if (tasks_[slot].alive)
             Release(slot);
@@ -122,6 +135,7 @@ RoutineHandle RoutineScheduler::Start(Routine routine, Component* owner) {
     task.running = task.stopRequested = task.finished = false;
     task.root.promise().scheduler = this;
     task.root.promise().slot = slot;
+    Link(slot);
     ++running_;
     RoutineHandle handle{slot, task.generation};
     Resume(slot);
@@ -139,7 +153,56 @@ void RoutineScheduler::Resume(uint32_t slot) {
         Release(slot);
 }
 
+void RoutineScheduler::Link(uint32_t slot) {
+    Task& task = tasks_[slot];
+    task.linked = true;
+    task.objectPrev = task.objectNext = task.ownerPrev = task.ownerNext = kNone;
+    if (task.object) {
+        uint32_t& head = const_cast<SceneObject*>(task.object)->routines_;
+        if (!OwnsHead(tasks_, head, task.object))
+            head = kNone;
+        task.objectNext = head;
+        if (head != kNone)
+            tasks_[head].objectPrev = slot;
+        head = slot;
+    }
+    if (task.owner) {
+        uint32_t& head = task.owner->routines_;
+        if (!OwnsHead(tasks_, head, task.owner))
+            head = kNone;
+        task.ownerNext = head;
+        if (head != kNone)
+            tasks_[head].ownerPrev = slot;
+        head = slot;
+    }
+}
+
+void RoutineScheduler::Unlink(uint32_t slot) {
+    Task& task = tasks_[slot];
+    if (!task.linked)
+        return;
+    task.linked = false;
+    if (task.object) {
+        if (task.objectPrev != kNone)
+            tasks_[task.objectPrev].objectNext = task.objectNext;
+        else
+            const_cast<SceneObject*>(task.object)->routines_ = task.objectNext;
+        if (task.objectNext != kNone)
+            tasks_[task.objectNext].objectPrev = task.objectPrev;
+    }
+    if (task.owner) {
+        if (task.ownerPrev != kNone)
+            tasks_[task.ownerPrev].ownerNext = task.ownerNext;
+        else
+            task.owner->routines_ = task.ownerNext;
+        if (task.ownerNext != kNone)
+            tasks_[task.ownerNext].ownerPrev = task.ownerPrev;
+    }
+    task.objectPrev = task.objectNext = task.ownerPrev = task.ownerNext = kNone;
+}
+
 void RoutineScheduler::Release(uint32_t slot) {
+    Unlink(slot);
     Task& task = tasks_[slot];
     Routine::Handle root = task.root;
     task.alive = false;
@@ -157,10 +220,25 @@ void RoutineScheduler::StopSlot(uint32_t slot) {
     Task& task = tasks_[slot];
     if (!task.alive)
         return;
+    // Out of its object's lists at once: the object may be freed before a running routine suspends.
+    Unlink(slot);
     if (task.running)
         task.stopRequested = true;
     else
         Release(slot);
+}
+
+template <typename Next> void RoutineScheduler::StopList(uint32_t head, Next next) {
+    if (head == kNone)
+        return;
+    // Stopping runs frame destructors, which may start or stop routines: collect first, then stop.
+    const size_t base = stopping_.size();
+    for (uint32_t slot = head; slot != kNone; slot = next(tasks_[slot]))
+        stopping_.push_back(slot);
+    std::sort(stopping_.begin() + static_cast<std::ptrdiff_t>(base), stopping_.end());
+    for (size_t i = base; i < stopping_.size(); ++i)
+        StopSlot(stopping_[i]);
+    stopping_.resize(base);
 }
 
 void RoutineScheduler::Stop(RoutineHandle handle) {
@@ -169,17 +247,13 @@ void RoutineScheduler::Stop(RoutineHandle handle) {
 }
 
 void RoutineScheduler::StopAllOf(const SceneObject* object) {
-    for (uint32_t slot = 0; slot < tasks_.size(); ++slot) {
-        if (tasks_[slot].alive && tasks_[slot].object == object)
-            StopSlot(slot);
-    }
+    if (object && OwnsHead(tasks_, object->routines_, object))
+        StopList(object->routines_, [](const Task& t) { return t.objectNext; });
 }
 
 void RoutineScheduler::StopAllOf(const Component* component) {
-    for (uint32_t slot = 0; slot < tasks_.size(); ++slot) {
-        if (tasks_[slot].alive && tasks_[slot].owner == component)
-            StopSlot(slot);
-    }
+    if (component && OwnsHead(tasks_, component->routines_, component))
+        StopList(component->routines_, [](const Task& t) { return t.ownerNext; });
 }
 
 bool RoutineScheduler::IsRunning(RoutineHandle handle) const {

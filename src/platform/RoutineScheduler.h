@@ -47,7 +47,12 @@ private:
         bool running = false;
         bool stopRequested = false;
         bool finished = false;
+        // Links of the object's and the owner's lists of slots, so stopping all of one is O(its routines).
+        uint32_t objectPrev = kNone, objectNext = kNone;
+        uint32_t ownerPrev = kNone, ownerNext = kNone;
+        bool linked = false;
     };
+    static constexpr uint32_t kNone = UINT32_MAX;
     struct Wait {
         uint32_t slot;
         uint32_t generation;
@@ -61,6 +66,10 @@ private:
     void Resume(uint32_t slot);
     void Release(uint32_t slot);
     void StopSlot(uint32_t slot);
+    void Link(uint32_t slot);
+    void Unlink(uint32_t slot);
+    // Stops the slots of one list, lowest slot first, as a scan over every slot would.
+    template <typename Next> void StopList(uint32_t head, Next next);
     bool IsStale(const Wait& w) const { return !tasks_[w.slot].alive || tasks_[w.slot].generation != w.generation; }
     template <typename Ready> void ResumeList(std::vector<Wait>& list, Ready ready);
 
@@ -70,6 +79,7 @@ private:
     std::vector<Wait> frameWaits_;
     std::vector<Wait> fixedWaits_;
     std::vector<Wait> endWaits_;
+    std::vector<uint32_t> stopping_;
     int running_ = 0;
 };
 

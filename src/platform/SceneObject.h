@@ -5,6 +5,7 @@
 #include "platform/Component.h"
 #include "platform/Transform.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,6 +53,7 @@ private:
     friend class World;
     friend class Transform;
     friend class Component;
+    friend class RoutineScheduler;
     SceneObject(World& world, Scene* scene, std::string objectName);
 
     template <typename T, typename Fn> static void WalkChildren(const SceneObject& root, bool includeInactive, Fn&& fn);
@@ -66,6 +68,8 @@ private:
     bool dormant_ = false;
     bool destroyRequested_ = false;
     bool destroying_ = false;
+    // First of the routine slots this object owns (a list through the scheduler's tasks), or none.
+    uint32_t routines_ = UINT32_MAX;
 };
 
 template <typename T, typename... Args> T* SceneObject::AddComponent(Args&&... args) {

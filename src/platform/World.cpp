@@ -345,6 +345,8 @@ void World::FreeObject(SceneObject& object) {
     // Children first, so no transform ever points at a freed parent.
     for (Transform* child : std::vector<Transform*>(object.transform_->children_))
         FreeObject(child->sceneObject());
+    // A tree that never woke may still have started routines; none may outlive its object.
+    routines_.StopAllOf(&object);
     for (auto& c : object.components_) {
         if (c->startQueued_)
             std::erase(pendingStarts_, c.get());

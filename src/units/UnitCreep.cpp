@@ -14,6 +14,7 @@
 #include "waves/SpawnManager.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace vh {
 
@@ -38,6 +39,7 @@ void UnitCreep::OnDisable() {
 
 void UnitCreep::Init(PathTD* p, int ID, int wID, UnitCreep* parentUnit) {
     Unit::Init();
+    turnSettled_ = false;
     instanceID = ID;
     path = p;
     waveID = wID;
@@ -143,15 +145,24 @@ bool UnitCreep::MoveToPoint(Vector3 point) {
     if (d < 0.005f)
         return true;
     const float dt = world().time.fixedDeltaTime;
-    if (rotateTowardsDestination && moveSpeed > 0.0f) {
+    // A creep that faces the point it walks straight at keeps its heading; turning is only worked out when
+    // the point changes, something else moved the creep, or the last turn had not come to rest.
+    const bool straightOn =
+        turnSettled_ && goal == turnGoal_ && pos == turnLeftAt_ && transform().rotation() == turnedTo_;
+    if (rotateTowardsDestination && moveSpeed > 0.0f && !straightOn) {
         Vector3 look = goal - pos;
         if (!rotateTowardsDestinationX)
             look.y = 0.0f;
         const Quaternion wanted = Quaternion::LookRotation(look);
-        transform().SetRotation(Quaternion::Slerp(transform().rotation(), wanted, rotateSpd * dt));
+        const Quaternion turned = Quaternion::Slerp(transform().rotation(), wanted, rotateSpd * dt);
+        transform().SetRotation(turned);
+        turnedTo_ = transform().rotation();
+        turnSettled_ = std::fabs(Quaternion::Dot(turned, wanted)) > 1.0f - 1e-7f;
+        turnGoal_ = goal;
     }
     const float step = moveSpeed * slowMultiplier * dt;
     transform().SetPosition(pos + (goal - pos).normalized() * std::min(d, step));
+    turnLeftAt_ = transform().position();
     // The full step, even when the move was cut short at the point.
     distFromDestination -= step;
     return false;

@@ -76,6 +76,12 @@ private:
     EventToken pathChangedToken_;
     EventToken buildToken_;
     std::vector<int> reward_;
+    // Where the last step aimed and left the creep, and whether its turn had then come to rest: walking on
+    // from there at the same point needs no new turn.
+    Vector3 turnGoal_;
+    Vector3 turnLeftAt_;
+    Quaternion turnedTo_;
+    bool turnSettled_ = false;
 };
 
 } // namespace vh
