@@ -72,6 +72,9 @@ void FPSControl::Init() {
 void FPSControl::Start() {
     if (instance != this)
         return;
+    // The level wakes its managers before its cameras, so the level camera may only be known now.
+    if (!camMain)
+        camMain = Camera::main(world());
     if (!weaponList.empty()) {
         for (Ref<FPSWeapon>& entry : weaponList) {
             if (FPSWeapon* weaponTemplate = entry.Get())

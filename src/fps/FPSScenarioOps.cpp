@@ -10,6 +10,7 @@
 #include "units/UnitTower.h"
 
 #include <cmath>
+#include <optional>
 
 namespace vh {
 
@@ -33,18 +34,19 @@ ErrorOr<UnitTower*> ArgTowerOf(const Json& args, size_t i) {
     return MakeError("argument " + std::to_string(i + 1) + ": no tower with instance number " + std::to_string(id));
 }
 
-// [x, y, z] or the name of a unit (its aim point).
-ErrorOr<Vector3> ArgAimPoint(const Json& args) {
+// [x, y, z] or the name of a unit (its aim point; none while no such unit is in play, as creeps come and go).
+ErrorOr<std::optional<Vector3>> ArgAimPoint(const Json& args) {
     if (args.size() == 1 && args[0].is_string()) {
         const std::string name = args[0].get<std::string>();
         if (World* w = World::Current())
             for (Unit* u : w->FindObjectsOfType<Unit>())
-                if (u->sceneObject().name == name && !u->IsDestroyed())
-                    return u->GetTargetT().position();
-        return MakeError("argument 1: no unit named \"" + name + "\"");
+                if (u->sceneObject().name == name && u->sceneObject().activeInHierarchy() && !u->IsDestroyed())
+                    return std::optional<Vector3>(u->GetTargetT().position());
+        return std::optional<Vector3>();
     }
     VH_TRY(ArgCount(args, 3, 3));
-    return Vector3(VH_TRY(ArgFloat(args, 0)), VH_TRY(ArgFloat(args, 1)), VH_TRY(ArgFloat(args, 2)));
+    return std::optional<Vector3>(
+        Vector3(VH_TRY(ArgFloat(args, 0)), VH_TRY(ArgFloat(args, 1)), VH_TRY(ArgFloat(args, 2))));
 }
 
 template <typename F> ScenarioRegistry::Fn Op(F f) {
@@ -70,11 +72,11 @@ void RegisterFPSScenarioOps(ScenarioRegistry& r) {
     // Turns the aim to the point or unit as a drag of the pointer would, within the pitch limits; answers
     // whether it could (not while the camera is still flying).
     r.AddQuery("FPSControl.AimAt", [](const Json& args) -> ErrorOr<Json> {
-        Vector3 target = VH_TRY(ArgAimPoint(args));
+        std::optional<Vector3> target = VH_TRY(ArgAimPoint(args));
         FPSControl* fps = FPSControl::instance;
-        if (!FPSControl::EnableInput() || !fps->cameraPivot || !fps->camT)
+        if (!target || !FPSControl::EnableInput() || !fps->cameraPivot || !fps->camT)
             return Json(false);
-        Vector3 d = target - fps->camT->position();
+        Vector3 d = *target - fps->camT->position();
         float flat = std::sqrt(d.x * d.x + d.z * d.z);
         float yaw = std::atan2(d.x, d.z) * Mathf::Rad2Deg;
         float pitch = Mathf::Clamp(-std::atan2(d.y, flat) * Mathf::Rad2Deg, -70.0f, 70.0f);

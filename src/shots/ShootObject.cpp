@@ -14,6 +14,7 @@
 #include "platform/render/TrailRenderer.h"
 #include "units/Unit.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vh {
@@ -380,10 +381,13 @@ void ShootObject::FPSHit(Unit* hitUnit, Vector3 hitPoint) {
     float aoe = weapon ? weapon->GetAOERange() : 0.0f;
     if (aoe > 0.0f) {
         LayerMask creeps = LayerMask::Layer(Kelvo::GetLayerCreep()) | LayerMask::Layer(Kelvo::GetLayerCreepF());
+        std::vector<Unit*> struck;
         for (Collider* c : Physics::Get(world()).OverlapSphere(hitPoint, aoe, creeps)) {
             Unit* u = UnitOn(c);
-            if (!u || u->destroyed)
+            // A unit with several colliders is still one unit caught in the blast.
+            if (!u || u->destroyed || std::find(struck.begin(), struck.end(), u) != struck.end())
                 continue;
+            struck.push_back(u);
             AttackInstance blast;
             blast.srcWeapon = weapon;
             blast.tgtUnit = u;

@@ -88,7 +88,12 @@ void UIFPS::OnDisable() {
 }
 
 bool UIFPS::InTouchMode() const {
-    return touchMode || UIMainControl::InTouchMode();
+    return touchMode || UIMainControl::InTouchMode() || usingTouch_;
+}
+
+void UIFPS::ShowTouchButtons() {
+    SetShown(buttonGroupObj, InTouchMode());
+    SetShown(buttonFireObj, InTouchMode());
 }
 
 void UIFPS::Update() {
@@ -100,6 +105,14 @@ void UIFPS::Update() {
         if (Image* img = imgReloadProgress.Get())
             img->fillAmount = FPSControl::GetReloadProgress();
     scrollCD -= dt;
+    // Whichever pointer the player last used decides whether the touch buttons are up.
+    bool wasTouch = usingTouch_;
+    if (input.touchCount() > 0)
+        usingTouch_ = true;
+    else if (input.GetMouseButtonDown(0) || input.GetAxisRaw("Mouse X") != 0.0f || input.GetAxisRaw("Mouse Y") != 0.0f)
+        usingTouch_ = false;
+    if (usingTouch_ != wasTouch)
+        ShowTouchButtons();
     if (!FPSControl::EnableInput())
         return;
 
@@ -226,8 +239,9 @@ void UIFPS::_Show() {
         t->text = "";
     SetShown(reloadProgressObj, false);
     SetShown(recticleObj, true);
-    SetShown(buttonGroupObj, InTouchMode());
-    SetShown(buttonFireObj, InTouchMode());
+    // Entered with a finger on the tower panel's button: the finger is still down.
+    usingTouch_ = world().input.touchCount() > 0;
+    ShowTouchButtons();
     buttonExit.SetActive(true);
     scrollCD = 0.0f;
     UIMainControl::DisableInput();

@@ -62,7 +62,8 @@ public:
     void OnShoot();
     void OnReload(bool flag);
     void OnSwitchWeapon();
-    // Touch play: the on-screen weapon buttons are shown and only the fire button fires.
+    // Touch play (set, or the player is using fingers): the on-screen weapon buttons are shown and only the
+    // fire button fires.
     bool InTouchMode() const;
 
     // The texts shown, for the display and for tests.
@@ -73,7 +74,11 @@ public:
 
 private:
     void UpdateAmmo();
+    void ShowTouchButtons();
     Routine ReloadRoutine();
+
+    // The player's last pointer was a finger: the touch buttons come up without touch mode being set.
+    bool usingTouch_ = false;
 
     EventToken shootToken_;
     EventToken reloadToken_;

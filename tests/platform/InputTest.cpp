@@ -94,5 +94,30 @@ TEST(InputTest, AxesFromKeysPointerAndWheel) {
     EXPECT_EQ(KeyCodeFromName("Nope"), KeyCode::None);
 }
 
+TEST(InputTest, PointerAxesFollowRelativeMotionAndADraggingFinger) {
+    Input in;
+    in.QueueMouseMotion({20, -10});
+    in.QueueMouseMotion({10, 0});
+    in.BeginFrame();
+    EXPECT_FLOAT_EQ(in.GetAxisRaw("Mouse X"), 3.0f) << "captured motion adds up within the frame";
+    EXPECT_FLOAT_EQ(in.GetAxisRaw("Mouse Y"), -1.0f);
+    EXPECT_TRUE(in.mousePosition() == Vector3(0, 0, 0)) << "a captured mouse stays where it was";
+
+    // One finger holds a button still while another drags: the drag aims.
+    in.QueueTouch(0, TouchPhase::Began, {1100, 100});
+    in.QueueTouch(1, TouchPhase::Began, {400, 300});
+    in.BeginFrame();
+    in.QueueTouch(1, TouchPhase::Moved, {450, 280});
+    in.BeginFrame();
+    EXPECT_FLOAT_EQ(in.GetAxisRaw("Mouse X"), 5.0f);
+    EXPECT_FLOAT_EQ(in.GetAxisRaw("Mouse Y"), -2.0f);
+    in.QueueTouch(0, TouchPhase::Moved, {1110, 100});
+    in.QueueTouch(1, TouchPhase::Moved, {500, 280});
+    in.BeginFrame();
+    EXPECT_FLOAT_EQ(in.GetAxisRaw("Mouse X"), 1.0f) << "the first finger leads when both move";
+    in.BeginFrame();
+    EXPECT_FLOAT_EQ(in.GetAxisRaw("Mouse X"), 0.0f) << "still fingers give no motion";
+}
+
 } // namespace
 } // namespace vh
