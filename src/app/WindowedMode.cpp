@@ -66,6 +66,8 @@ int RunWindowed(const CommandLine& cl, const std::function<int(const CommandLine
         ApplyStartupSettings(LoadStartupSettings().settings, world, options);
     }
     options.audio = !cl.hidden && cl.screenshot.empty();
+    // In the game's own scenes Escape is the back key (panels, then the previous screen, then the exit question).
+    options.escapeQuits = builtIn;
 
     auto app = WindowedApp::Open(world, options);
     if (app.IsError()) {

@@ -132,7 +132,9 @@ void RegisterCoreScenarioOps(ScenarioRegistry& registry);
 void RegisterWaveScenarioOps(ScenarioRegistry& registry);
 void RegisterBuildingScenarioOps(ScenarioRegistry& registry);
 void RegisterPowerScenarioOps(ScenarioRegistry& registry);
+void RegisterMetaScenarioOps(ScenarioRegistry& registry);
 void RegisterUnitScenarioOps(ScenarioRegistry& registry);
 void RegisterUIScenarioOps(ScenarioRegistry& registry);
+void RegisterFPSScenarioOps(ScenarioRegistry& registry);
 
 } // namespace vh
