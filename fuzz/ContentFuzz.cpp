@@ -8,7 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -25,11 +27,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::string_view text(reinterpret_cast<const char*>(data), size);
+namespace {
+
+// One input's work; everything it makes lives in its own world.
+void LoadAndPlay(std::string_view text) {
     auto document = vh::ParseContent(text, "fuzz.json");
     if (document.IsError())
-        return 0;
+        return;
     // A lone object reads as a prefab root: wrap it so the object tree is what gets exercised.
     vh::Json& doc = document.Value();
     if (doc.is_object() && !doc.contains("objects"))
@@ -48,5 +52,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             vh::Instantiate(*root);
         world.RunFrames(2);
     }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    LoadAndPlay(std::string_view(reinterpret_cast<const char*>(data), size));
+    // The test components record their lifecycle calls in a list that outlives the world; emptying it
+    // (storage and all) leaves nothing of this input behind, so every allocation that survives an input is
+    // a real leak and the leak check stays on.
+    std::vector<std::string>().swap(vh::test::ProbeEvents());
     return 0;
 }

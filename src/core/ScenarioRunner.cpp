@@ -40,7 +40,7 @@ std::string Show(const Json& v) {
 
 // An input step, read and checked when the script is read so a run never starts on a malformed one.
 struct InputStep {
-    enum class Kind { Tap, Click, Mouse, Touch, Key } kind = Kind::Tap;
+    enum class Kind { Tap, Click, Mouse, Touch, Key, Scroll } kind = Kind::Tap;
     Vector2 point;
     int finger = 0;
     int button = 0;
@@ -50,6 +50,7 @@ struct InputStep {
     bool hasDown = false;
     TouchPhase phase = TouchPhase::Began;
     KeyCode key = KeyCode::None;
+    float notches = 0.0f;
 };
 
 struct Step {
@@ -186,6 +187,12 @@ ErrorOr<InputStep> ReadInput(const Json& s) {
         }
         if (!found)
             return MakeError("\"touch\" needs \"phase\": began, moved, stationary, ended or canceled");
+    } else if (s.contains("scroll")) {
+        const Json& n = s["scroll"];
+        in.kind = InputStep::Kind::Scroll;
+        if (!n.is_number() || std::fabs(n.get<double>()) > 100.0)
+            return MakeError("\"scroll\" is a number of wheel notches (up positive), at most 100 either way");
+        in.notches = n.get<float>();
     } else {
         const Json& k = s["key"];
         in.kind = InputStep::Kind::Key;
@@ -230,8 +237,8 @@ ErrorOr<std::vector<Step>> ParseSteps(const Json& script, const std::string& lab
             fail("a step is an object");
             continue;
         }
-        if (auto keys =
-                OnlyKeys(s, {"at", "frame", "do", "query", "args", "tap", "click", "mouse", "touch", "key"}, "a step");
+        if (auto keys = OnlyKeys(
+                s, {"at", "frame", "do", "query", "args", "tap", "click", "mouse", "touch", "key", "scroll"}, "a step");
             keys.IsError()) {
             fail(keys.GetError().message);
             continue;
@@ -260,10 +267,11 @@ ErrorOr<std::vector<Step>> ParseSteps(const Json& script, const std::string& lab
             continue;
         }
         int kinds = 0;
-        for (const char* k : {"do", "query", "tap", "click", "mouse", "touch", "key"})
+        for (const char* k : {"do", "query", "tap", "click", "mouse", "touch", "key", "scroll"})
             kinds += s.contains(k) ? 1 : 0;
         if (kinds != 1) {
-            fail("a step holds exactly one of \"do\", \"query\", \"tap\", \"click\", \"mouse\", \"touch\", \"key\"");
+            fail("a step holds exactly one of \"do\", \"query\", \"tap\", \"click\", \"mouse\", \"touch\", \"key\", "
+                 "\"scroll\"");
             continue;
         }
         bool call = s.contains("do") || s.contains("query");
@@ -318,6 +326,9 @@ void QueueInput(World& world, const InputStep& s) {
         break;
     case InputStep::Kind::Touch:
         in.QueueTouch(s.finger, s.phase, s.point);
+        break;
+    case InputStep::Kind::Scroll:
+        in.QueueScroll(s.notches);
         break;
     case InputStep::Kind::Key:
         if (s.hasDown) {

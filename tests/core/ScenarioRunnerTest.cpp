@@ -129,6 +129,9 @@ TEST(ScenarioRunnerTest, MalformedInputStepsAreRefusedNamingTheStep) {
         {R"({"frame": 0, "key": "A", "wait": 1})", "a step has no key \"wait\""},
         {R"({"frame": 0, "key": "A", "args": [1]})", "\"args\" belongs to \"do\" and \"query\" steps"},
         {R"({"frame": 0, "do": "GameControl.PauseGame", "args": 5})", "\"args\" must be a list"},
+        {R"({"frame": 0, "scroll": "up"})", "\"scroll\" is a number of wheel notches"},
+        {R"({"frame": 0, "scroll": 1e9})", "at most 100 either way"},
+        {R"({"frame": 0, "scroll": 1, "key": "A"})", "exactly one of"},
     };
     for (const Case& c : cases) {
         ScenarioOptions o = SpineRun();
@@ -167,7 +170,7 @@ TEST(ScenarioRunnerTest, RandomlyTypedInputStepsRunOrAreRefused) {
                                       Json(1u << 31),
                                       Json::parse("{\"key\": \"A\", \"down\": 1}"),
                                       Json::parse("{\"x\": 1, \"y\": 2}")};
-    const char* kinds[] = {"tap", "click", "mouse", "touch", "key"};
+    const char* kinds[] = {"tap", "click", "mouse", "touch", "key", "scroll"};
     const char* keys[] = {"x", "y", "finger", "button", "down", "phase", "key"};
     std::mt19937 random(16);
     auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
