@@ -101,10 +101,6 @@ void BM_Level(benchmark::State& state) {
     const int creeps = static_cast<int>(state.range(0));
     const fs::path content = MakeContent(creeps);
     Kelvo::ResetDatabases();
-    ResourceManager::lastLevelValueList.clear();
-    ResourceManager::initialValueList.clear();
-    DamageTable::armorTypeList.clear();
-    DamageTable::damageTypeList.clear();
     Log::SetConsoleEnabled(getenv("VH_BENCH_LOG") != nullptr);
     {
         World world;
