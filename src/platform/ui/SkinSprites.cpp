@@ -113,7 +113,8 @@ SpriteImage Frame(Color outline, Color rim, Color low, Color high, float radius,
 constexpr Color kSteel{0.30f, 0.45f, 0.80f, 1}, kSteelDark{0.18f, 0.27f, 0.52f, 1}, kIvory{0.92f, 0.90f, 0.82f, 1},
     kGold{0.95f, 0.75f, 0.25f, 1}, kGoldDark{0.70f, 0.48f, 0.12f, 1}, kIron{0.22f, 0.23f, 0.27f, 1},
     kStone{0.60f, 0.60f, 0.63f, 1}, kStoneDark{0.40f, 0.41f, 0.45f, 1}, kCyan{0.35f, 0.85f, 1.0f, 1},
-    kGreen{0.45f, 1.0f, 0.7f, 1}, kRed{0.95f, 0.25f, 0.15f, 1}, kOrange{1.0f, 0.6f, 0.15f, 1};
+    kGreen{0.45f, 1.0f, 0.7f, 1}, kRed{0.95f, 0.25f, 0.15f, 1}, kOrange{1.0f, 0.6f, 0.15f, 1},
+    kBronze{0.78f, 0.55f, 0.28f, 1};
 
 // The square plinth every tower icon stands on.
 Layer Plinth() {
@@ -167,14 +168,14 @@ std::vector<Layer> Icon(std::string_view name) {
                 Flat([](float x, float y) { return Ellipse(x, y, 0.5f, 0.42f, 0.18f, 0.07f, 0); }, kSteelDark),
                 Flat([](float x, float y) { return Circle(x, y, 0.5f, 0.45f, 0.05f); }, kRed)};
     if (name == "Towers/Barricade")
-        return {{[](float x, float y) {
-                     bool wall = RoundRect(x, y, 0.12f, 0.12f, 0.88f, 0.6f, 0.03f);
-                     bool teeth =
-                         y >= 0.58f && y <= 0.76f && std::fmod(x - 0.12f, 0.2f) < 0.13f && x > 0.12f && x < 0.88f;
-                     return wall || teeth;
-                 },
-                 kStoneDark, kStone},
-                Flat([](float x, float y) { return std::fabs(y - 0.36f) < 0.03f && x > 0.14f && x < 0.86f; }, kSteel)};
+        return {
+            {[](float x, float y) { return RoundRect(x, y, 0.12f, 0.12f, 0.88f, 0.6f, 0.03f); }, kStoneDark, kStone},
+            Flat(
+                [](float x, float y) {
+                    return y >= 0.58f && y <= 0.76f && std::fmod(x - 0.12f, 0.2f) < 0.13f && x > 0.12f && x < 0.88f;
+                },
+                kGold),
+            Flat([](float x, float y) { return std::fabs(y - 0.36f) < 0.06f && x > 0.14f && x < 0.86f; }, kSteel)};
     if (name == "Abilities/Atom")
         return {Flat([](float x, float y) { return Circle(x, y, 0.5f, 0.5f, 0.48f); }, Color{0.35f, 0.12f, 0.08f, 1}),
                 Flat(
@@ -255,6 +256,46 @@ std::vector<Layer> Icon(std::string_view name) {
                         return Poly({{0.5f, 0.96f}, {0.5f, 0.04f}, {0.2f, 0.62f}}, x, y);
                     },
                     Color{1, 1, 1, 0.25f})};
+    if (name.starts_with("Icons/")) {
+        // First-person weapons: a dark badge with the weapon across it.
+        std::vector<Layer> l = {
+            Flat([](float x, float y) { return Circle(x, y, 0.5f, 0.5f, 0.48f); }, Color{0.1f, 0.13f, 0.2f, 1}),
+            Flat([](float x, float y) { return Circle(x, y, 0.5f, 0.5f, 0.48f) && !Circle(x, y, 0.5f, 0.5f, 0.43f); },
+                 kSteel)};
+        if (name == "Icons/Rifle") {
+            l.push_back(
+                Flat([](float x, float y) { return RoundRect(x, y, 0.14f, 0.47f, 0.88f, 0.55f, 0.02f); }, kIron));
+            l.push_back(Flat(
+                [](float x, float y) {
+                    return Poly({{0.14f, 0.42f}, {0.34f, 0.48f}, {0.34f, 0.56f}, {0.14f, 0.52f}}, x, y);
+                },
+                kBronze));
+            l.push_back(
+                Flat([](float x, float y) { return RoundRect(x, y, 0.4f, 0.36f, 0.48f, 0.48f, 0.01f); }, kIron));
+        } else if (name == "Icons/Launcher") {
+            l.push_back({[](float x, float y) { return RoundRect(x, y, 0.12f, 0.42f, 0.84f, 0.62f, 0.08f); },
+                         kSteelDark, kSteel});
+            l.push_back(Flat([](float x, float y) { return Circle(x, y, 0.84f, 0.52f, 0.09f); }, kOrange));
+            l.push_back(
+                Flat([](float x, float y) { return RoundRect(x, y, 0.36f, 0.3f, 0.44f, 0.44f, 0.01f); }, kIron));
+        } else if (name == "Icons/Mortar") {
+            l.push_back({[](float x, float y) {
+                             return Poly({{0.3f, 0.3f}, {0.44f, 0.24f}, {0.74f, 0.72f}, {0.6f, 0.78f}}, x, y);
+                         },
+                         kIron, kSteelDark});
+            l.push_back(
+                Flat([](float x, float y) { return RoundRect(x, y, 0.2f, 0.18f, 0.62f, 0.28f, 0.03f); }, kStone));
+            l.push_back(Flat([](float x, float y) { return Circle(x, y, 0.7f, 0.8f, 0.06f); }, kOrange));
+        } else if (name == "Icons/Lance") {
+            l.push_back(
+                Flat([](float x, float y) { return RoundRect(x, y, 0.14f, 0.44f, 0.5f, 0.6f, 0.05f); }, kIvory));
+            l.push_back(Flat([](float x, float y) { return RoundRect(x, y, 0.5f, 0.49f, 0.9f, 0.55f, 0.02f); }, kCyan));
+            l.push_back(Flat([](float x, float y) { return Circle(x, y, 0.5f, 0.52f, 0.07f); }, kCyan));
+        } else {
+            return {};
+        }
+        return l;
+    }
     return {};
 }
 
@@ -275,7 +316,11 @@ const char* const kNames[] = {"Panel",
                               "Perks/Capacitors",
                               "Perks/Rounds",
                               "ResourceGold",
-                              "ResourceCrystal"};
+                              "ResourceCrystal",
+                              "Icons/Rifle",
+                              "Icons/Launcher",
+                              "Icons/Mortar",
+                              "Icons/Lance"};
 
 } // namespace
 
