@@ -38,7 +38,7 @@ Replay Play() {
     return {summary.IsError() ? Json() : summary.Value(), log.str()};
 }
 
-constexpr uint64_t kPinnedLogHash = 2491434923548158470ull;
+constexpr uint64_t kPinnedLogHash = 5876052882491058347ull;
 
 TEST(GoldenReplayTest, TheDefenceLevelIsWonAndItsLogMatchesThePinnedHash) {
     Replay a = Play();

@@ -1,0 +1,130 @@
+// The ground markers: the tile marker's colour by tile status, the range disc and the cone of directional
+// towers, the drag-and-drop phase and the removal of the selected tower.
+#include "ui/IndicatorControl.h"
+
+#include "platform/render/Material.h"
+#include "platform/render/MeshRenderer.h"
+#include "ui/LevelUiFixture.h"
+#include "waves/SpawnManager.h"
+
+namespace vh::test {
+namespace {
+
+struct IndicatorControlTest : LevelUiFixture {
+    IndicatorControl& ic() { return *IndicatorControl::instance; }
+    static bool Shown(const Ref<SceneObject>& o) { return o && o->activeSelf(); }
+};
+
+TEST_F(IndicatorControlTest, TheTileMarkerTakesItsColourFromTheTileStatus) {
+    ASSERT_NE(IndicatorControl::instance, nullptr);
+    const Color green{0.0f, 1.0f, 0.0f, 1.0f};
+    const Color red{1.0f, 0.0f, 0.0f, 1.0f};
+    struct Case {
+        _TileStatus status;
+        bool shown;
+        Color color;
+    };
+    const Case cases[] = {
+        {_TileStatus::Available, true, green},
+        {_TileStatus::Unavailable, true, red},
+        {_TileStatus::Blocked, true, red},
+        {_TileStatus::NotInBuildPhase, true, red},
+    };
+    for (const Case& c : cases) {
+        BuildInfo info;
+        info.status = c.status;
+        info.position = {3.0f, 0.0f, 4.0f};
+        IndicatorControl::SetBuildTileIndicator(info);
+        EXPECT_EQ(Shown(ic().indicatorSelectedObj), c.shown) << static_cast<int>(c.status);
+        EXPECT_EQ(ic().indicatorSelectedRenderer->material().GetColor("_Color"), c.color) << static_cast<int>(c.status);
+        EXPECT_EQ(ic().indicatorSelected->position(), info.position);
+    }
+    BuildInfo none;
+    none.status = _TileStatus::NoPlatform;
+    IndicatorControl::SetBuildTileIndicator(none);
+    EXPECT_FALSE(Shown(ic().indicatorSelectedObj));
+}
+
+TEST_F(IndicatorControlTest, ResourceAndBlockTowersShowNoRangeAndClearThePreviousOne) {
+    UnitTower* cannon = Build(1, kWestPad);
+    // Resource towers are built once the waves have begun.
+    SpawnManager::Spawn();
+    UnitTower* mint = Build(4, kEastPad);
+    UnitTower* barricade = Build(0, kWestPadCorner);
+    for (UnitTower* plain : {mint, barricade}) {
+        IndicatorControl::ShowTowerRangeIndicator(cannon);
+        ASSERT_TRUE(Shown(ic().rangeIndicatorObj));
+        IndicatorControl::ShowTowerRangeIndicator(plain);
+        EXPECT_FALSE(Shown(ic().rangeIndicatorObj)) << plain->unitName;
+        EXPECT_FALSE(Shown(ic().rangeIndicatorConeObj)) << plain->unitName;
+        EXPECT_FALSE(Shown(ic().indicatorSelectedObj)) << plain->unitName;
+        EXPECT_EQ(ic().currentTower.Get(), nullptr);
+    }
+}
+
+TEST_F(IndicatorControlTest, TheDiscIsTwiceTheRangeAndADirectionalTowerShowsATurnedCone) {
+    UnitTower* cannon = Build(1, kWestPad);
+    IndicatorControl::ShowTowerRangeIndicator(cannon);
+    const float range = cannon->GetRange();
+    EXPECT_EQ(ic().rangeIndicator->localScale(), Vector3(2.0f * range, 1.0f, 2.0f * range));
+    EXPECT_EQ(ic().rangeIndicator->parent(), &cannon->transform());
+    EXPECT_FALSE(Shown(ic().rangeIndicatorConeObj));
+
+    cannon->directionalTargeting = true;
+    cannon->dirScanAngle = 30.0f;
+    for (UnitStat& s : cannon->stats)
+        s.range = 10.0f;
+    IndicatorControl::ShowTowerRangeIndicator(cannon);
+    EXPECT_TRUE(Shown(ic().rangeIndicatorConeObj));
+    EXPECT_FALSE(Shown(ic().rangeIndicatorObj));
+    EXPECT_EQ(ic().rangeIndicatorCone->localScale(), Vector3(20.0f, 1.0f, 20.0f));
+    EXPECT_LT(Quaternion::Angle(ic().rangeIndicatorCone->localRotation(), Quaternion::Euler(0.0f, 30.0f, 0.0f)), 0.01f);
+    EXPECT_TRUE(Shown(ic().indicatorSelectedObj));
+}
+
+TEST_F(IndicatorControlTest, DuringDragAndDropTheTileMarkerHidesAndTheCursorStays) {
+    BuildInfo info;
+    info.position = {1.0f, 0.0f, 1.0f};
+    IndicatorControl::SetBuildTileIndicator(info);
+    ASSERT_TRUE(Shown(ic().indicatorSelectedObj));
+    IndicatorControl::SetIndicatorCursor({2.0f, 0.0f, 2.0f}, Quaternion::identity());
+    ASSERT_TRUE(Shown(ic().indicatorCursorObj));
+
+    IndicatorControl::SetDragNDropPhase(true);
+    EXPECT_FALSE(Shown(ic().indicatorSelectedObj));
+    IndicatorControl::SetIndicatorCursor({6.0f, 0.0f, 6.0f}, Quaternion::identity());
+    EXPECT_EQ(ic().indicatorCursor->position(), Vector3(2.0f, 0.0f, 2.0f));
+
+    IndicatorControl::SetDragNDropPhase(false);
+    IndicatorControl::SetIndicatorCursor({6.0f, 0.0f, 6.0f}, Quaternion::identity());
+    EXPECT_EQ(ic().indicatorCursor->position(), Vector3(6.0f, 0.0f, 6.0f));
+}
+
+TEST_F(IndicatorControlTest, SellingTheSelectedTowerRemovesItsRangeButSellingAnotherDoesNot) {
+    UnitTower* shown = Build(1, kWestPad);
+    UnitTower* other = Build(1, kEastPad);
+    IndicatorControl::ShowTowerRangeIndicator(shown);
+    other->Sell();
+    g.Run(3.0f);
+    EXPECT_TRUE(Shown(ic().rangeIndicatorObj));
+    EXPECT_EQ(ic().currentTower.Get(), shown);
+
+    shown->Sell();
+    g.Run(3.0f);
+    EXPECT_FALSE(Shown(ic().rangeIndicatorObj));
+    EXPECT_EQ(ic().currentTower.Get(), nullptr);
+    // The marker went back under the control instead of leaving with the tower.
+    EXPECT_EQ(ic().rangeIndicator->parent(), &ic().transform());
+}
+
+TEST_F(IndicatorControlTest, SelectingByTapShowsTheRangeAndTappingAwayClearsIt) {
+    UnitTower* cannon = Build(1, kWestPad);
+    Tap(ScreenOf(cannon->transform().position()));
+    EXPECT_EQ(ic().currentTower.Get(), cannon);
+    EXPECT_TRUE(Shown(ic().rangeIndicatorObj));
+    Tap(ScreenOf(kWestPadCorner));
+    EXPECT_FALSE(Shown(ic().rangeIndicatorObj));
+}
+
+} // namespace
+} // namespace vh::test
