@@ -8,10 +8,10 @@
 #include "platform/World.h"
 #include "platform/backend/WindowedApp.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Environment.h"
 #include "platform/render/Light.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/render/MeshRenderer.h"
-#include "platform/render/Environment.h"
 #include "platform/render/ParticleSystem.h"
 #include "presentation/ModelKit.h"
 

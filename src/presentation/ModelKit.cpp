@@ -150,8 +150,8 @@ TowerParts BuildBeacon(int t) {
         // A gold crown of spikes under the orb.
         for (int i = 0; i < 6; ++i) {
             Quaternion q = Quaternion::Euler(0, 60.0f * i, 0);
-            MB::Append(base, MB::Prism(0.07f, 0.0f, 0.4f, 4), q * Vector3{0, y - 0.05f, 0.22f}, q * Quaternion::Euler(20, 0, 0),
-                       Vector3::one(), kGold);
+            MB::Append(base, MB::Prism(0.07f, 0.0f, 0.4f, 4), q * Vector3{0, y - 0.05f, 0.22f},
+                       q * Quaternion::Euler(20, 0, 0), Vector3::one(), kGold);
         }
     }
     p.glowColor = {0.45f, 1.0f, 0.7f};

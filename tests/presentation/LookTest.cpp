@@ -181,7 +181,7 @@ TEST_F(LookTest, ATierFourTowerCoversMoreOfTheScreenThanItsTierOneTwin) {
     Camera* cam = MakeCamera({0, 4, -7}, {0, 1, 0}, Color::black());
     (void)cam;
     MakeSun({50, -30, 0});
-    const _TowerType types[] = {_TowerType::Turret, _TowerType::AOE,  _TowerType::Support,
+    const _TowerType types[] = {_TowerType::Turret,   _TowerType::AOE,  _TowerType::Support,
                                 _TowerType::Resource, _TowerType::Mine, _TowerType::Block};
     for (_TowerType type : types) {
         SCOPED_TRACE(static_cast<int>(type));

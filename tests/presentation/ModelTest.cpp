@@ -37,8 +37,7 @@ TEST(ModelKitTest, EveryTierOfEveryFamilyIsTallerOrWiderThanTheOneBelow) {
             Vector3 lo1, hi1, lo2, hi2;
             lower.base->Bounds(lo1, hi1);
             upper.base->Bounds(lo2, hi2);
-            float grow = (hi2.y - hi1.y) + (hi2.x - lo2.x) - (hi1.x - lo1.x) +
-                         (upper.headPivot.y - lower.headPivot.y) +
+            float grow = (hi2.y - hi1.y) + (hi2.x - lo2.x) - (hi1.x - lo1.x) + (upper.headPivot.y - lower.headPivot.y) +
                          (upper.head && lower.head ? HeightOf(*upper.head) - HeightOf(*lower.head) : 0.0f);
             EXPECT_GT(grow, 0.05f) << "tier " << tier + 1 << " does not grow";
             auto triangles = [](const ModelKit::TowerParts& p) {
@@ -58,9 +57,9 @@ TEST_F(ModelTest, TheModelFollowsTheTowersTypeAndTier) {
     const struct {
         _TowerType type;
         _TowerLook look;
-    } cases[] = {{_TowerType::Turret, _TowerLook::Cannon}, {_TowerType::AOE, _TowerLook::Quake},
+    } cases[] = {{_TowerType::Turret, _TowerLook::Cannon},  {_TowerType::AOE, _TowerLook::Quake},
                  {_TowerType::Support, _TowerLook::Beacon}, {_TowerType::Resource, _TowerLook::Mint},
-                 {_TowerType::Mine, _TowerLook::Mine},     {_TowerType::Block, _TowerLook::Barricade}};
+                 {_TowerType::Mine, _TowerLook::Mine},      {_TowerType::Block, _TowerLook::Barricade}};
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.type));
         UnitTower* tower = Tower({}, [&](UnitTower& t) { t.type = c.type; });

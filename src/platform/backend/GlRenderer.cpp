@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <epoxy/gl.h>
 #include <map>
 #include <span>
@@ -324,7 +325,6 @@ constexpr int kMeshVertexFloats = 3 + 3 + 4;
 constexpr int kInstanceFloats = 16 + 4 + 4 + 4 + 4;
 constexpr int kColorVertexFloats = 9;
 constexpr int kUiVertexFloats = 8;
-constexpr int kShadowMapSize = 2048;
 constexpr int kMaxPointLights = 8;
 
 // One float attribute of an interleaved stream: location, component count, offset in floats.
@@ -441,6 +441,10 @@ struct GlRenderer::Impl {
     // Multisampled scene target, resolved into the plain one; 0 samples when the context cannot.
     int samples = 0;
     GLuint msFbo = 0, msColor = 0, msDepth = 0;
+    // A software rasteriser shades every sample and shadow texel on the CPU: it gets no multisampling and a
+    // smaller shadow map unless VORNHALD_RENDER_QUALITY=high asks for the full look (screenshots).
+    int wantedSamples = 4;
+    int shadowMapSize = 2048;
     GLint colorViewProjection = -1;
     GLint blurSource = -1, blurStep = -1;
     GLint uiScreen = -1, uiAtlas = -1;
@@ -518,7 +522,7 @@ struct GlRenderer::Impl {
     void CreateMultisampleTarget(int w, int h) {
         GLint maxSamples = 0;
         glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-        samples = std::min(4, static_cast<int>(maxSamples));
+        samples = std::min(wantedSamples, static_cast<int>(maxSamples));
         if (samples < 2) {
             samples = 0;
             return;
@@ -546,7 +550,7 @@ struct GlRenderer::Impl {
     ErrorOr<void> CreateShadowTarget() {
         glGenTextures(1, &shadowDepth);
         glBindTexture(GL_TEXTURE_2D, shadowDepth);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT,
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowMapSize, shadowMapSize, 0, GL_DEPTH_COMPONENT,
                      GL_FLOAT, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -700,6 +704,17 @@ ErrorOr<std::unique_ptr<GlRenderer>> GlRenderer::Create() {
     d.skyZenith = skyUniform("uZenith");
     d.skyHorizon = skyUniform("uHorizon");
     d.skyBelow = skyUniform("uBelow");
+    {
+        const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        std::string renderer = name ? name : "";
+        const char* quality = std::getenv("VORNHALD_RENDER_QUALITY");
+        bool software = renderer.find("llvmpipe") != std::string::npos ||
+                        renderer.find("softpipe") != std::string::npos ||
+                        renderer.find("SwiftShader") != std::string::npos;
+        bool high = quality ? std::string_view(quality) == "high" : !software;
+        d.wantedSamples = high ? 4 : 0;
+        d.shadowMapSize = high ? 2048 : 1024;
+    }
     VH_TRY(d.CreateShadowTarget());
     d.colorViewProjection = glGetUniformLocation(d.colorProgram, "uViewProjection");
     d.blurSource = glGetUniformLocation(d.blurProgram, "uSource");
@@ -1111,7 +1126,7 @@ void GlRenderer::Render(World& world, const RenderView& view, const UiDrawList* 
         Orthographic(radius, 0.1f, radius * 6.0f, ortho);
         Multiply(ortho, sunView.view, shadowMatrix);
         glBindFramebuffer(GL_FRAMEBUFFER, d.shadowFbo);
-        glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+        glViewport(0, 0, d.shadowMapSize, d.shadowMapSize);
         glClearDepth(1.0);
         glDepthMask(GL_TRUE);
         glClear(GL_DEPTH_BUFFER_BIT);
@@ -1182,7 +1197,8 @@ void GlRenderer::Render(World& world, const RenderView& view, const UiDrawList* 
     glUniform3f(d.meshFogColor, env.skyHorizon.r, env.skyHorizon.g, env.skyHorizon.b);
     glUniform1f(d.meshFogDensity, env.fogDensity);
     glUniform1i(d.meshShadows, shadows ? 1 : 0);
-    glUniform2f(d.meshShadowTexel, 1.0f / kShadowMapSize, 1.0f / kShadowMapSize);
+    glUniform2f(d.meshShadowTexel, 1.0f / static_cast<float>(d.shadowMapSize),
+                1.0f / static_cast<float>(d.shadowMapSize));
     glUniform1i(d.meshPointCount, pointCount);
     glUniform4fv(d.meshPointPosition, kMaxPointLights, points);
     glUniform4fv(d.meshPointColor, kMaxPointLights, pointColors);

@@ -101,20 +101,20 @@ Layer Flat(Shape s, Color c) {
 
 // A framed box: dark outline, rim, body gradient and a soft highlight along the top.
 SpriteImage Frame(Color outline, Color rim, Color low, Color high, float radius, int border) {
-    return Paint({Flat([=](float x, float y) { return RoundRect(x, y, 0, 0, 1, 1, radius); }, outline),
-                  Flat([=](float x, float y) { return RoundRect(x, y, 0.04f, 0.04f, 0.96f, 0.96f, radius * 0.85f); },
-                       rim),
-                  {[=](float x, float y) { return RoundRect(x, y, 0.08f, 0.08f, 0.92f, 0.92f, radius * 0.7f); }, low,
-                   high},
-                  Flat([=](float x, float y) { return RoundRect(x, y, 0.12f, 0.72f, 0.88f, 0.88f, radius * 0.4f); },
-                       Color{1, 1, 1, 0.10f})},
-                 border);
+    return Paint(
+        {Flat([=](float x, float y) { return RoundRect(x, y, 0, 0, 1, 1, radius); }, outline),
+         Flat([=](float x, float y) { return RoundRect(x, y, 0.04f, 0.04f, 0.96f, 0.96f, radius * 0.85f); }, rim),
+         {[=](float x, float y) { return RoundRect(x, y, 0.08f, 0.08f, 0.92f, 0.92f, radius * 0.7f); }, low, high},
+         Flat([=](float x, float y) { return RoundRect(x, y, 0.12f, 0.72f, 0.88f, 0.88f, radius * 0.4f); },
+              Color{1, 1, 1, 0.10f})},
+        border);
 }
 
 constexpr Color kSteel{0.30f, 0.45f, 0.80f, 1}, kSteelDark{0.18f, 0.27f, 0.52f, 1}, kIvory{0.92f, 0.90f, 0.82f, 1},
     kGold{0.95f, 0.75f, 0.25f, 1}, kGoldDark{0.70f, 0.48f, 0.12f, 1}, kIron{0.22f, 0.23f, 0.27f, 1},
     kStone{0.60f, 0.60f, 0.63f, 1}, kStoneDark{0.40f, 0.41f, 0.45f, 1}, kCyan{0.35f, 0.85f, 1.0f, 1},
-    kGreen{0.45f, 1.0f, 0.7f, 1}, kRed{0.95f, 0.25f, 0.15f, 1}, kOrange{1.0f, 0.6f, 0.15f, 1};
+    kGreen{0.45f, 1.0f, 0.7f, 1}, kRed{0.95f, 0.25f, 0.15f, 1}, kOrange{1.0f, 0.6f, 0.15f, 1},
+    kBronze{0.78f, 0.55f, 0.28f, 1};
 
 // The square plinth every tower icon stands on.
 Layer Plinth() {
@@ -124,7 +124,9 @@ Layer Plinth() {
 std::vector<Layer> Icon(std::string_view name) {
     if (name == "Towers/Cannon")
         return {Plinth(),
-                {[](float x, float y) { return Poly({{0.3f, 0.2f}, {0.7f, 0.2f}, {0.64f, 0.5f}, {0.36f, 0.5f}}, x, y); },
+                {[](float x, float y) {
+                     return Poly({{0.3f, 0.2f}, {0.7f, 0.2f}, {0.64f, 0.5f}, {0.36f, 0.5f}}, x, y);
+                 },
                  kSteelDark, kSteel},
                 Flat([](float x, float y) { return RoundRect(x, y, 0.46f, 0.55f, 0.95f, 0.66f, 0.03f); }, kIron),
                 {[](float x, float y) { return Circle(x, y, 0.5f, 0.6f, 0.19f); }, kSteelDark, kSteel},
@@ -133,79 +135,96 @@ std::vector<Layer> Icon(std::string_view name) {
         return {Plinth(),
                 {[](float x, float y) { return RoundRect(x, y, 0.22f, 0.2f, 0.78f, 0.5f, 0.04f); }, kSteelDark, kSteel},
                 Flat([](float x, float y) { return RoundRect(x, y, 0.18f, 0.32f, 0.82f, 0.38f, 0.02f); }, kIvory),
-                Flat([](float x, float y) { return Ellipse(x, y, 0.5f, 0.6f, 0.3f, 0.07f, 0) &&
-                                                   !Ellipse(x, y, 0.5f, 0.6f, 0.22f, 0.035f, 0); },
-                     kIvory),
+                Flat(
+                    [](float x, float y) {
+                        return Ellipse(x, y, 0.5f, 0.6f, 0.3f, 0.07f, 0) &&
+                               !Ellipse(x, y, 0.5f, 0.6f, 0.22f, 0.035f, 0);
+                    },
+                    kIvory),
                 Flat([](float x, float y) { return Circle(x, y, 0.5f, 0.7f, 0.09f); }, kCyan)};
     if (name == "Towers/Beacon")
-        return {Plinth(),
-                {[](float x, float y) { return Poly({{0.38f, 0.2f}, {0.62f, 0.2f}, {0.53f, 0.66f}, {0.47f, 0.66f}}, x, y); },
-                 kStone, kIvory},
-                Flat([](float x, float y) { return Circle(x, y, 0.5f, 0.8f, 0.13f) && !Circle(x, y, 0.5f, 0.8f, 0.1f); },
-                     kGold),
-                Flat([](float x, float y) { return Circle(x, y, 0.5f, 0.8f, 0.08f); }, kGreen)};
+        return {
+            Plinth(),
+            {[](float x, float y) {
+                 return Poly({{0.38f, 0.2f}, {0.62f, 0.2f}, {0.53f, 0.66f}, {0.47f, 0.66f}}, x, y);
+             },
+             kStone, kIvory},
+            Flat([](float x, float y) { return Circle(x, y, 0.5f, 0.8f, 0.13f) && !Circle(x, y, 0.5f, 0.8f, 0.1f); },
+                 kGold),
+            Flat([](float x, float y) { return Circle(x, y, 0.5f, 0.8f, 0.08f); }, kGreen)};
     if (name == "Towers/Mint")
-        return {Plinth(), Flat([](float x, float y) {
-                              for (int i = 0; i < 5; ++i)
-                                  if (Ellipse(x, y, 0.5f + (i % 2 ? 0.03f : -0.02f), 0.27f + 0.1f * i, 0.22f, 0.06f, 0))
-                                      return true;
-                              return false;
-                          },
-                          kGoldDark),
+        return {Plinth(),
+                Flat(
+                    [](float x, float y) {
+                        for (int i = 0; i < 5; ++i)
+                            if (Ellipse(x, y, 0.5f + (i % 2 ? 0.03f : -0.02f), 0.27f + 0.1f * i, 0.22f, 0.06f, 0))
+                                return true;
+                        return false;
+                    },
+                    kGoldDark),
                 Flat([](float x, float y) { return Ellipse(x, y, 0.5f, 0.69f, 0.2f, 0.05f, 0); }, kGold)};
     if (name == "Towers/Mine")
         return {{[](float x, float y) { return Ellipse(x, y, 0.5f, 0.36f, 0.38f, 0.14f, 0); }, kIron, kStoneDark},
                 Flat([](float x, float y) { return Ellipse(x, y, 0.5f, 0.42f, 0.18f, 0.07f, 0); }, kSteelDark),
                 Flat([](float x, float y) { return Circle(x, y, 0.5f, 0.45f, 0.05f); }, kRed)};
     if (name == "Towers/Barricade")
-        return {{[](float x, float y) {
-                     bool wall = RoundRect(x, y, 0.12f, 0.12f, 0.88f, 0.6f, 0.03f);
-                     bool teeth = y >= 0.58f && y <= 0.76f && std::fmod(x - 0.12f, 0.2f) < 0.13f && x > 0.12f &&
-                                  x < 0.88f;
-                     return wall || teeth;
-                 },
-                 kStoneDark, kStone},
-                Flat([](float x, float y) { return std::fabs(y - 0.36f) < 0.03f && x > 0.14f && x < 0.86f; }, kSteel)};
+        return {
+            {[](float x, float y) { return RoundRect(x, y, 0.12f, 0.12f, 0.88f, 0.6f, 0.03f); }, kStoneDark, kStone},
+            Flat(
+                [](float x, float y) {
+                    return y >= 0.58f && y <= 0.76f && std::fmod(x - 0.12f, 0.2f) < 0.13f && x > 0.12f && x < 0.88f;
+                },
+                kGold),
+            Flat([](float x, float y) { return std::fabs(y - 0.36f) < 0.06f && x > 0.14f && x < 0.86f; }, kSteel)};
     if (name == "Abilities/Atom")
         return {Flat([](float x, float y) { return Circle(x, y, 0.5f, 0.5f, 0.48f); }, Color{0.35f, 0.12f, 0.08f, 1}),
-                Flat([](float x, float y) {
-                         for (float a : {0.0f, kPi / 3, -kPi / 3})
-                             if (Ellipse(x, y, 0.5f, 0.5f, 0.38f, 0.13f, a) && !Ellipse(x, y, 0.5f, 0.5f, 0.32f, 0.08f, a))
-                                 return true;
-                         return false;
-                     },
-                     kOrange),
+                Flat(
+                    [](float x, float y) {
+                        for (float a : {0.0f, kPi / 3, -kPi / 3})
+                            if (Ellipse(x, y, 0.5f, 0.5f, 0.38f, 0.13f, a) &&
+                                !Ellipse(x, y, 0.5f, 0.5f, 0.32f, 0.08f, a))
+                                return true;
+                        return false;
+                    },
+                    kOrange),
                 Flat([](float x, float y) { return Circle(x, y, 0.5f, 0.5f, 0.09f); }, Color{1, 0.95f, 0.7f, 1})};
     if (name == "Abilities/Overclock")
-        return {Flat([](float x, float y) { return Circle(x, y, 0.5f, 0.5f, 0.48f); }, Color{0.08f, 0.2f, 0.35f, 1}),
-                Flat([](float x, float y) { return Circle(x, y, 0.5f, 0.5f, 0.42f) && !Circle(x, y, 0.5f, 0.5f, 0.37f); },
-                     kCyan),
-                Flat([](float x, float y) {
-                         return Poly({{0.58f, 0.9f}, {0.26f, 0.46f}, {0.47f, 0.46f}, {0.4f, 0.1f}, {0.74f, 0.56f},
-                                      {0.53f, 0.56f}},
-                                     x, y);
-                     },
-                     Color{1, 0.9f, 0.3f, 1})};
+        return {
+            Flat([](float x, float y) { return Circle(x, y, 0.5f, 0.5f, 0.48f); }, Color{0.08f, 0.2f, 0.35f, 1}),
+            Flat([](float x, float y) { return Circle(x, y, 0.5f, 0.5f, 0.42f) && !Circle(x, y, 0.5f, 0.5f, 0.37f); },
+                 kCyan),
+            Flat(
+                [](float x, float y) {
+                    return Poly(
+                        {{0.58f, 0.9f}, {0.26f, 0.46f}, {0.47f, 0.46f}, {0.4f, 0.1f}, {0.74f, 0.56f}, {0.53f, 0.56f}},
+                        x, y);
+                },
+                Color{1, 0.9f, 0.3f, 1})};
     if (name == "Perks/AtomYield")
         return {Flat([](float x, float y) { return RoundRect(x, y, 0.02f, 0.02f, 0.98f, 0.98f, 0.18f); },
                      Color{0.3f, 0.14f, 0.08f, 1}),
-                Flat([](float x, float y) {
-                         for (float a : {0.0f, kPi / 3, -kPi / 3})
-                             if (Ellipse(x, y, 0.44f, 0.44f, 0.3f, 0.1f, a) && !Ellipse(x, y, 0.44f, 0.44f, 0.25f, 0.06f, a))
-                                 return true;
-                         return false;
-                     },
-                     kOrange),
-                Flat([](float x, float y) {
-                         return (std::fabs(x - 0.8f) < 0.04f && std::fabs(y - 0.8f) < 0.13f) ||
-                                (std::fabs(y - 0.8f) < 0.04f && std::fabs(x - 0.8f) < 0.13f);
-                     },
-                     kGreen)};
+                Flat(
+                    [](float x, float y) {
+                        for (float a : {0.0f, kPi / 3, -kPi / 3})
+                            if (Ellipse(x, y, 0.44f, 0.44f, 0.3f, 0.1f, a) &&
+                                !Ellipse(x, y, 0.44f, 0.44f, 0.25f, 0.06f, a))
+                                return true;
+                        return false;
+                    },
+                    kOrange),
+                Flat(
+                    [](float x, float y) {
+                        return (std::fabs(x - 0.8f) < 0.04f && std::fabs(y - 0.8f) < 0.13f) ||
+                               (std::fabs(y - 0.8f) < 0.04f && std::fabs(x - 0.8f) < 0.13f);
+                    },
+                    kGreen)};
     if (name == "Perks/Capacitors")
         return {Flat([](float x, float y) { return RoundRect(x, y, 0.02f, 0.02f, 0.98f, 0.98f, 0.18f); },
                      Color{0.08f, 0.18f, 0.3f, 1}),
-                {[](float x, float y) { return RoundRect(x, y, 0.2f, 0.2f, 0.42f, 0.8f, 0.06f) ||
-                                               RoundRect(x, y, 0.58f, 0.2f, 0.8f, 0.8f, 0.06f); },
+                {[](float x, float y) {
+                     return RoundRect(x, y, 0.2f, 0.2f, 0.42f, 0.8f, 0.06f) ||
+                            RoundRect(x, y, 0.58f, 0.2f, 0.8f, 0.8f, 0.06f);
+                 },
                  kSteelDark, kCyan},
                 Flat([](float x, float y) { return std::fabs(y - 0.5f) < 0.03f && x > 0.1f && x < 0.9f; }, kIvory)};
     if (name == "Perks/Rounds")
@@ -221,26 +240,87 @@ std::vector<Layer> Icon(std::string_view name) {
                  },
                  kGoldDark, kGold}};
     if (name == "ResourceGold")
-        return {{[](float x, float y) { return Circle(x, y, 0.5f, 0.5f, 0.46f); }, kGoldDark, kGold},
-                Flat([](float x, float y) { return Circle(x, y, 0.5f, 0.5f, 0.36f) && !Circle(x, y, 0.5f, 0.5f, 0.31f); },
-                     kGoldDark),
-                Flat([](float x, float y) { return Ellipse(x, y, 0.38f, 0.66f, 0.1f, 0.05f, 0.6f); },
-                     Color{1, 1, 0.9f, 0.7f})};
+        return {
+            {[](float x, float y) { return Circle(x, y, 0.5f, 0.5f, 0.46f); }, kGoldDark, kGold},
+            Flat([](float x, float y) { return Circle(x, y, 0.5f, 0.5f, 0.36f) && !Circle(x, y, 0.5f, 0.5f, 0.31f); },
+                 kGoldDark),
+            Flat([](float x, float y) { return Ellipse(x, y, 0.38f, 0.66f, 0.1f, 0.05f, 0.6f); },
+                 Color{1, 1, 0.9f, 0.7f})};
     if (name == "ResourceCrystal")
         return {{[](float x, float y) {
                      return Poly({{0.5f, 0.96f}, {0.8f, 0.62f}, {0.5f, 0.04f}, {0.2f, 0.62f}}, x, y);
                  },
                  Color{0.15f, 0.45f, 0.8f, 1}, kCyan},
-                Flat([](float x, float y) { return Poly({{0.5f, 0.96f}, {0.5f, 0.04f}, {0.2f, 0.62f}}, x, y); },
-                     Color{1, 1, 1, 0.25f})};
+                Flat(
+                    [](float x, float y) {
+                        return Poly({{0.5f, 0.96f}, {0.5f, 0.04f}, {0.2f, 0.62f}}, x, y);
+                    },
+                    Color{1, 1, 1, 0.25f})};
+    if (name.starts_with("Icons/")) {
+        // First-person weapons: a dark badge with the weapon across it.
+        std::vector<Layer> l = {
+            Flat([](float x, float y) { return Circle(x, y, 0.5f, 0.5f, 0.48f); }, Color{0.1f, 0.13f, 0.2f, 1}),
+            Flat([](float x, float y) { return Circle(x, y, 0.5f, 0.5f, 0.48f) && !Circle(x, y, 0.5f, 0.5f, 0.43f); },
+                 kSteel)};
+        if (name == "Icons/Rifle") {
+            l.push_back(
+                Flat([](float x, float y) { return RoundRect(x, y, 0.14f, 0.47f, 0.88f, 0.55f, 0.02f); }, kIron));
+            l.push_back(Flat(
+                [](float x, float y) {
+                    return Poly({{0.14f, 0.42f}, {0.34f, 0.48f}, {0.34f, 0.56f}, {0.14f, 0.52f}}, x, y);
+                },
+                kBronze));
+            l.push_back(
+                Flat([](float x, float y) { return RoundRect(x, y, 0.4f, 0.36f, 0.48f, 0.48f, 0.01f); }, kIron));
+        } else if (name == "Icons/Launcher") {
+            l.push_back({[](float x, float y) { return RoundRect(x, y, 0.12f, 0.42f, 0.84f, 0.62f, 0.08f); },
+                         kSteelDark, kSteel});
+            l.push_back(Flat([](float x, float y) { return Circle(x, y, 0.84f, 0.52f, 0.09f); }, kOrange));
+            l.push_back(
+                Flat([](float x, float y) { return RoundRect(x, y, 0.36f, 0.3f, 0.44f, 0.44f, 0.01f); }, kIron));
+        } else if (name == "Icons/Mortar") {
+            l.push_back({[](float x, float y) {
+                             return Poly({{0.3f, 0.3f}, {0.44f, 0.24f}, {0.74f, 0.72f}, {0.6f, 0.78f}}, x, y);
+                         },
+                         kIron, kSteelDark});
+            l.push_back(
+                Flat([](float x, float y) { return RoundRect(x, y, 0.2f, 0.18f, 0.62f, 0.28f, 0.03f); }, kStone));
+            l.push_back(Flat([](float x, float y) { return Circle(x, y, 0.7f, 0.8f, 0.06f); }, kOrange));
+        } else if (name == "Icons/Lance") {
+            l.push_back(
+                Flat([](float x, float y) { return RoundRect(x, y, 0.14f, 0.44f, 0.5f, 0.6f, 0.05f); }, kIvory));
+            l.push_back(Flat([](float x, float y) { return RoundRect(x, y, 0.5f, 0.49f, 0.9f, 0.55f, 0.02f); }, kCyan));
+            l.push_back(Flat([](float x, float y) { return Circle(x, y, 0.5f, 0.52f, 0.07f); }, kCyan));
+        } else {
+            return {};
+        }
+        return l;
+    }
     return {};
 }
 
-const char* const kNames[] = {"Panel",           "Button",          "ButtonPressed",  "BarFrame",
-                              "BarFill",         "Towers/Cannon",   "Towers/Quake",   "Towers/Beacon",
-                              "Towers/Mint",     "Towers/Mine",     "Towers/Barricade", "Abilities/Atom",
-                              "Abilities/Overclock", "Perks/AtomYield", "Perks/Capacitors", "Perks/Rounds",
-                              "ResourceGold",    "ResourceCrystal"};
+const char* const kNames[] = {"Panel",
+                              "Button",
+                              "ButtonPressed",
+                              "BarFrame",
+                              "BarFill",
+                              "Towers/Cannon",
+                              "Towers/Quake",
+                              "Towers/Beacon",
+                              "Towers/Mint",
+                              "Towers/Mine",
+                              "Towers/Barricade",
+                              "Abilities/Atom",
+                              "Abilities/Overclock",
+                              "Perks/AtomYield",
+                              "Perks/Capacitors",
+                              "Perks/Rounds",
+                              "ResourceGold",
+                              "ResourceCrystal",
+                              "Icons/Rifle",
+                              "Icons/Launcher",
+                              "Icons/Mortar",
+                              "Icons/Lance"};
 
 } // namespace
 

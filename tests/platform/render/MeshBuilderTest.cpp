@@ -42,23 +42,46 @@ TEST(MeshBuilderTest, ShapesAreSoundFaceOutwardAndFitTheirSizes) {
         std::function<Mesh()> build;
         Vector3 min, max;
     } cases[] = {
-        {"bevel box", [] { return MB::BevelBox({2, 1, 3}, 0.2f); }, {-1, -0.5f, -1.5f}, {1, 0.5f, 1.5f}},
-        {"sharp box", [] { return MB::BevelBox({1, 1, 1}, 0.0f); }, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
+        {"bevel box",
+         [] {
+             return MB::BevelBox({2, 1, 3}, 0.2f);
+         },
+         {-1, -0.5f, -1.5f},
+         {1, 0.5f, 1.5f}},
+        {"sharp box",
+         [] {
+             return MB::BevelBox({1, 1, 1}, 0.0f);
+         },
+         {-0.5f, -0.5f, -0.5f},
+         {0.5f, 0.5f, 0.5f}},
         // A bevel larger than the box is cut down instead of turning it inside out.
-        {"over-bevelled box", [] { return MB::BevelBox({1, 0.2f, 1}, 5.0f); }, {-0.5f, -0.1f, -0.5f}, {0.5f, 0.1f, 0.5f}},
+        {"over-bevelled box",
+         [] {
+             return MB::BevelBox({1, 0.2f, 1}, 5.0f);
+         },
+         {-0.5f, -0.1f, -0.5f},
+         {0.5f, 0.1f, 0.5f}},
         {"prism", [] { return MB::Prism(1.0f, 0.5f, 2.0f, 4); }, {-1, 0, -1}, {1, 2, 1}},
         {"cone", [] { return MB::Prism(0.5f, 0.0f, 1.0f, 8); }, {-0.5f, 0, -0.5f}, {0.5f, 1, 0.5f}},
-        {"two-sided prism clamps to a triangle", [] { return MB::Prism(1.0f, 1.0f, 1.0f, 2); }, {-0.5f, 0, -0.87f},
+        {"two-sided prism clamps to a triangle",
+         [] { return MB::Prism(1.0f, 1.0f, 1.0f, 2); },
+         {-0.5f, 0, -0.87f},
          {1, 1, 0.87f}},
         {"sphere", [] { return MB::Sphere(2.0f, 12, 8); }, {-2, -2, -2}, {2, 2, 2}},
         {"torus", [] { return MB::Torus(2.0f, 0.5f, 16, 8); }, {-2.5f, -0.5f, -2.5f}, {2.5f, 0.5f, 2.5f}},
-        {"extrusion", [] { return MB::Extrude({{0, 0}, {2, 0}, {2, 1}, {0, 1}}, 0.5f); }, {0, 0, 0}, {2, 0.5f, 1}},
+        {"extrusion",
+         [] {
+             return MB::Extrude({{0, 0}, {2, 0}, {2, 1}, {0, 1}}, 0.5f);
+         },
+         {0, 0, 0},
+         {2, 0.5f, 1}},
         {"ring", [] { return MB::Ring(0.5f, 1.0f, 32); }, {-1, 0, -1}, {1, 0, 1}},
         {"disc", [] { return MB::Ring(0.0f, 1.0f, 32); }, {-1, 0, -1}, {1, 0, 1}},
         {"heightfield",
          [] {
-             return MB::Heightfield(4, 2, 0.5f, {-1, 0, 0}, [](float x, float) { return x; },
-                                    [](float, float, float) { return Color::white(); });
+             return MB::Heightfield(
+                 4, 2, 0.5f, {-1, 0, 0}, [](float x, float) { return x; },
+                 [](float, float, float) { return Color::white(); });
          },
          {-1, -1, 0},
          {1, 1, 1}},
