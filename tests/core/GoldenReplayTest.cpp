@@ -40,7 +40,7 @@ Replay Play() {
 
 // Moves with the instance ids only: the level's sound objects (listener, audio manager, one-shot sounds) take ids
 // too; the log with ids stripped is unchanged.
-constexpr uint64_t kPinnedLogHash = 3119448429330571037ull;
+constexpr uint64_t kPinnedLogHash = 15063720211926095909ull;
 
 TEST(GoldenReplayTest, TheDefenceLevelIsWonAndItsLogMatchesThePinnedHash) {
     Replay a = Play();
