@@ -21,6 +21,9 @@ namespace {
 // An installed game keeps its content beside its binary's prefix (<prefix>/bin/vornhald finds
 // <prefix>/share/vornhald/content); a build tree has none there and plays from the source folder.
 std::filesystem::path ContentFallback() {
+#ifdef __EMSCRIPTEN__
+    return "/content"; // packed into the page's data file
+#else
     std::error_code ec;
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec) {
@@ -29,6 +32,7 @@ std::filesystem::path ContentFallback() {
             return installed;
     }
     return std::filesystem::path(VH_SOURCE_DIR) / "content";
+#endif
 }
 
 // Loads every scene, prefab and resource and prints each refused file's faults.

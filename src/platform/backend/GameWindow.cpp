@@ -1,11 +1,11 @@
 #include "platform/backend/GameWindow.h"
 
 #include "platform/Log.h"
+#include "platform/backend/GlApi.h"
 
 #include <SDL2/SDL.h>
 #include <cerrno>
 #include <cstdlib>
-#include <epoxy/gl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,9 +47,15 @@ ErrorOr<std::unique_ptr<GameWindow>> GameWindow::Open(const WindowOptions& optio
         return MakeError("no display: only the '" + driver + "' video driver is available");
     }
     std::unique_ptr<GameWindow> w(new GameWindow());
+#ifdef __EMSCRIPTEN__
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     // The scene draws into its own target with depth; the window only receives the finished picture.
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
@@ -68,9 +74,10 @@ ErrorOr<std::unique_ptr<GameWindow>> GameWindow::Open(const WindowOptions& optio
     w->context_ = SDL_GL_CreateContext(w->window_);
     if (!w->context_)
         return MakeError(std::string("no OpenGL 3.3 core context: ") + SDL_GetError());
-    if (epoxy_gl_version() < 33)
-        return MakeError("OpenGL " + std::to_string(epoxy_gl_version() / 10) + "." +
-                         std::to_string(epoxy_gl_version() % 10) + " is too old; 3.3 is needed");
+    if (int version = GlContextVersion(); version < kGlMinimumVersion)
+        return MakeError("OpenGL " + std::to_string(version / 10) + "." + std::to_string(version % 10) +
+                         " is too old; " + std::to_string(kGlMinimumVersion / 10) + "." +
+                         std::to_string(kGlMinimumVersion % 10) + " is needed");
     if (SDL_GL_SetSwapInterval(options.vsync ? 1 : 0) != 0 && options.vsync)
         Log::Info(std::string("No vsync: ") + SDL_GetError());
     // Once a window has opened, the display connection and its GL driver stay loaded until the process ends:

@@ -5,6 +5,7 @@
 #include "platform/Log.h"
 #include "platform/SceneObject.h"
 #include "platform/World.h"
+#include "platform/backend/GlApi.h"
 #include "platform/backend/UiAtlas.h"
 #include "platform/render/Environment.h"
 #include "platform/render/FontGlyphSource.h"
@@ -20,7 +21,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <epoxy/gl.h>
 #include <map>
 #include <span>
 #include <string>
@@ -242,7 +242,9 @@ void main() {
 
 ErrorOr<GLuint> CompileShader(GLenum type, const char* source, const char* what) {
     GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
+    const std::string text = GlslForContext(source);
+    const char* lines = text.c_str();
+    glShaderSource(shader, 1, &lines, nullptr);
     glCompileShader(shader);
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -551,7 +553,7 @@ struct GlRenderer::Impl {
         glGenTextures(1, &shadowDepth);
         glBindTexture(GL_TEXTURE_2D, shadowDepth);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowMapSize, shadowMapSize, 0, GL_DEPTH_COMPONENT,
-                     GL_FLOAT, nullptr);
+                     GL_UNSIGNED_INT, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -561,7 +563,7 @@ struct GlRenderer::Impl {
         glGenFramebuffers(1, &shadowFbo);
         glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowDepth, 0);
-        glDrawBuffer(GL_NONE);
+        GlDrawNoColour();
         glReadBuffer(GL_NONE);
         bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -1127,7 +1129,7 @@ void GlRenderer::Render(World& world, const RenderView& view, const UiDrawList* 
         Multiply(ortho, sunView.view, shadowMatrix);
         glBindFramebuffer(GL_FRAMEBUFFER, d.shadowFbo);
         glViewport(0, 0, d.shadowMapSize, d.shadowMapSize);
-        glClearDepth(1.0);
+        GlClearDepth(1.0f);
         glDepthMask(GL_TRUE);
         glClear(GL_DEPTH_BUFFER_BIT);
         glEnable(GL_DEPTH_TEST);
@@ -1142,7 +1144,7 @@ void GlRenderer::Render(World& world, const RenderView& view, const UiDrawList* 
     glBindFramebuffer(GL_FRAMEBUFFER, d.samples > 0 ? d.msFbo : sceneTarget);
     glViewport(0, 0, width, height);
     glClearColor(view.background.r, view.background.g, view.background.b, 1.0f);
-    glClearDepth(1.0);
+    GlClearDepth(1.0f);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDisable(GL_CULL_FACE);

@@ -4,7 +4,7 @@
 #include "platform/ui/SpriteLibrary.h"
 
 #include <algorithm>
-#include <epoxy/gl.h>
+#include "platform/backend/GlApi.h"
 
 namespace vh {
 

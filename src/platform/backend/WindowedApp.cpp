@@ -12,6 +12,10 @@
 
 #include <SDL2/SDL.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace vh {
 
 class WindowedApp::DrawSystem final : public WorldSystem {
@@ -142,6 +146,22 @@ void WindowedApp::RunFrame(double realDelta) {
     ++framesRun_;
 }
 
+#ifdef __EMSCRIPTEN__
+// The browser owns the loop: each animation frame runs one frame of ours. The page never returns from
+// Run, so the world and the app stay alive for as long as it is open.
+ErrorOr<void> WindowedApp::Run() {
+    emscripten_set_main_loop_arg(
+        [](void* self) {
+            auto* app = static_cast<WindowedApp*>(self);
+            const double now = emscripten_get_now() / 1000.0;
+            const double delta = app->lastFrameTime_ > 0.0 ? now - app->lastFrameTime_ : 1.0 / 60.0;
+            app->lastFrameTime_ = now;
+            app->RunFrame(delta);
+        },
+        this, 0, true);
+    return {};
+}
+#else
 ErrorOr<void> WindowedApp::Run() {
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();
@@ -162,5 +182,6 @@ ErrorOr<void> WindowedApp::Run() {
         VH_TRY(WritePng(renderer_->Capture(), options_.screenshotPath));
     return {};
 }
+#endif
 
 } // namespace vh

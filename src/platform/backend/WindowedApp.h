@@ -81,6 +81,8 @@ private:
     bool focused_ = true;
     int framesRun_ = 0;
     int frameRateCap_ = 60;
+    // The browser's clock at the last frame, in seconds (0 before the first).
+    double lastFrameTime_ = 0.0;
 };
 
 } // namespace vh

@@ -73,12 +73,17 @@ ErrorOr<pid_t> XdgUrlLauncher::Launch(std::string_view url) {
         argv.push_back(argument.data());
     argv.push_back(nullptr);
     ReapFinished();
+#ifdef __EMSCRIPTEN__
+    // A page starts no programs; the browser build opens links through the page instead.
+    return MakeError("cannot start " + opener_ + " from a web page");
+#else
     pid_t pid = 0;
     int rc = posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
     if (rc != 0)
         return MakeError("cannot start " + opener_ + ": " + std::strerror(rc));
     running_.push_back(pid);
     return pid;
+#endif
 }
 
 bool XdgUrlLauncher::OpenURL(std::string_view url) {
