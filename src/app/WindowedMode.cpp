@@ -1,10 +1,13 @@
 #include "app/WindowedMode.h"
 
 #include "app/StartupSettings.h"
+#include "meta/MetaServices.h"
 #include "platform/World.h"
 #include "platform/assets/SceneManager.h"
 #include "platform/backend/WindowedApp.h"
 #include "presentation/DemoScenes.h"
+#include "ui/UIAbilityButton.h"
+#include "ui/UIBuildButton.h"
 #include "ui/UIMainControl.h"
 
 #include <cstdio>
@@ -83,6 +86,13 @@ int RunWindowed(const CommandLine& cl, const std::function<int(const CommandLine
         std::printf("vornhald: no display (%s); running headless\n", app.GetError().message.c_str());
         std::fflush(stdout);
         return headless(cl);
+    }
+
+    // The level bars read the bought upgrade levels and the campaign's progress from the player's stores.
+    if (MetaServices* services = MetaServices::Get()) {
+        UIBuildButton::saveStore = &services->save();
+        UIAbilityButton::saveStore = &services->save();
+        UIBuildButton::progressStore = &services->levels();
     }
 
     RenderCheckUi* checkUi = nullptr;

@@ -36,6 +36,10 @@ PurchaseResult Shop::Purchase(std::string_view id) {
         return {PurchaseStatus::UnknownItem, "Unknown item"};
     if (item->once && IsOwned(id))
         return {PurchaseStatus::AlreadyOwned, "Already bought"};
+    if (check_) {
+        if (std::string reason = check_(item->id); !reason.empty())
+            return {PurchaseStatus::Refused, reason};
+    }
     if (ledger_.GetBalance(kCurrency) < item->price)
         return {PurchaseStatus::TooExpensive, "Not enough gears"};
 
