@@ -3,13 +3,10 @@
 // wall second, the cost per creep per frame and heap allocations per frame once every creep is on the field.
 #include "AllocationCounter.h"
 #include "core/GameTypes.h"
-#include "core/Kelvo.h"
-#include "core/ResourceManager.h"
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "platform/assets/Resources.h"
 #include "platform/assets/SceneManager.h"
-#include "units/DamageTable.h"
 #include "waves/SpawnManager.h"
 
 #include <benchmark/benchmark.h>
@@ -100,11 +97,6 @@ fs::path MakeContent(int creeps) {
 void BM_Level(benchmark::State& state) {
     const int creeps = static_cast<int>(state.range(0));
     const fs::path content = MakeContent(creeps);
-    Kelvo::ResetDatabases();
-    ResourceManager::lastLevelValueList.clear();
-    ResourceManager::initialValueList.clear();
-    DamageTable::armorTypeList.clear();
-    DamageTable::damageTypeList.clear();
     Log::SetConsoleEnabled(getenv("VH_BENCH_LOG") != nullptr);
     {
         World world;

@@ -1,4 +1,6 @@
-// Frame cost of the windowed renderer on a busy scene: 2,000 primitives, 300 lines and 500 UI elements.
+// Frame cost of the windowed renderer on a busy scene: 2,000 primitives, 300 lines and 500 UI elements; and
+// the same load in the game's look (BM_RenderLookFrame): 2,000 model parts of towers and creeps from the model
+// kit, sky, fog, sun shadows, multisampling, point-light flashes, particles and 500 skinned UI elements.
 // Reports the whole frame (world step, drawing, presenting, waiting for the GPU) as median and 95th
 // percentile over 300 frames, and the CPU side of a frame: build_* is the renderer's own work before any
 // draw is issued, cpu_* adds the submission up to the flush. Under Xvfb the GPU is Mesa's llvmpipe, which
@@ -9,6 +11,9 @@
 #include "platform/render/Light.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/Environment.h"
+#include "platform/render/ParticleSystem.h"
+#include "presentation/ModelKit.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -79,12 +84,91 @@ void BuildScene(vh::World& world, vh::UiDrawList& ui) {
     }
 }
 
+// 2,000 drawn parts: 250 towers of every family and tier (base, head, glow: three parts each, some with a
+// barrel) and the rest creeps of every shape, on a ground slab, with flashes and particles.
+void BuildLookScene(vh::World& world, vh::UiDrawList& ui) {
+    using namespace vh;
+    SceneObject* cam = world.CreateObject("Main Camera");
+    cam->tag = "MainCamera";
+    cam->transform().SetPosition({0, 40, -60});
+    cam->transform().LookAt({0, 0, 0});
+    cam->AddComponent<Camera>();
+    world.CreateObject("Sun")->AddComponent<Light>()->transform().SetRotation(Quaternion::Euler(50, -30, 0));
+    world.CreateObject("Environment")->AddComponent<Environment>();
+    auto white = std::make_shared<Material>("Parts", Color::white());
+    auto glow = std::make_shared<Material>("Glow", Color{0.4f, 0.3f, 0.1f, 1});
+    glow->SetColor("_EmissionColor", Color{1, 0.6f, 0.2f, 1});
+    int drawn = 0;
+    auto part = [&](std::shared_ptr<const Mesh> mesh, Vector3 at, const std::shared_ptr<Material>& m) {
+        if (!mesh || drawn >= 2000)
+            return;
+        SceneObject* o = world.CreateObject("Part");
+        o->transform().SetPosition(at);
+        auto* mr = o->AddComponent<MeshRenderer>();
+        mr->SetMesh(std::move(mesh));
+        mr->SetSharedMaterial(m);
+        ++drawn;
+    };
+    {
+        SceneObject* ground = world.CreateObject("Ground");
+        ground->transform().SetLocalScale({12, 1, 10});
+        auto* mr = ground->AddComponent<MeshRenderer>();
+        mr->SetPrimitive(PrimitiveType::Plane);
+        mr->SetSharedMaterial(std::make_shared<Material>("Grass", Color{0.38f, 0.56f, 0.29f, 1}));
+    }
+    for (int i = 0; i < 250; ++i) {
+        const ModelKit::TowerParts& p = ModelKit::Tower(static_cast<_TowerLook>(i % 6), 1 + (i / 6) % 4);
+        Vector3 at{static_cast<float>(i % 25) * 4.0f - 50.0f, 0, static_cast<float>(i / 25) * 4.0f - 40.0f};
+        part(p.base, at, white);
+        part(p.head, at + p.headPivot, white);
+        part(p.barrel, at + p.headPivot + p.barrelPivot, white);
+        part(p.glow, at + p.headPivot, glow);
+    }
+    for (int i = 0; drawn < 2000; ++i) {
+        const ModelKit::CreepParts& c = ModelKit::Creep(static_cast<_CreepLook>(i % 5));
+        Vector3 at{static_cast<float>(i % 40) * 2.5f - 50.0f, c.hover, static_cast<float>(i / 40) * 2.0f - 2.0f};
+        part(c.body, at, white);
+        part(c.glow, at, glow);
+    }
+    for (int i = 0; i < 8; ++i) {
+        auto* l = world.CreateObject("Flash")->AddComponent<Light>();
+        l->type = LightType::Point;
+        l->color = Color{1, 0.6f, 0.2f, 1};
+        l->range = 5;
+        l->transform().SetPosition({static_cast<float>(i) * 10.0f - 40.0f, 1, 0});
+    }
+    auto* ps = world.CreateObject("Sparks")->AddComponent<ParticleSystem>();
+    ps->UseOwnRandom(3);
+    ps->emissionRate = 400;
+    ps->startLifetime = 0.5f;
+    const char* sprites[] = {"Panel", "Button", "BarFrame", "BarFill", "Towers/Cannon", "ResourceGold"};
+    for (int i = 0; i < 400; ++i) {
+        UiQuad q;
+        q.rect = {static_cast<float>(i % 40) * 32.0f, static_cast<float>(i / 40) * 30.0f, 28.0f, 26.0f};
+        q.sprite = sprites[i % 6];
+        if (i % 5 == 0) {
+            q.fill = UiFillMethod::Radial360;
+            q.fillAmount = 0.7f;
+        }
+        ui.AddQuad(q);
+    }
+    for (int i = 0; i < 100; ++i) {
+        UiText t;
+        t.rect = {static_cast<float>(i % 10) * 128.0f, 400.0f + static_cast<float>(i / 10) * 30.0f, 120.0f, 28.0f};
+        t.text = "Wave " + std::to_string(i) + " 1234";
+        t.fontSize = i % 2 ? 16 : 28;
+        t.color = Color::white();
+        t.alignment = UiTextAnchor::MiddleCenter;
+        ui.AddText(t);
+    }
+}
+
 bool HasDisplay() {
     const char* d = std::getenv("DISPLAY");
     return d && *d;
 }
 
-void BM_RenderFrame(benchmark::State& state) {
+void RunFrames(benchmark::State& state, void (*makeScene)(vh::World&, vh::UiDrawList&)) {
     vh::World world;
     vh::AppOptions options;
     options.window.hidden = true;
@@ -98,7 +182,7 @@ void BM_RenderFrame(benchmark::State& state) {
         return;
     }
     vh::UiDrawList ui;
-    BuildScene(world, ui);
+    makeScene(world, ui);
     app.Value()->SetUiDrawList(&ui);
     // Warm up: meshes uploaded, glyphs packed.
     for (int i = 0; i < 5; ++i)
@@ -128,7 +212,14 @@ void BM_RenderFrame(benchmark::State& state) {
     state.counters["ui_commands"] = s.uiCommands;
     state.counters["draw_calls"] = s.drawCalls;
 }
+void BM_RenderFrame(benchmark::State& state) {
+    RunFrames(state, BuildScene);
+}
+void BM_RenderLookFrame(benchmark::State& state) {
+    RunFrames(state, BuildLookScene);
+}
 BENCHMARK(BM_RenderFrame)->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderLookFrame)->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

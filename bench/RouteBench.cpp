@@ -20,9 +20,12 @@ struct Grid {
     int goal = 0;
 };
 
-// n × n cells, 8-connected, about a quarter blocked (seeded), with the two far corners kept open and a
-// guaranteed route through them.
-Grid MakeGrid(int n) {
+enum class Kind { Walls8, Scatter4 };
+
+// n × n cells with the two far corners kept open and a guaranteed route through them (seeded). Walls8:
+// 8-connected, walls with gaps plus scattered blocks, about a quarter blocked. Scatter4: 4-connected, a
+// quarter of the cells blocked at random.
+Grid MakeGrid(int n, Kind kind = Kind::Walls8) {
     std::mt19937 rng(static_cast<uint32_t>(n) * 7919u);
     std::uniform_real_distribution<float> u(0.0f, 1.0f);
     auto graph = std::make_shared<NodeGraph>();
@@ -32,8 +35,8 @@ Grid MakeGrid(int n) {
         for (int c = 0; c < n; ++c) {
             graph->nodes.emplace_back(Vector3{c * 1.5f, 0.0f, r * 1.5f}, r * n + c);
             // Walls with gaps, plus scattered blocks.
-            const bool wall = (c % 8 == 4) && (r % 16 != 3);
-            graph->nodes.back().walkable = !(wall || u(rng) < 0.2f);
+            const bool wall = kind == Kind::Walls8 && (c % 8 == 4) && (r % 16 != 3);
+            graph->nodes.back().walkable = !(wall || u(rng) < (kind == Kind::Walls8 ? 0.2f : 0.25f));
         }
     for (int k = 0; k < n; ++k) // the bottom row stays open so a route exists
         graph->nodes[k].walkable = true;
@@ -49,6 +52,8 @@ Grid MakeGrid(int n) {
             for (int dc = -1; dc <= 1; ++dc) {
                 const int nr = r + dr, nc = c + dc;
                 if ((dr == 0 && dc == 0) || nr < 0 || nr >= n || nc < 0 || nc >= n)
+                    continue;
+                if (kind == Kind::Scatter4 && dr != 0 && dc != 0)
                     continue;
                 const NodeTD& o = graph->nodes[nr * n + nc];
                 if (!o.walkable)
@@ -148,7 +153,7 @@ void BM_BoostAstar(benchmark::State& state) {
 // Both searches on the same grid, alternating, timed separately: the ratio is game time over Boost time.
 void BM_HeapVersusBoost(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
-    Grid grid = MakeGrid(static_cast<int>(state.range(0)));
+    Grid grid = MakeGrid(static_cast<int>(state.range(0)), static_cast<Kind>(state.range(1)));
     BoostGraph b = ToBoost(*grid.graph);
     std::vector<Vertex> pred(grid.graph->nodes.size());
     std::vector<float> dist(grid.graph->nodes.size());
@@ -172,13 +177,16 @@ void BM_HeapVersusBoost(benchmark::State& state) {
     state.counters["boost_us"] = theirs / runs;
     state.counters["game_over_boost"] = theirs > 0 ? ours / theirs : 0.0;
     state.counters["game_len"] = static_cast<double>(ourLen);
+    if (ourLen != boostLen)
+        state.SkipWithError("the searches found routes of different lengths");
     state.counters["boost_len"] = static_cast<double>(boostLen);
 }
 
 BENCHMARK(BM_HeapRoute)->Arg(32)->Arg(96);
 BENCHMARK(BM_SlotScanRoute)->Arg(32)->Arg(96);
 BENCHMARK(BM_BoostAstar)->Arg(32)->Arg(96);
-BENCHMARK(BM_HeapVersusBoost)->Arg(32)->Arg(96);
+// Second argument: 0 the 8-connected grid with walls, 1 the 4-connected scatter.
+BENCHMARK(BM_HeapVersusBoost)->Args({32, 0})->Args({96, 0})->Args({96, 1});
 
 } // namespace
 

@@ -36,3 +36,12 @@ vh_web_library(Freetype::Freetype LIBS libfreetype.a)
 set_property(TARGET Freetype::Freetype APPEND PROPERTY INTERFACE_INCLUDE_DIRECTORIES "${VH_WEB_PREFIX}/include/freetype2")
 # WebGL 2 needs no loader: the GL entry points come from the browser.
 vh_web_library(PkgConfig::EPOXY OPTIONS -sUSE_WEBGL2=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2)
+
+# Content parsing throws (a thrown error must not abort the page), and routines that hand control straight to
+# another routine need tail calls.
+# The shim in platform/Coroutine.h uses the experimental header on purpose; clang 14 also crashes splitting
+# some routines at -O2 and above, so the page is built for size (-Os), which it wants anyway.
+add_compile_options(-fexceptions -mtail-call -Wno-deprecated-experimental-coroutine)
+set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG" CACHE STRING "" FORCE)
+set(CMAKE_C_FLAGS_RELEASE "-Os -DNDEBUG" CACHE STRING "" FORCE)
+add_link_options(-fexceptions -mtail-call)

@@ -2,6 +2,7 @@
 
 #include "app/StartupSettings.h"
 #include "meta/MetaServices.h"
+#include "meta/SettingsPanel.h"
 #include "platform/World.h"
 #include "platform/assets/SceneManager.h"
 #include "platform/backend/WindowedApp.h"
@@ -69,6 +70,8 @@ int RunWindowed(const CommandLine& cl, const std::function<int(const CommandLine
         ApplyStartupSettings(LoadStartupSettings().settings, world, options);
     }
     options.audio = !cl.hidden && cl.screenshot.empty();
+    // In the game's own scenes Escape is the back key (panels, then the previous screen, then the exit question).
+    options.escapeQuits = builtIn;
 
     auto app = WindowedApp::Open(world, options);
     if (app.IsError()) {
@@ -94,6 +97,17 @@ int RunWindowed(const CommandLine& cl, const std::function<int(const CommandLine
         UIAbilityButton::saveStore = &services->save();
         UIBuildButton::progressStore = &services->levels();
     }
+
+    // The settings panel switches between window and fullscreen at once; size and quality take effect
+    // when the window next opens.
+    WindowedApp* running = app.Value().get();
+    SettingsPanel::applyDisplay = [running](const PlayerSettings& settings) {
+        if (running->window().fullscreen() != settings.fullscreen)
+            running->window().ToggleFullscreen();
+    };
+    struct ClearHook {
+        ~ClearHook() { SettingsPanel::applyDisplay = nullptr; }
+    } clearHook;
 
     RenderCheckUi* checkUi = nullptr;
     if (scene == "RenderCheck") {

@@ -62,10 +62,11 @@ int RunMode(const vh::CommandLine& cl, bool printSummary) {
     options.scene = cl.scene;
     options.seed = cl.seed;
     if (!cl.script.empty()) {
+        // A script that cannot be read fails the run like a malformed step: exit 1, the place named.
         auto script = vh::LoadScenarioScript(cl.script);
         if (script.IsError()) {
             std::fprintf(stderr, "vornhald: %s\n", script.GetError().message.c_str());
-            return 2;
+            return 1;
         }
         options.script = script.ReleaseValue();
         options.scriptLabel = cl.script;

@@ -249,7 +249,8 @@ std::string BuildManager::_BuildTower(UnitTower* tower, const std::optional<Buil
         return "Cant Build Tower before spawn start";
     UnitTower* sample = GetSampleTower(tower);
     const std::vector<int> cost = sample ? sample->GetCost(0) : std::vector<int>{};
-    if (ResourceManager::HasSufficientResource(cost) >= 0)
+    // Anything but -1 is a price that cannot be paid, an unreadable one (-99) included.
+    if (ResourceManager::HasSufficientResource(cost) != -1)
         return "Insufficient Resource";
     ResourceManager::SpendResource(cost);
 
@@ -280,9 +281,10 @@ std::string BuildManager::StartDragNDrop(int ID, int pointerID) {
         return "Cant Build Tower before spawn start";
     IndicatorControl::SetDragNDropPhase(true);
     const int lacking = ResourceManager::HasSufficientResource(sample->GetCost(0));
-    if (lacking >= 0) {
+    if (lacking != -1) {
         IndicatorControl::SetDragNDropPhase(false);
-        return "Insufficient Resource   " + std::to_string(lacking);
+        // -99 (an unreadable price) is no resource index.
+        return lacking >= 0 ? "Insufficient Resource   " + std::to_string(lacking) : "Insufficient Resource";
     }
     sample->transform().SetPosition({9999.0f, 9999.0f, 9999.0f});
     sample->sceneObject().SetActive(true);

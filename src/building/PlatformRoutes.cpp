@@ -49,8 +49,12 @@ NodeTD* PlatformRoutes::NodeCopy(int index) {
     if (!platform || !platform->GetNodeGraph() || index < 0 ||
         index >= static_cast<int>(platform->GetNodeGraph()->nodes.size()))
         return nullptr;
-    nodes_.push_back(platform->GetNodeGraph()->nodes[static_cast<size_t>(index)]);
-    return &nodes_.back();
+    const NodeTD& source = platform->GetNodeGraph()->nodes[static_cast<size_t>(index)];
+    NodeTD& copy = nodes_[index];
+    copy.ID = source.ID;
+    copy.pos = source.pos;
+    copy.walkable = source.walkable;
+    return &copy;
 }
 
 void PlatformRoutes::SyncEnds(size_t i) {

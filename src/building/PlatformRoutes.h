@@ -9,6 +9,7 @@
 #include "waves/WalkablePlatform.h"
 
 #include <deque>
+#include <unordered_map>
 #include <vector>
 
 namespace vh {
@@ -39,9 +40,11 @@ private:
     // addresses stable for the creeps that hold them.
     std::deque<SubPath> subPaths_;
     std::vector<int> crossingOf_;
-    // The platform may rebuild its grid; handed-out nodes are kept as copies (a position) so a route never
-    // holds a node of a grid that is gone.
-    std::deque<NodeTD> nodes_;
+    // The platform may rebuild its grid; handed-out nodes are kept as copies (a position, no neighbour lists)
+    // so a route never holds a node of a grid that is gone. One copy per grid index: creeps ask for a node on
+    // every re-route, and a new copy each time would grow for the whole level. Map elements keep their
+    // addresses.
+    std::unordered_map<int, NodeTD> nodes_;
     EventToken crossingToken_;
 };
 

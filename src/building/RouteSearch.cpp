@@ -6,11 +6,11 @@ namespace vh {
 
 void RouteSearch::Begin(NodeGraphPtr graph, int start, int goal, int blocked) {
     graph_ = std::move(graph);
+    flat_ = nullptr;
     start_ = start;
     goal_ = goal;
     blocked_ = blocked;
     expansions_ = 0;
-    openCount_ = 0;
     found_ = false;
     heap_.clear();
     freeSlots_.clear();
@@ -21,91 +21,110 @@ void RouteSearch::Begin(NodeGraphPtr graph, int start, int goal, int blocked) {
         current_ = -1;
         return;
     }
+    flat_ = &graph_->Flat();
     const size_t n = graph_->nodes.size();
-    if (stamp_.size() < n) {
-        stamp_.resize(n, 0);
-        state_.resize(n);
-        g_.resize(n);
-        h_.resize(n);
-        f_.resize(n);
-        parent_.resize(n);
-        slot_.resize(n);
-    }
+    if (nodes_.size() < n)
+        nodes_.resize(n);
     if (++stampNow_ == 0) {
-        std::fill(stamp_.begin(), stamp_.end(), 0u);
+        for (NodeState& s : nodes_)
+            s.stamp = 0;
         stampNow_ = 1;
     }
     done_ = false;
     current_ = start;
-    Touch(start);
-    g_[start] = 0.0f;
-    h_[start] = 0.0f;
-    f_[start] = 0.0f;
+    NodeState& s = State(start);
+    s.g = 0.0f;
+    s.h = 0.0f;
+    s.f = 0.0f;
 }
 
-void RouteSearch::Touch(int id) {
-    if (stamp_[id] == stampNow_)
-        return;
-    stamp_[id] = stampNow_;
-    state_[id] = kUnassigned;
-    parent_[id] = -1;
+void RouteSearch::SiftUp(size_t i) {
+    const Entry e = heap_[i];
+    while (i > 0) {
+        const size_t up = (i - 1) / 2;
+        if (!Before(e, heap_[up]))
+            break;
+        heap_[i] = heap_[up];
+        nodes_[static_cast<size_t>(heap_[i].node)].heapIndex = static_cast<int>(i);
+        i = up;
+    }
+    heap_[i] = e;
+    nodes_[static_cast<size_t>(e.node)].heapIndex = static_cast<int>(i);
+}
+
+void RouteSearch::SiftDown(size_t i) {
+    const Entry e = heap_[i];
+    const size_t n = heap_.size();
+    for (;;) {
+        size_t child = 2 * i + 1;
+        if (child >= n)
+            break;
+        if (child + 1 < n && Before(heap_[child + 1], heap_[child]))
+            ++child;
+        if (!Before(heap_[child], e))
+            break;
+        heap_[i] = heap_[child];
+        nodes_[static_cast<size_t>(heap_[i].node)].heapIndex = static_cast<int>(i);
+        i = child;
+    }
+    heap_[i] = e;
+    nodes_[static_cast<size_t>(e.node)].heapIndex = static_cast<int>(i);
+}
+
+RouteSearch::Entry RouteSearch::PopMin() {
+    const Entry top = heap_.front();
+    heap_.front() = heap_.back();
+    heap_.pop_back();
+    if (!heap_.empty())
+        SiftDown(0);
+    nodes_[static_cast<size_t>(top.node)].heapIndex = -1;
+    return top;
 }
 
 void RouteSearch::Expand() {
-    const NodeTD& cur = graph_->nodes[current_];
-    const Vector3 goalPos = graph_->nodes[goal_].pos;
-    state_[current_] = kClose;
-    const float g = g_[current_];
-    for (size_t k = 0; k < cur.neighbourNode.size(); ++k) {
-        const int n = cur.neighbourNode[k];
-        const float c = cur.neighbourCost[k];
-        Touch(n);
-        if (state_[n] == kUnassigned) {
-            g_[n] = g + c;
-            h_[n] = Vector3::Distance(graph_->nodes[n].pos, goalPos);
-            f_[n] = g_[n] + h_[n];
-            parent_[n] = current_;
-            if (Walkable(n)) {
-                int slot;
-                if (freeHead_ < freeSlots_.size()) {
-                    slot = freeSlots_[freeHead_++];
-                } else {
-                    slot = slotCount_++;
-                }
-                state_[n] = kOpen;
-                slot_[n] = slot;
-                ++openCount_;
-                heap_.push_back({f_[n], slot, n});
-                std::push_heap(heap_.begin(), heap_.end(), Later{});
-            }
-        } else if (state_[n] == kOpen) {
+    const FlatGraph& flat = *flat_;
+    const Vector3 goalPos = flat.pos[static_cast<size_t>(goal_)];
+    NodeState& cur = nodes_[static_cast<size_t>(current_)];
+    cur.state = kClose;
+    const float g = cur.g;
+    const int end = flat.first[static_cast<size_t>(current_) + 1];
+    for (int k = flat.first[static_cast<size_t>(current_)]; k < end; ++k) {
+        const int n = flat.to[static_cast<size_t>(k)];
+        const float c = flat.cost[static_cast<size_t>(k)];
+        NodeState& s = State(n);
+        if (s.state == kUnassigned) {
+            // An unwalkable neighbour is never opened, so its scores would never be read.
+            if (!Walkable(n))
+                continue;
+            s.g = g + c;
+            s.h = Vector3::Distance(flat.pos[static_cast<size_t>(n)], goalPos);
+            s.f = s.g + s.h;
+            s.parent = current_;
+            s.slot = freeHead_ < freeSlots_.size() ? freeSlots_[freeHead_++] : slotCount_++;
+            s.state = kOpen;
+            heap_.push_back({s.f, s.slot, n});
+            SiftUp(heap_.size() - 1);
+        } else if (s.state == kOpen) {
             const float temp = g + c;
-            if (temp < g_[n]) {
-                parent_[n] = current_;
-                g_[n] = temp;
-                f_[n] = g_[n] + h_[n];
-                // The old entry goes stale; the node keeps its slot.
-                heap_.push_back({f_[n], slot_[n], n});
-                std::push_heap(heap_.begin(), heap_.end(), Later{});
+            if (temp < s.g) {
+                s.parent = current_;
+                s.g = temp;
+                s.f = s.g + s.h;
+                // Only the score fell: the entry moves up, the node keeps its slot.
+                const size_t at = static_cast<size_t>(s.heapIndex);
+                heap_[at].f = s.f;
+                SiftUp(at);
             }
         }
     }
-    if (openCount_ == 0) {
+    if (heap_.empty()) {
         done_ = true;
         return;
     }
-    for (;;) {
-        std::pop_heap(heap_.begin(), heap_.end(), Later{});
-        const Entry e = heap_.back();
-        heap_.pop_back();
-        if (state_[e.node] != kOpen || e.f != f_[e.node])
-            continue;
-        current_ = e.node;
-        state_[e.node] = kClose;
-        --openCount_;
-        freeSlots_.push_back(e.slot);
-        break;
-    }
+    const Entry e = PopMin();
+    current_ = e.node;
+    nodes_[static_cast<size_t>(e.node)].state = kClose;
+    freeSlots_.push_back(e.slot);
     if (freeHead_ == freeSlots_.size()) {
         freeSlots_.clear();
         freeHead_ = 0;
@@ -138,7 +157,7 @@ std::vector<int> RouteSearch::RouteNodes() const {
     std::vector<int> route;
     if (!found_)
         return route;
-    for (int id = goal_; id != start_; id = parent_[id])
+    for (int id = goal_; id != start_; id = nodes_[static_cast<size_t>(id)].parent)
         route.push_back(id);
     route.push_back(start_);
     std::reverse(route.begin(), route.end());

@@ -1,5 +1,6 @@
 // Scenario operations and queries of the level core: game control and resources.
 #include "core/GameControl.h"
+#include "core/Kelvo.h"
 #include "core/ObjectPoolManager.h"
 #include "core/ResourceManager.h"
 #include "core/ScenarioRegistry.h"
@@ -142,6 +143,18 @@ void RegisterCoreScenarioOps(ScenarioRegistry& r) {
                    }
                    return out;
                }));
+
+    // The pointer as the level reads it: a finger by id, or the mouse for -1.
+    r.AddQuery("Kelvo.GetTouchPosition", Call(&Kelvo::GetTouchPosition), "[pointerID]");
+    r.AddQuery("Kelvo.IsTouchStarting", Call(&Kelvo::IsTouchStarting), "[pointerID]");
+    r.AddQuery("Kelvo.IsTouchEnding", Call(&Kelvo::IsTouchEnding), "[pointerID]");
+    r.AddQuery("Kelvo.GetLayerUI", Call(&Kelvo::GetLayerUI));
+    r.AddQuery("Kelvo.GetLayerTerrain", Call(&Kelvo::GetLayerTerrain));
+    r.AddQuery("Kelvo.GetLayerPlatform", Call(&Kelvo::GetLayerPlatform));
+    r.AddQuery("Kelvo.GetLayerShootObject", Call(&Kelvo::GetLayerShootObject));
+    r.AddQuery("Kelvo.GetLayerTower", Call(&Kelvo::GetLayerTower));
+    r.AddQuery("Kelvo.GetLayerCreepF", Call(&Kelvo::GetLayerCreepF));
+    r.AddQuery("Kelvo.GetLayerCreep", Call(&Kelvo::GetLayerCreep));
 }
 
 } // namespace vh

@@ -1,6 +1,7 @@
 // Level control: the waking order, life, fast forward, pause, game over and scene links.
 #include "core/GameControl.h"
 
+#include "core/Amounts.h"
 #include "core/Kelvo.h"
 #include "core/LevelManager.h"
 #include "core/ObjectPoolManager.h"
@@ -128,7 +129,7 @@ void GameControl::GainLife(int value) {
 }
 
 void GameControl::_GainLife(int value) {
-    playerLife += value;
+    playerLife = AddSaturated(playerLife, value);
     if (capLife)
         playerLife = std::min(playerLife, GetPlayerLifeCap());
     // The requested change, even when the cap cut it.
@@ -141,9 +142,9 @@ void GameControl::OnCreepReachDestination(UnitCreep* unit) {
 }
 
 void GameControl::_OnCreepReachDestination(UnitCreep* unit) {
-    int cost = unit ? unit->lifeCost : 0;
-    playerLife = std::max(0, playerLife - cost);
-    Kelvo::OnLife(-cost);
+    const int change = NegateSaturated(unit ? unit->lifeCost : 0);
+    playerLife = std::max(0, AddSaturated(playerLife, change));
+    Kelvo::OnLife(change);
     if (playerLife <= 0)
         GameOver(false);
 }
@@ -242,13 +243,12 @@ Routine GameControl::LifeRegenRoutine() {
     while (true) {
         co_await WaitSeconds(1.0f);
         accumulator += lifeRegenRate + PerkManager::GetLifeRegenModifier();
-        int count = 0;
-        while (accumulator >= 1.0f) {
-            accumulator -= 1.0f;
-            ++count;
+        // Whole lives in one step: a huge rate would never count down one by one.
+        if (accumulator >= 1.0f) {
+            const float whole = std::floor(accumulator);
+            accumulator -= whole;
+            _GainLife(TruncSaturated(whole));
         }
-        if (count > 0)
-            _GainLife(count);
     }
 }
 

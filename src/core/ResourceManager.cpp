@@ -1,5 +1,6 @@
 #include "core/ResourceManager.h"
 
+#include "core/Amounts.h"
 #include "core/Kelvo.h"
 #include "core/ResourceDB.h"
 #include "core/RunState.h"
@@ -109,14 +110,14 @@ void ResourceManager::ChangeResource(const std::vector<int>& rscL, const std::ve
                 fractions[i] += (*mulL)[i];
         }
         for (size_t i = 0; i < amounts.size() && i < fractions.size(); ++i)
-            amounts[i] = static_cast<int>(std::trunc(static_cast<float>(amounts[i]) * (1.0f + fractions[i])));
+            amounts[i] = TruncSaturated(static_cast<float>(amounts[i]) * (1.0f + fractions[i]));
     }
     if (sign < 0) {
         for (int& a : amounts)
-            a = -a;
+            a = NegateSaturated(a);
     }
     for (size_t i = 0; i < rscList.size(); ++i)
-        rscList[i].value = std::max(0, rscList[i].value + amounts[i]);
+        rscList[i].value = std::max(0, AddSaturated(rscList[i].value, amounts[i]));
     Kelvo::OnResource(amounts);
 }
 
@@ -146,9 +147,10 @@ Routine ResourceManager::RegenRoutine() {
             float rate = i < rscGenRateList.size() ? rscGenRateList[i] : 0.0f;
             float perk = i < perkRates.size() ? perkRates[i] : 0.0f;
             accumulators[i] += rate + perk;
-            int whole = static_cast<int>(std::floor(accumulators[i]));
+            const float floored = std::floor(accumulators[i]);
+            const int whole = TruncSaturated(floored);
             if (whole > 0) {
-                accumulators[i] -= static_cast<float>(whole);
+                accumulators[i] -= floored;
                 gain[i] = whole;
                 any = true;
             }

@@ -58,8 +58,10 @@ const ScenarioRegistry& ScenarioRegistry::Default() {
         RegisterWaveScenarioOps(r);
         RegisterBuildingScenarioOps(r);
         RegisterPowerScenarioOps(r);
+        RegisterMetaScenarioOps(r);
         RegisterUnitScenarioOps(r);
         RegisterUIScenarioOps(r);
+        RegisterFPSScenarioOps(r);
         return r;
     }();
     return registry;

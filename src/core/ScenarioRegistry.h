@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/ErrorOr.h"
+#include "platform/Vector3.h"
 
 #include <functional>
 #include <map>
@@ -63,6 +64,11 @@ template <typename F> ScenarioRegistry::Fn NoArgs(F f) {
             return count.ReleaseError();
         return f();
     };
+}
+
+// A point or direction in the log: [x, y, z].
+inline Json ScenarioValue(Vector3 v) {
+    return Json::array({v.x, v.y, v.z});
 }
 
 namespace detail {
@@ -126,7 +132,9 @@ void RegisterCoreScenarioOps(ScenarioRegistry& registry);
 void RegisterWaveScenarioOps(ScenarioRegistry& registry);
 void RegisterBuildingScenarioOps(ScenarioRegistry& registry);
 void RegisterPowerScenarioOps(ScenarioRegistry& registry);
+void RegisterMetaScenarioOps(ScenarioRegistry& registry);
 void RegisterUnitScenarioOps(ScenarioRegistry& registry);
 void RegisterUIScenarioOps(ScenarioRegistry& registry);
+void RegisterFPSScenarioOps(ScenarioRegistry& registry);
 
 } // namespace vh

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <ostream>
@@ -216,6 +217,10 @@ ErrorOr<std::vector<Step>> ParseSteps(const Json& script, const std::string& lab
         return steps;
     if (!script.is_array())
         return MakeError(label + ": a script is a JSON list of steps");
+    // A script read from a file is already held to this; one built in memory is checked before any step
+    // is copied, since copying a deep tree recurses.
+    if (NestsDeeperThan(script))
+        return MakeError(label + ": the script nests deeper than " + std::to_string(kMaxJsonDepth) + " levels");
     std::string problems;
     for (size_t i = 0; i < script.size(); ++i) {
         const Json& s = script[i];
@@ -346,12 +351,27 @@ Json Summary(World& world, const ScenarioOptions& options, const Json& counters)
 } // namespace
 
 ErrorOr<Json> LoadScenarioScript(const std::string& path) {
+    // A script is a small text file; a device or a huge file is refused before it is read.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return MakeError(path + ": cannot open the script (not a file)");
+    if (auto size = std::filesystem::file_size(path, ec); ec || size > (16u << 20))
+        return MakeError(path + ": the script is larger than 16 MB");
     std::ifstream in(path);
     if (!in)
         return MakeError(path + ": cannot open the script");
     std::stringstream text;
     text << in.rdbuf();
-    return ParseJson(text.str(), path, "not valid JSON");
+    return ParseScenarioScript(text.str(), path);
+}
+
+ErrorOr<Json> ParseScenarioScript(std::string_view text, const std::string& label) {
+    return ParseJson(text, label, "not valid JSON");
+}
+
+ErrorOr<void> CheckScenarioScript(const Json& script, const std::string& label) {
+    VH_TRY(ParseSteps(script, label, ScenarioRegistry::Default()));
+    return {};
 }
 
 ErrorOr<Json> RunScenario(const ScenarioOptions& options, std::ostream& out) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 
 namespace vh {
 
@@ -34,5 +35,9 @@ ErrorOr<Json> RunScenario(const ScenarioOptions& options, std::ostream& log);
 
 // Reads a script file: the error names the file and what is wrong.
 ErrorOr<Json> LoadScenarioScript(const std::string& path);
+// Reads a script's text as a file would be read.
+ErrorOr<Json> ParseScenarioScript(std::string_view text, const std::string& label);
+// Checks every step of a script without running it: the error names each malformed step.
+ErrorOr<void> CheckScenarioScript(const Json& script, const std::string& label);
 
 } // namespace vh

@@ -451,6 +451,10 @@ Routine FPSControl::ShakeRoutine() {
 
 // ---- getters
 
+FPSWeapon* FPSControl::GetCurrentWeapon() {
+    return instance ? instance->currentWeapon.Get() : nullptr;
+}
+
 float FPSControl::GetReloadProgress() {
     FPSWeapon* w = GetCurrentWeapon();
     return w ? 1.0f - w->reloadDuration / w->GetReloadDuration() : 0.0f;

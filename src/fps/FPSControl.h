@@ -70,7 +70,7 @@ public:
     static int GetTotalAmmoCount();
     static int GetCurrentAmmoCount();
     static std::string GetCurrentWeaponIcon();
-    static FPSWeapon* GetCurrentWeapon() { return instance ? instance->currentWeapon.Get() : nullptr; }
+    static FPSWeapon* GetCurrentWeapon();
     // Called by the weapons; the hub hears only about the current weapon.
     static void StartReload(FPSWeapon* weapon);
     static void ReloadComplete(FPSWeapon* weapon);

@@ -29,6 +29,14 @@ void LevelSelectControl::Awake() {
     selectedText_ = find.TextOf("SelectedText");
     if (!find.Report() || !slotTemplate)
         return;
+    slotTemplate_ = slotTemplate;
+}
+
+void LevelSelectControl::Start() {
+    // Copies are made once every widget of the screen is awake, so each copy starts from a laid-out slot.
+    SceneObject* slotTemplate = slotTemplate_.Get();
+    if (!slotTemplate)
+        return;
     MetaServices* services = MetaServices::Get();
     if (!services)
         return;

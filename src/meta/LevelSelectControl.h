@@ -22,6 +22,7 @@ public:
     Ref<SelectControl> select;
 
     void Awake() override;
+    void Start() override;
 
     // Redraws every slot from the stores (after a selection, or when progress changed).
     void Refresh();
@@ -38,6 +39,7 @@ private:
     };
     void Choose(const std::string& level);
 
+    Ref<SceneObject> slotTemplate_;
     std::vector<Slot> slots_;
     std::vector<EventToken> tokens_;
     std::string selected_;

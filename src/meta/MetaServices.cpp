@@ -5,7 +5,7 @@
 #include "platform/World.h"
 #include "platform/assets/Resources.h"
 #include "platform/services/Connectivity.h"
-#include "platform/services/HouseAds.h"
+#include "platform/services/Services.h"
 #include "platform/store/SceneLevelLoader.h"
 
 namespace vh {
@@ -30,12 +30,6 @@ MetaServices::MetaServices(Stores& stores, Settings settings) : stores_(&stores)
     share = std::make_unique<FileShareSheet>();
     shop_ = std::make_unique<Shop>(stores.database(), stores.ledger(), settings_.shopItems);
     shop_->SetPurchaseHandler([this](const std::string& id) { OnUpgradeItemPurchased(save(), id); });
-    std::string player =
-        settings_.gameServices.localPlayerName.empty() ? "Player" : settings_.gameServices.localPlayerName;
-    gameServices_ = std::make_unique<LocalGameServices>(stores.database(), player);
-    auto house = std::make_unique<HouseAds>(settings_.ads.fullScreenSeconds, settings_.ads.rewardedSeconds);
-    house_ = house.get();
-    ads_ = std::move(house);
     ping = [this]() -> std::unique_ptr<NetworkPing> { return std::make_unique<TcpPing>(settings_.network); };
 }
 
@@ -72,6 +66,9 @@ MetaServices* MetaServices::Get() {
         slot = OpenDefaultMetaServices();
         failed = slot == nullptr;
     }
+    if (slot)
+        if (World* world = World::Current())
+            slot->Bind(*world);
     return slot.get();
 }
 
@@ -84,18 +81,20 @@ void MetaServices::Reset() {
 }
 
 LevelProgressStore& MetaServices::levels() {
-    LevelProgressStore& store = stores_->levelProgress();
-    World* world = World::Current();
-    if (world && world != boundWorld_) {
-        boundWorld_ = world;
-        store.SetLoader(SceneManagerLoader(*world));
-    }
-    return store;
+    if (World* world = World::Current())
+        Bind(*world);
+    return stores_->levelProgress();
 }
 
-void MetaServices::SetAdProvider(std::unique_ptr<AdProvider> provider) {
-    ads_ = std::move(provider);
-    house_ = dynamic_cast<HouseAds*>(ads_.get());
+void MetaServices::Bind(World& world) {
+    if (&world == boundWorld_)
+        return;
+    boundWorld_ = &world;
+    stores_->levelProgress().SetLoader(SceneManagerLoader(world));
+    // A new run's stores (a restart, a test) replace the old ones the world's services still point at.
+    Services& services = Services::Of(world);
+    if (services.stores() != stores_)
+        services.UseLocalProviders(*stores_, settings_);
 }
 
 bool MetaServices::OpenPage(const std::string& url) {

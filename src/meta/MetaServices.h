@@ -1,11 +1,10 @@
 // What the screens around the levels reach outside the scene: the four stores, the settings (pages, shop
-// items, service identifiers), the shop, the clock, the browser, the share sheet, the local game services,
-// the ad provider and the network check. One per run; tests and the runner install their own.
+// items, service identifiers), the shop, the clock, the browser, the share sheet and the network check. One
+// per run; tests and the runner install their own. It also hands the stores and settings to the current
+// world's Services, with the local ad and game-service providers, when the app has not set any.
 #pragma once
 
 #include "platform/ErrorOr.h"
-#include "platform/services/Ads.h"
-#include "platform/services/GameServices.h"
 #include "platform/services/Settings.h"
 #include "platform/services/ShareSheet.h"
 #include "platform/services/UrlLauncher.h"
@@ -19,7 +18,6 @@
 
 namespace vh {
 
-class HouseAds;
 class World;
 
 // One network check in flight, polled once per frame.
@@ -53,7 +51,6 @@ public:
     PreferenceStore& preferences() { return stores_->preferences(); }
     const Settings& settings() const { return settings_; }
     Shop& shop() { return *shop_; }
-    GameServices& gameServices() { return *gameServices_; }
 
     // Wall-clock now; tests replace it.
     std::function<DateTime()> clock;
@@ -62,11 +59,6 @@ public:
     // Replaceable services; defaults are the local providers.
     std::unique_ptr<UrlLauncher> urls;
     std::unique_ptr<ShareSheet> share;
-    // Full-screen and rewarded ads; the local house ads unless replaced.
-    AdProvider& ads() { return *ads_; }
-    void SetAdProvider(std::unique_ptr<AdProvider> provider);
-    // The house ads when they are the provider (so the frame loop can count them down), else null.
-    HouseAds* houseAds() { return house_; }
     // Starts one network check; the default reaches the configured host.
     std::function<std::unique_ptr<NetworkPing>()> ping;
 
@@ -75,14 +67,13 @@ public:
 
 private:
     static std::unique_ptr<MetaServices>& Slot();
+    // Connects level loading and the world's Services to this run's stores.
+    void Bind(World& world);
 
     std::unique_ptr<Stores> owned_;
     Stores* stores_;
     Settings settings_;
     std::unique_ptr<Shop> shop_;
-    std::unique_ptr<GameServices> gameServices_;
-    std::unique_ptr<AdProvider> ads_;
-    HouseAds* house_ = nullptr;
     World* boundWorld_ = nullptr;
 
     friend std::unique_ptr<MetaServices> OpenDefaultMetaServices();

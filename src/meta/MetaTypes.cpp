@@ -1,12 +1,21 @@
 // Content types of the screens around the levels.
 #include "core/GameTypes.h"
+#include "meta/EndLessControl.h"
 #include "meta/ExitGame.h"
 #include "meta/GearLabel.h"
+#include "meta/GiftControl.h"
 #include "meta/LevelSelectControl.h"
 #include "meta/LoadingControl.h"
+#include "meta/MachineScript.h"
 #include "meta/MenuScript.h"
+#include "meta/MyCanvasControl.h"
+#include "meta/PanelToggle.h"
+#include "meta/RateScript.h"
 #include "meta/SelectControl.h"
+#include "meta/SettingsPanel.h"
 #include "meta/StartControl.h"
+#include "meta/Tutorials.h"
+#include "meta/UpgradeShopControl.h"
 #include "platform/assets/ContentRegistry.h"
 
 namespace vh {
@@ -16,6 +25,43 @@ void RegisterMetaTypes(ContentRegistry& r) {
         "StartControl", [](TypeBuilder<StartControl>& t) { t.Field("UserAchive", &StartControl::UserAchive); });
     r.RegisterComponent<LoadingControl>("LoadingControl");
     r.RegisterComponent<GearLabel>("GearLabel");
+    r.RegisterComponent<MyCanvasControl>("MyCanvasControl", [](TypeBuilder<MyCanvasControl>& t) {
+        t.Field("StarNum", &MyCanvasControl::StarNum);
+        t.Field("ScoreNum", &MyCanvasControl::ScoreNum);
+    });
+    r.RegisterComponent<UpgradeShopControl>("UpgradeShopControl");
+    r.RegisterComponent<PanelToggle>("PanelToggle", [](TypeBuilder<PanelToggle>& t) {
+        t.Field("panel", &PanelToggle::panel);
+        t.Field("show", &PanelToggle::show);
+    });
+    r.RegisterComponent<GiftControl>(
+        "GiftControl", [](TypeBuilder<GiftControl>& t) { t.Field("StartGearGift", &GiftControl::StartGearGift); });
+    r.RegisterComponent<MachineScript>("MachineScript", [](TypeBuilder<MachineScript>& t) {
+        t.Field("_SpinTime", &MachineScript::_SpinTime);
+        t.Field("AdmobID", &MachineScript::AdmobID);
+        t.Field("RewardAdsID", &MachineScript::RewardAdsID);
+        t.Field("VideoRewardID", &MachineScript::VideoRewardID);
+    });
+    r.RegisterComponent<RateScript>("RateScript");
+    r.RegisterComponent<SettingsPanel>("SettingsPanel");
+    r.RegisterComponent<tutorialScript>("tutorialScript", [](TypeBuilder<tutorialScript>& t) {
+        t.Field("TutorialCanvas", &tutorialScript::TutorialCanvas);
+    });
+    r.RegisterComponent<Tutorial2>("Tutorial2",
+                                   [](TypeBuilder<Tutorial2>& t) { t.Field("ListTT", &Tutorial2::ListTT); });
+    r.RegisterComponent<CheckBtnTutorial>("CheckBtnTutorial", [](TypeBuilder<CheckBtnTutorial>& t) {
+        t.Field("ButtonLaser", &CheckBtnTutorial::ButtonLaser);
+        t.Field("ButtonBomb", &CheckBtnTutorial::ButtonBomb);
+        t.Field("ButtonSunRay", &CheckBtnTutorial::ButtonSunRay);
+        t.Field("ButtonBeam", &CheckBtnTutorial::ButtonBeam);
+        t.Field("NumUnlock", &CheckBtnTutorial::NumUnlock);
+    });
+    r.RegisterComponent<UnlockShopBtn>(
+        "UnlockShopBtn", [](TypeBuilder<UnlockShopBtn>& t) { t.Field("NumUnlock", &UnlockShopBtn::NumUnlock); });
+    r.RegisterComponent<EndLessControl>("EndLessControl");
+    r.RegisterComponent<ScoreEndless>("ScoreEndless");
+    r.RegisterComponent<EndLessPanelShow>(
+        "EndLessPanelShow", [](TypeBuilder<EndLessPanelShow>& t) { t.Field("panel", &EndLessPanelShow::panel); });
     r.RegisterComponent<MenuScript>("MenuScript",
                                     [](TypeBuilder<MenuScript>& t) { t.Field("ExitCanvas", &MenuScript::ExitCanvas); });
     r.RegisterComponent<SceneLink>("SceneLink",

@@ -6,7 +6,10 @@
 #include "meta/SoundVolumes.h"
 #include "platform/Log.h"
 #include "platform/SceneObject.h"
+#include "platform/services/GameServices.h"
+#include "platform/services/Services.h"
 #include "platform/ui/Text.h"
+#include "services/GameServicesManager.h"
 
 namespace vh {
 
@@ -98,13 +101,16 @@ void StartControl::AniveBtn() {
 }
 
 void StartControl::BxhBtn() {
-    if (MetaServices* services = MetaServices::Get())
-        services->gameServices().ShowLeaderboard(services->settings().gameServices.leaderboardAndroid);
+    if (GameServicesManager::Instance)
+        GameServicesManager::Instance->showLeaderboard();
+    else
+        Log::Warning("no game-services manager in this scene", this);
 }
 
 void StartControl::ConnectBtn() {
-    if (MetaServices* services = MetaServices::Get())
-        services->gameServices().Authenticate([](bool ok) { Log::Info(ok ? "signed in" : "sign-in failed"); });
+    MetaServices::Get();
+    if (GameServices* provider = Services::Of(world()).gameServices())
+        provider->Authenticate([](bool ok) { Log::Info(ok ? "signed in" : "sign-in failed"); });
 }
 
 void StartControl::GoFacebook() {

@@ -183,4 +183,20 @@ ErrorOr<Json> ParseJson(std::string_view text, std::string_view label, std::stri
     return MakeError(head + what);
 }
 
+bool NestsDeeperThan(const Json& value, int maxDepth) {
+    std::vector<std::pair<const Json*, int>> pending{{&value, value.is_structured() ? 1 : 0}};
+    while (!pending.empty()) {
+        auto [j, depth] = pending.back();
+        pending.pop_back();
+        if (depth > maxDepth)
+            return true;
+        if (!j->is_structured())
+            continue;
+        for (const Json& child : *j)
+            if (child.is_structured())
+                pending.push_back({&child, depth + 1});
+    }
+    return false;
+}
+
 } // namespace vh

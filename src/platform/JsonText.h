@@ -22,4 +22,7 @@ inline constexpr int kMaxJsonDepth = 256;
 ErrorOr<Json> ParseJson(std::string_view text, std::string_view label, std::string_view lead = "invalid JSON",
                         int maxDepth = kMaxJsonDepth);
 
+// Whether a value built in memory nests deeper than `maxDepth`; walks without recursion.
+bool NestsDeeperThan(const Json& value, int maxDepth = kMaxJsonDepth);
+
 } // namespace vh

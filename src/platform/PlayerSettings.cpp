@@ -1,6 +1,7 @@
 // Reading, checking and writing the player's settings file.
 #include "platform/PlayerSettings.h"
 
+#include "platform/LocalTime.h"
 #include "platform/Log.h"
 
 #include <cerrno>
@@ -80,15 +81,6 @@ ErrorOr<KeyBindings> ReadKeys(const Json& j) {
         }
     }
     return keys;
-}
-
-std::string TimeStamp() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-    return text;
 }
 
 ErrorOr<void> WriteAll(int fd, const std::string& data) {
@@ -231,10 +223,10 @@ SettingsLoad LoadPlayerSettings(const std::filesystem::path& file) {
     }
     result.problem = file.string() + ": " + problem;
     std::filesystem::path aside = file;
-    aside += ".broken-" + TimeStamp();
+    aside += ".broken-" + LocalTimestamp();
     for (int n = 2; std::filesystem::exists(aside, ec); ++n) {
         aside = file;
-        aside += ".broken-" + TimeStamp() + "-" + std::to_string(n);
+        aside += ".broken-" + LocalTimestamp() + "-" + std::to_string(n);
     }
     std::filesystem::rename(file, aside, ec);
     if (ec) {

@@ -18,7 +18,9 @@
 #include "units/Unit.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
+#include <string>
 
 namespace vh {
 
@@ -143,6 +145,11 @@ float AbilityManager::GetEnergyRate() const {
 void AbilityManager::GainEnergy(float value) {
     if (!instance)
         return;
+    // A gain that is not finite would leave the pool at infinity or not a number for the rest of the level.
+    if (!std::isfinite(value)) {
+        Log::Warning("AbilityManager: energy gain " + std::to_string(value) + " refused", instance);
+        return;
+    }
     instance->energy = std::min(instance->energy + value, GetEnergyFull());
 }
 

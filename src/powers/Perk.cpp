@@ -42,10 +42,12 @@ std::string Perk::Purchase(bool useRsc) {
         return "Purchased";
     if (useRsc) {
         int shortIndex = ResourceManager::HasSufficientResource(cost);
-        if (shortIndex >= 0) {
+        if (shortIndex != -1) {
+            // -99 (an unreadable price, or no resource manager) names no resource but is refused all the same.
             std::vector<Rsc>& rscList = ResourceManager::GetResourceList();
-            std::string rscName = shortIndex < static_cast<int>(rscList.size()) ? rscList[shortIndex].name : "";
-            return "Insufficient " + rscName;
+            if (shortIndex < 0 || shortIndex >= static_cast<int>(rscList.size()))
+                return "Insufficient Resource";
+            return "Insufficient " + rscList[shortIndex].name;
         }
         ResourceManager::SpendResource(cost);
     }

@@ -127,16 +127,18 @@ TowerParts BuildBeacon(int t) {
     Mesh base, head, glow;
     float y = Plinth(base, t);
     float spireH = 1.0f + 0.35f * t;
-    MB::Append(base, MB::Prism(0.36f + 0.02f * t, 0.12f, spireH, 6), {0, y, 0}, Quaternion::identity(), Vector3::one(),
-               kIvory);
+    MB::Append(base, MB::Prism(0.3f + 0.06f * t, 0.1f + 0.02f * t, spireH, 6), {0, y, 0}, Quaternion::identity(),
+               Vector3::one(), kIvory);
+    // Fins brace the spire, longer and wider each tier.
     for (int i = 0; i < 3; ++i) {
         Quaternion q = Quaternion::Euler(0, 120.0f * i + 30.0f, 0);
-        MB::Append(base, MB::BevelBox({0.1f, spireH * 0.55f, 0.34f}, 0.03f), q * Vector3{0, y + spireH * 0.27f, 0.3f},
-                   q, Vector3::one(), kSteel);
+        float depth = 0.26f + 0.07f * t;
+        MB::Append(base, MB::BevelBox({0.1f + 0.015f * t, spireH * 0.55f, depth}, 0.03f),
+                   q * Vector3{0, y + spireH * 0.27f, 0.2f + depth * 0.4f}, q, Vector3::one(), kSteel);
     }
     y += spireH;
     p.headPivot = {0, y + 0.35f, 0};
-    float orb = 0.2f + 0.035f * t;
+    float orb = 0.2f + 0.045f * t;
     MB::Append(glow, MB::Sphere(orb, 14, 8), Vector3::zero(), Quaternion::identity(), Vector3::one());
     if (t >= 2)
         MB::Append(head, MB::Torus(orb + 0.14f, 0.035f, 20, 5), Vector3::zero(), Quaternion::Euler(70, 0, 0),
@@ -144,6 +146,14 @@ TowerParts BuildBeacon(int t) {
     if (t >= 3)
         MB::Append(head, MB::Torus(orb + 0.24f, 0.03f, 20, 5), Vector3::zero(), Quaternion::Euler(-60, 40, 0),
                    Vector3::one(), t >= 4 ? kGold : kIvory);
+    if (t >= 4) {
+        // A gold crown of spikes under the orb.
+        for (int i = 0; i < 6; ++i) {
+            Quaternion q = Quaternion::Euler(0, 60.0f * i, 0);
+            MB::Append(base, MB::Prism(0.07f, 0.0f, 0.4f, 4), q * Vector3{0, y - 0.05f, 0.22f}, q * Quaternion::Euler(20, 0, 0),
+                       Vector3::one(), kGold);
+        }
+    }
     p.glowColor = {0.45f, 1.0f, 0.7f};
     p.muzzle = Vector3::zero();
     p.base = Share(std::move(base));
@@ -211,7 +221,7 @@ TowerParts BuildBarricade(int t) {
                kStoneDark);
     MB::Append(base, MB::BevelBox({w - 0.1f, h, 0.45f}, 0.06f), {0, 0.2f + h * 0.5f, 0}, Quaternion::identity(),
                Vector3::one(), kStone);
-    int teeth = 2 + t / 2;
+    int teeth = 1 + t;
     for (int i = 0; i < teeth; ++i) {
         float x = -w * 0.5f + 0.2f + (w - 0.4f) * i / std::max(teeth - 1, 1);
         MB::Append(base, MB::BevelBox({0.22f, 0.2f, 0.5f}, 0.04f), {x, 0.3f + h, 0}, Quaternion::identity(),

@@ -3,6 +3,7 @@
 #include "core/GameControl.h"
 #include "core/Kelvo.h"
 #include "core/ResourceManager.h"
+#include "fps/FPSControl.h"
 #include "platform/World.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Button.h"
@@ -200,8 +201,11 @@ void UITowerView::UpdateDisplay() {
         std::vector<int> cost = tower->GetCost(i);
         label->text = "Upgrade " + std::to_string(cost.empty() ? 0 : cost[0]);
     }
-    // The first-person button waits for a first-person control in the scene.
-    Activate(butFPSObj, false);
+    // A tower-bound weapon needs the tower to name one the level holds.
+    const bool fps = FPSControl::ActiveInScene() && !tower->disableFPS &&
+                     !(FPSControl::UseTowerWeapon() && tower->FPSWeaponID == -1) &&
+                     FPSControl::IsIDAvailable(tower->FPSWeaponID);
+    Activate(butFPSObj, fps);
     const bool canAim =
         tower->type == _TowerType::Turret || tower->type == _TowerType::AOE || tower->type == _TowerType::Support;
     Activate(butPriorityObj, canAim && tower->type == _TowerType::Turret);
@@ -318,6 +322,7 @@ void UITowerView::OnDirectionSlider() {
 }
 
 void UITowerView::OnFPSButton() {
+    FPSControl::Show(currentTower.Get());
     _Hide();
 }
 

@@ -5,6 +5,7 @@
 #include "platform/ui/CanvasScaler.h"
 #include "platform/ui/GridLayoutGroup.h"
 #include "platform/ui/HorizontalLayoutGroup.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
@@ -131,6 +132,17 @@ void RegisterUITypes(ContentRegistry& r) {
     r.RegisterComponent<UIFPS>("UIFPS", [](TypeBuilder<UIFPS>& t) {
         t.Base<UIPanel>();
         t.Field("touchMode", &UIFPS::touchMode);
+        t.Field("buttonGroupObj", &UIFPS::buttonGroupObj);
+        t.Field("buttonFireObj", &UIFPS::buttonFireObj);
+        t.Field("lbReloading", &UIFPS::lbReloading);
+        t.Field("recticleObj", &UIFPS::recticleObj);
+        t.Field("recticleSpreadRectT", &UIFPS::recticleSpreadRectT);
+        t.Field("imgReloadProgress", &UIFPS::imgReloadProgress);
+        t.Field("fpsItemObj", &UIFPS::fpsItemObj);
+        t.Field("buttonExitObj", &UIFPS::buttonExitObj);
+        t.Field("buttonReloadObj", &UIFPS::buttonReloadObj);
+        t.Field("buttonPrevObj", &UIFPS::buttonPrevObj);
+        t.Field("buttonNextObj", &UIFPS::buttonNextObj);
     });
     r.RegisterComponent<UIPauseMenu>("UIPauseMenu", [](TypeBuilder<UIPauseMenu>& t) {
         t.Base<UIPanel>();

@@ -588,15 +588,17 @@ void Unit::ResetBuff() {
     activeBuffList.clear();
 }
 
-void Unit::Buff(const vh::Buff& buff) {
-    if (std::find(activeBuffList.begin(), activeBuffList.end(), &buff) != activeBuffList.end())
+void Unit::Buff(Unit& supporter) {
+    if (std::any_of(activeBuffList.begin(), activeBuffList.end(),
+                    [&](const Ref<Unit>& r) { return r.Get() == &supporter; }))
         return;
-    activeBuffList.push_back(&buff);
+    activeBuffList.push_back(&supporter);
     UpdateBuffStat();
 }
 
-void Unit::UnBuff(const vh::Buff& buff) {
-    auto it = std::find(activeBuffList.begin(), activeBuffList.end(), &buff);
+void Unit::UnBuff(Unit& supporter) {
+    auto it = std::find_if(activeBuffList.begin(), activeBuffList.end(),
+                           [&](const Ref<Unit>& r) { return r.Get() == &supporter; });
     if (it == activeBuffList.end())
         return;
     activeBuffList.erase(it);
@@ -604,12 +606,28 @@ void Unit::UnBuff(const vh::Buff& buff) {
 }
 
 void Unit::UnbuffAll() {
-    // The list itself stays as it is: the support routine clears out dead entries on its next pass.
-    const vh::Buff& mine = GetBuff();
+    // Cleared first: taking a buff back may reach this unit again (a supporter buffs itself).
+    std::vector<Ref<Unit>> buffed;
+    buffed.swap(buffedUnit);
+    for (Ref<Unit>& u : buffed) {
+        if (Unit* unit = u.Get())
+            unit->UnBuff(*this);
+    }
+}
+
+void Unit::RefreshBuffed() {
     for (Ref<Unit>& u : buffedUnit) {
         if (Unit* unit = u.Get())
-            unit->UnBuff(mine);
+            unit->UpdateBuffStat();
     }
+}
+
+void Unit::OnDisable() {
+    UnbuffAll();
+}
+
+void Unit::OnDestroy() {
+    UnbuffAll();
 }
 
 Routine Unit::SupportRoutine() {
@@ -625,7 +643,6 @@ Routine Unit::SupportRoutine() {
                 if (u && !u->destroyed && std::find(inRange.begin(), inRange.end(), u) == inRange.end())
                     inRange.push_back(u);
             }
-            const vh::Buff& mine = GetBuff();
             for (size_t i = 0; i < buffedUnit.size();) {
                 Unit* u = buffedUnit[i].Get();
                 if (!u || u->destroyed) {
@@ -633,7 +650,7 @@ Routine Unit::SupportRoutine() {
                     continue;
                 }
                 if (std::find(inRange.begin(), inRange.end(), u) == inRange.end()) {
-                    u->UnBuff(mine);
+                    u->UnBuff(*this);
                     buffedUnit.erase(buffedUnit.begin() + static_cast<std::ptrdiff_t>(i));
                     continue;
                 }
@@ -643,7 +660,7 @@ Routine Unit::SupportRoutine() {
                 bool held =
                     std::any_of(buffedUnit.begin(), buffedUnit.end(), [u](const Ref<Unit>& r) { return r.Get() == u; });
                 if (!held) {
-                    u->Buff(mine);
+                    u->Buff(*this);
                     buffedUnit.push_back(u);
                 }
             }
@@ -681,7 +698,9 @@ Routine Unit::BoostRoutine(float Unit::*boost, float value, float duration) {
 
 void Unit::UpdateBuffStat() {
     damageBuffMul = cooldownBuffMul = rangeBuffMul = criticalBuffMod = hitBuffMod = dodgeBuffMod = regenHPBuff = 0.0f;
-    for (const vh::Buff* b : activeBuffList) {
+    std::erase_if(activeBuffList, [](const Ref<Unit>& r) { return !r || r->destroyed || r->stats.empty(); });
+    for (const Ref<Unit>& supporter : activeBuffList) {
+        const vh::Buff* b = &supporter->GetBuff();
         damageBuffMul = std::max(damageBuffMul, b->damageBuff);
         cooldownBuffMul = std::max(cooldownBuffMul, b->cooldownBuff);
         // A support unit never has its own range buffed.
@@ -703,8 +722,7 @@ void Unit::Destroyed(float delay) {
         ObjectPoolManager::Spawn(destroyedEffObj.Get(), aim.position(), transform().rotation(),
                                  autoDestroyEff ? destroyEffDuration : -1.0f);
     }
-    if (supportRoutineRunning)
-        UnbuffAll();
+    UnbuffAll();
     StartRoutine(ReturnToPoolRoutine(delay));
 }
 

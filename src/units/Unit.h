@@ -84,8 +84,9 @@ public:
     bool turretOnCooldown = false;
     std::vector<Ref<Unit>> buffedUnit;
     bool supportRoutineRunning = false;
-    // Buffs are told apart by record identity: the supporter's active block's `buff`.
-    std::vector<const vh::Buff*> activeBuffList;
+    // The supporters whose buff this unit holds, each once. The values are read from the supporter's active
+    // stat block whenever they are recomputed, so an upgraded or removed supporter leaves nothing stale.
+    std::vector<Ref<Unit>> activeBuffList;
     float damageBuffMul = 0.0f;
     float cooldownBuffMul = 0.0f;
     float rangeBuffMul = 0.0f;
@@ -110,6 +111,9 @@ public:
     // Entry into play (placement or spawn, also of a reused pooled object).
     void Init();
     void FixedUpdate() override;
+    // A supporter that leaves play by any path takes its buff back.
+    void OnDisable() override;
+    void OnDestroy() override;
 
     bool IsCreep() const { return isCreep; }
     bool IsTower() const { return isTower; }
@@ -212,12 +216,15 @@ public:
     void ResetBuff();
     void ResetSlow();
     void ResetSlowMultiplier();
-    // Holds `buff` (once) and recomputes the strongest values; buffs are told apart by record.
-    void Buff(const vh::Buff& buff);
-    void UnBuff(const vh::Buff& buff);
+    // Holds the supporter's buff (once per supporter) and recomputes the strongest values.
+    void Buff(Unit& supporter);
+    void UnBuff(Unit& supporter);
+    // Drops supporters that are gone or destroyed, then takes the strongest of the rest's current buffs.
     void UpdateBuffStat();
     // Takes this support unit's buff back from every unit it buffs.
     void UnbuffAll();
+    // This support unit's buff changed (another stat level): the units it buffs read it again.
+    void RefreshBuffed();
     // Support units: every 0.1 s buff the units in range and take the buff back from those that left.
     Routine SupportRoutine();
     Routine SupportEffectRoutine();

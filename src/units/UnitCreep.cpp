@@ -31,6 +31,7 @@ void UnitCreep::OnEnable() {
 }
 
 void UnitCreep::OnDisable() {
+    Unit::OnDisable();
     pathChangedToken_ = {};
     buildToken_ = {};
 }

@@ -208,7 +208,8 @@ std::string UnitTower::Upgrade(int ID) {
     if (nextLevelTowerList.empty() && lastStat)
         return "Tower is at maximum level!";
     const std::vector<int> cost = GetCost(ID);
-    if (ResourceManager::HasSufficientResource(cost) >= 0)
+    // Anything but -1 is a price that cannot be paid, an unreadable one (-99) included.
+    if (ResourceManager::HasSufficientResource(cost) != -1)
         return "Insufficient Resource";
     ResourceManager::SpendResource(cost);
     if (!lastStat)
@@ -219,6 +220,8 @@ std::string UnitTower::Upgrade(int ID) {
 std::string UnitTower::UpgradeToNextStat() {
     level += 1;
     currentActiveStat += 1;
+    // The units this tower buffs held the old level's values.
+    RefreshBuffed();
     AddValue(ActiveStat().cost);
     Build(true);
     return "";
@@ -245,6 +248,8 @@ std::string UnitTower::UpgradeToNextTower(int ID) {
     occupiedPlatform = nullptr;
     occupiedNode = -1;
     IndicatorControl::TowerRemoved(this);
+    // The old tower leaves without Destroyed(): its buffs go now, before the new tower starts buffing.
+    UnbuffAll();
     world().Destroy(&sceneObject());
     return "";
 }

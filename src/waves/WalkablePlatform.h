@@ -12,7 +12,7 @@
 
 namespace vh {
 
-class NodeTD;
+struct NodeTD;
 class PathTD;
 class SubPath;
 

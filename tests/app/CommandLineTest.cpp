@@ -162,7 +162,7 @@ TEST(CommandLineTest, RunRefusesAMalformedScriptWithItsStepNamed) {
     for (const Case& c : cases) {
         std::ofstream(file) << c.script << std::string(c.expected == std::string("not valid JSON") ? 5000 : 0, '[');
         RunResult r = RunGame("run --scene \"Spine Test\" --script \"" + file.string() + "\" --summary");
-        EXPECT_NE(r.exitCode, 0) << c.script;
+        EXPECT_EQ(r.exitCode, 1) << c.script;
         EXPECT_NE(r.output.find(c.expected), std::string::npos) << c.script << ": " << r.output;
         EXPECT_EQ(r.output.find("\"state\""), std::string::npos) << "no summary of a run that did not happen";
     }

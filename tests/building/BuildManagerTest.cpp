@@ -13,12 +13,14 @@
 #include "platform/Log.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/Camera.h"
+#include "powers/Perk.h"
 #include "support/GameWorld.h"
 #include "units/UnitCreep.h"
 #include "units/UnitTower.h"
 #include "waves/SpawnManager.h"
 
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace vh {
@@ -160,6 +162,81 @@ TEST_F(BuildFixture, PlacingMessages) {
     bm->buildMode = _BuildMode::DragNDrop;
     // Short of the first resource (index 0).
     EXPECT_EQ(BuildManager::StartDragNDrop(0), "Insufficient Resource   0");
+}
+
+// A price that cannot be read (no resource manager in the scene, a list of the wrong length) never counts as
+// paid: building, dragging, upgrading and perk purchases refuse it and nothing changes hands.
+TEST_F(BuildFixture, APriceThatCannotBeReadIsNeverPaid) {
+    Platform("p", {0, 0, 0}, {4.5f, 1, 4.5f});
+    UnitTower* next = Template(2, _TowerType::Turret, 30);
+    UnitTower* turret = Template(1, _TowerType::Turret, 10);
+    turret->nextLevelTowerList = {next};
+    Manager({turret});
+    test::Recorded<UnitTower*> constructing(Kelvo::onTowerConstructingE);
+    const BuildInfo ok = BuildManager::CheckBuildPoint(Screen({0, 0, 0}));
+    ASSERT_EQ(BuildManager::BuildTower(0, ok), "");
+    ASSERT_EQ(constructing.values.size(), 1u);
+    Ref<UnitTower> placed = constructing.values[0];
+    g.Run(0.3f);
+    const BuildInfo free = BuildManager::CheckBuildPoint(Screen({1.5f, 0, 0}));
+    ASSERT_EQ(free.status, _TileStatus::Available);
+
+    Perk perk;
+    struct Case {
+        const char* name;
+        bool withManager;
+        std::function<std::string()> buy;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"upgrade into a next tower that is not there", true, [&] { return placed->Upgrade(1); },
+         "Insufficient Resource"},
+        {"perk priced in one resource of two", true,
+         [&] {
+             perk.cost = {5};
+             return perk.Purchase(true);
+         },
+         "Insufficient Resource"},
+        {"build without a resource manager", false, [&] { return BuildManager::BuildTower(0, free); },
+         "Insufficient Resource"},
+        {"drag without a resource manager", false,
+         [&] {
+             bm->buildMode = _BuildMode::DragNDrop;
+             std::string message = BuildManager::StartDragNDrop(0);
+             bm->buildMode = _BuildMode::PointNBuild;
+             return message;
+         },
+         "Insufficient Resource"},
+        {"upgrade without a resource manager", false, [&] { return placed->Upgrade(0); }, "Insufficient Resource"},
+        {"perk without a resource manager", false,
+         [&] {
+             perk.cost = {5, 0};
+             return perk.Purchase(true);
+         },
+         "Insufficient Resource"},
+    };
+    const std::vector<int> before{90, 100};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.withManager && ResourceManager::instance) {
+            g.world.Destroy(&ResourceManager::instance->sceneObject());
+            g.world.StepFrame(1.0 / 60.0);
+            ASSERT_EQ(ResourceManager::instance, nullptr);
+        }
+        EXPECT_EQ(c.buy(), c.message);
+        g.Run(0.3f);
+        ASSERT_TRUE(placed) << "the tower was not replaced";
+        EXPECT_EQ(placed->currentActiveStat, 0);
+        EXPECT_EQ(constructing.values.size(), 1u) << "nothing else was built";
+        EXPECT_FALSE(perk.purchased);
+        EXPECT_FALSE(UnitTower::InDragNDrop());
+        if (c.withManager) {
+            std::vector<int> values;
+            for (const Rsc& r : ResourceManager::GetResourceList())
+                values.push_back(r.value);
+            EXPECT_EQ(values, before);
+        }
+    }
 }
 
 // A 3 x 3-cell walkable platform crossed from west to east.

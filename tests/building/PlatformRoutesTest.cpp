@@ -9,6 +9,7 @@
 #include "waves/SpawnManager.h"
 
 #include <gtest/gtest.h>
+#include <set>
 
 namespace vh {
 namespace {
@@ -27,6 +28,40 @@ bool PassesNear(const std::vector<Vector3>& route, Vector3 point, float distance
             return true;
     }
     return false;
+}
+
+// Creeps ask for the nearest node on every re-route, for the whole level: the same grid node must come back as
+// the same record, or the handed-out copies grow without end.
+TEST(PlatformRoutesTest, NearestNodeHandsOutOneRecordPerGridNode) {
+    GameWorld g;
+    g.Load("Crossing Test");
+    g.Run(0.2f);
+    SceneObject* walkway = g.world.FindObject("Walkway");
+    ASSERT_NE(walkway, nullptr);
+    auto* routes = walkway->GetComponent<PlatformRoutes>();
+    auto* platform = walkway->GetComponent<PlatformTD>();
+    ASSERT_TRUE(routes && platform && platform->GetNodeGraph());
+    const NodeGraph& graph = *platform->GetNodeGraph();
+    ASSERT_GT(graph.size(), 1);
+    std::set<const NodeTD*> handedOut;
+    for (int round = 0; round < 20; ++round) {
+        for (const NodeTD& node : graph.nodes) {
+            const Vector3 near = node.pos + Vector3(0.1f * static_cast<float>(round % 3), 0.0f, 0.0f);
+            NodeTD* got = routes->GetNearestNode(near);
+            const int expected = platform->GetNearestNode(near);
+            if (expected < 0) {
+                EXPECT_EQ(got, nullptr);
+                continue;
+            }
+            ASSERT_NE(got, nullptr);
+            EXPECT_EQ(got->pos, graph.nodes[static_cast<size_t>(expected)].pos);
+            handedOut.insert(got);
+        }
+    }
+    EXPECT_LE(handedOut.size(), graph.nodes.size()) << "one record per grid node, however often it is asked for";
+    SubPath* crossing = routes->GetSubPath(0);
+    ASSERT_TRUE(crossing && crossing->startN);
+    EXPECT_EQ(routes->GetNearestNode(crossing->startN->pos), crossing->startN) << "the crossing's entry is shared";
 }
 
 TEST(PlatformRoutesTest, BuildingOnTheRouteReroutesTheCreepsAlreadyOnIt) {

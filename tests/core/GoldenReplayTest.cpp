@@ -38,7 +38,7 @@ Replay Play() {
     return {summary.IsError() ? Json() : summary.Value(), log.str()};
 }
 
-constexpr uint64_t kPinnedLogHash = 6149265314430901539ull;
+constexpr uint64_t kPinnedLogHash = 5876052882491058347ull;
 
 TEST(GoldenReplayTest, TheDefenceLevelIsWonAndItsLogMatchesThePinnedHash) {
     Replay a = Play();

@@ -216,6 +216,18 @@ TEST(ScenarioRunnerTest, ADeeplyNestedScriptFileIsRefusedWithItsPosition) {
     EXPECT_NE(message.find(file.string() + ": not valid JSON"), std::string::npos) << message;
     EXPECT_NE(message.find("line 2, column 255"), std::string::npos) << message;
     EXPECT_NE(message.find("nested deeper than 256 levels"), std::string::npos) << message;
+
+    // The same nesting built in memory is refused too, before any step is copied.
+    Json deep = 1;
+    for (int i = 0; i < 100000; ++i)
+        deep = Json::array({std::move(deep)});
+    ScenarioOptions o = SpineRun();
+    o.script = Json::array({{{"frame", 0}, {"do", "GameControl.GainLife"}, {"args", std::move(deep)}}});
+    std::ostringstream log;
+    auto result = RunScenario(o, log);
+    ASSERT_TRUE(result.IsError());
+    EXPECT_NE(result.GetError().message.find("nests deeper than 256 levels"), std::string::npos)
+        << result.GetError().message;
 }
 
 // Every operation's result is in the log, so a refused build shows its reason.

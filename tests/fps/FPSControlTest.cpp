@@ -333,7 +333,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, FPSRecoil,
 TEST_F(FPSFixture, PerkWeaponsJoinOnceThroughTheHook) {
     WeaponTemplate(10);
     FPSWeapon* granted = WeaponTemplate(20, [](FPSWeapon&, UnitStat& s) { s.clipSize = 4; });
-    Kelvo::fpsWeaponDBList.pop_back(); // only a perk hands it out
+    RunState::Of(g.world).fpsWeaponDBList.pop_back(); // only a perk hands it out
     Rig();
     ASSERT_TRUE(PowerHooks::addNewWeapon);
     PowerHooks::addNewWeapon(granted);

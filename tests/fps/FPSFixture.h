@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/Kelvo.h"
+#include "core/RunState.h"
 #include "fps/FPSControl.h"
 #include "fps/FPSWeapon.h"
 #include "platform/physics/BoxCollider.h"
@@ -67,13 +68,13 @@ struct FPSFixture : UnitFixture {
         }
         if (author)
             author(*w, s);
-        Kelvo::fpsWeaponDBList.push_back(w);
+        RunState::Of(g.world).fpsWeaponDBList.push_back(w);
         return w;
     }
 
     // The rig as a level authors it, brought up as the game controller would, then its first frame.
     FPSControl* Rig(const std::function<void(FPSControl&)>& author = {}) {
-        Kelvo::init = true;
+        RunState::Of(g.world).dbInit = true;
         SceneObject* root = g.world.CreateObject("FPSControl", nullptr, Creation::Dormant);
         fps = root->AddComponent<FPSControl>();
         SceneObject* pivot = g.world.CreateObject("CameraPivot", &root->transform(), Creation::Dormant);

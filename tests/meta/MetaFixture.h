@@ -42,8 +42,20 @@ protected:
     }
 
     void InstallServices() {
-        auto services = std::make_unique<MetaServices>(*stores);
+        auto settings = LoadSettings(std::string(VH_SOURCE_DIR) + "/content/settings.json");
+        EXPECT_FALSE(settings.IsError());
+        auto services = std::make_unique<MetaServices>(*stores, settings.IsError() ? Settings{} : settings.Value());
         services->clock = [this] { return now; };
+        // The network check answers at once with the fixture's ping time; -1 is a failed ping.
+        services->ping = [this]() -> std::unique_ptr<NetworkPing> {
+            struct Fixed : NetworkPing {
+                int ms;
+                explicit Fixed(int m) : ms(m) {}
+                bool isDone() const override { return true; }
+                int timeMs() const override { return ms; }
+            };
+            return std::make_unique<Fixed>(pingMs);
+        };
         this->services = services.get();
         MetaServices::Install(std::move(services));
     }
@@ -115,6 +127,7 @@ protected:
     std::unique_ptr<Stores> stores;
     MetaServices* services = nullptr;
     DateTime now = FixedNow();
+    int pingMs = 30;
     GameWorld game;
 };
 

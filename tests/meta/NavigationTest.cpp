@@ -12,12 +12,19 @@ class NavigationTest : public test::MetaFixture {
 protected:
     SelectControl* LoadSelect() {
         game.Load("LevelSelect");
+        game.world.RunFrames(1);
         return game.world.FindObjectOfType<SelectControl>();
     }
 };
 
 TEST_F(NavigationTest, PlayOnTheStartScreenReachesLevelSelectThroughTheLoadingScreen) {
     game.Load("Start");
+    game.world.RunFrames(1);
+    // A fresh install offers the first gift over the menu; the player puts it off.
+    ASSERT_TRUE(IsShown(Find("GiftPanel")));
+    Tap("PlayBtn");
+    EXPECT_EQ(LoadingControl::_LevelName, "") << "the gift panel takes the tap";
+    Tap("GiftCloseBtn");
     Tap("PlayBtn");
     EXPECT_EQ(LoadingControl::_LevelName, "LevelSelect");
     // The loading screen sits on top of the start screen for its short wait.

@@ -69,5 +69,19 @@ TEST(JsonTextTest, SoundTextReadsAsThePlainParserReadsIt) {
     EXPECT_THAT(shallow.GetError().message, HasSubstr("f.json: bad: parse error at line 1, column 3"));
 }
 
+TEST(JsonTextTest, DepthOfAValueBuiltInMemory) {
+    auto nested = [](int levels) {
+        Json j = 1;
+        for (int i = 0; i < levels; ++i)
+            j = i % 2 ? Json::array({std::move(j)}) : Json{{"k", std::move(j)}};
+        return j;
+    };
+    EXPECT_FALSE(NestsDeeperThan(Json(5), 0));
+    EXPECT_TRUE(NestsDeeperThan(Json::array(), 0));
+    EXPECT_FALSE(NestsDeeperThan(nested(256)));
+    EXPECT_TRUE(NestsDeeperThan(nested(257)));
+    EXPECT_TRUE(NestsDeeperThan(Json::array({1, nested(300), 2})));
+}
+
 } // namespace
 } // namespace vh

@@ -2,6 +2,7 @@
 #include "platform/physics/SphereCollider.h"
 #include "support/UnitFixture.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace vh {
@@ -60,6 +61,69 @@ TEST_F(SupportTest, SupportUnitsNeverTakeRangeBuffs) {
     EXPECT_FLOAT_EQ(b->rangeBuffMul, 0.0f);
     EXPECT_FLOAT_EQ(a->damageBuffMul, 0.1f) << "other values still apply, its own buff included";
     EXPECT_FLOAT_EQ(gun->rangeBuffMul, 0.5f);
+}
+
+// Every way a supporter leaves play or changes level: the buffed unit ends up with exactly the buffs of the
+// supporters still there, read at their current level. A held record of a freed supporter reads freed memory
+// (the sanitizer build and valgrind report it).
+TEST_F(SupportTest, ABuffFollowsItsSupporterThroughUpgradesAndEveryWayOfLeaving) {
+    struct Case {
+        const char* name;
+        std::function<void(SupportTest&, UnitTower&)> act;
+        float expected;
+    };
+    const Case cases[] = {
+        {"next stat level", [](SupportTest&, UnitTower& s) { s.UpgradeToNextStat(); }, 0.6f},
+        {"next stat level, then destroyed",
+         [](SupportTest& f, UnitTower& s) {
+             s.UpgradeToNextStat();
+             f.Run(0.2f);
+             s.Destroyed(0.0f);
+         },
+         0.1f},
+        {"next tower", [](SupportTest&, UnitTower& s) { s.UpgradeToNextTower(0); }, 0.2f},
+        {"sold", [](SupportTest&, UnitTower& s) { s.Sell(); }, 0.1f},
+        {"destroyed as an object", [](SupportTest& f, UnitTower& s) { f.g.world.Destroy(&s.sceneObject()); }, 0.1f},
+        {"deactivated", [](SupportTest&, UnitTower& s) { s.sceneObject().SetActive(false); }, 0.1f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UnitTower* gun = Placed("gun", {0, 0, 0});
+        Supporter("weak", {0, 0, 2}, 0.1f);
+
+        UnitStat next;
+        next.range = 5;
+        next.buff.damageBuff = 0.2f;
+        SceneObject* templObj = g.world.CreateObject("nextSupport", nullptr, Creation::Dormant);
+        auto* templ = templObj->AddComponent<UnitTower>();
+        templ->type = _TowerType::Support;
+        templ->stats = {next};
+        templObj->AddComponent<SphereCollider>()->SetRadius(0.4f);
+        g.world.Wake(*templObj);
+        templObj->SetActive(false);
+
+        UnitStat first, second;
+        first.range = second.range = 5;
+        first.buff.damageBuff = 0.3f;
+        second.buff.damageBuff = 0.6f;
+        UnitTower* support = Placed("support", {2, 0, 0}, first);
+        support->type = _TowerType::Support;
+        support->stats.push_back(second);
+        support->nextLevelTowerList = {templ};
+        support->InitTower(7);
+        Run(0.2f);
+        ASSERT_FLOAT_EQ(gun->damageBuffMul, 0.3f);
+
+        c.act(*this, *support);
+        // Longer than a sale's deconstruction.
+        Run(1.5f);
+        EXPECT_FLOAT_EQ(gun->damageBuffMul, c.expected);
+        gun->UpdateBuffStat();
+        EXPECT_FLOAT_EQ(gun->damageBuffMul, c.expected) << "recomputing finds nothing stale";
+        g.world.UnloadScene(*g.world.activeScene());
+        g.world.CreateScene("Level");
+        ObjectPoolManager::Init();
+    }
 }
 
 TEST_F(SupportTest, AbilityBoostsAddUpAndEndOnTheirOwnTimers) {

@@ -123,9 +123,9 @@ TEST_F(UnitFixture, ReuseStartsAgainWithFullHealthNoBuffsNoSlows) {
     EXPECT_EQ(c->shootPoints[0].Get(), &c->transform()) << "an empty shoot-point list fires from the unit";
     c->HP = 3;
     c->shield = 0;
-    Buff b;
-    b.damageBuff = 0.5f;
-    c->Buff(b);
+    UnitStat boost;
+    boost.buff.damageBuff = 0.5f;
+    c->Buff(*Tower(boost));
     c->ApplySlow(Slow(0.5f, 10.0f));
     EXPECT_FLOAT_EQ(c->damageBuffMul, 0.5f);
     EXPECT_FLOAT_EQ(c->slowMultiplier, 0.5f);

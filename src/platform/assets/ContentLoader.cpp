@@ -178,8 +178,8 @@ SceneObject* ContentLoader::BuildObject(const Json& j, const std::string& pointe
     }
     if (!object) {
         // Also the stand-in for a prefab that failed, so the rest of the entry is still checked.
-        object = parent ? world_.CreateObject("GameObject", parent, Creation::Dormant)
-                        : world_.CreateObjectInScene(*scene, "GameObject", Creation::Dormant);
+        object = parent ? world_.CreateObject("SceneObject", parent, Creation::Dormant)
+                        : world_.CreateObjectInScene(*scene, "SceneObject", Creation::Dormant);
     }
     if (!parent)
         built_.emplace_back(object);

@@ -52,7 +52,7 @@ void RegisterRenderTypes(ContentRegistry& r) {
 
 void RegisterDrawingTypes(ContentRegistry& r) {
     r.RegisterEnum<PrimitiveType>(
-        "PrimitiveType", {{"Cube", 0}, {"Sphere", 1}, {"Cylinder", 2}, {"Cone", 3}, {"Plane", 4}, {"Quad", 5}});
+        "PrimitiveType", {{"Cube", 0}, {"Sphere", 1}, {"Cylinder", 2}, {"Cone", 3}, {"Plane", 4}, {"Quad", 5}, {"Disc", 6}, {"Tile", 7}});
     r.RegisterComponent<Renderer>("Renderer");
     r.RegisterComponent<MeshRenderer>("MeshRenderer");
     r.RegisterComponent<LineRenderer>("LineRenderer", [](TypeBuilder<LineRenderer>& t) {
@@ -117,7 +117,6 @@ void RegisterDrawingTypes(ContentRegistry& r) {
         t.Field("minDistance", &AudioSource::minDistance);
         t.Field("rolloff", &AudioSource::rolloff);
     });
-    r.RegisterComponent<AudioListener>("AudioListener");
 }
 
 void RegisterUiTypes(ContentRegistry& r) {

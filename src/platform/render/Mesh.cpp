@@ -1,6 +1,8 @@
 // Primitive meshes generated in code: no asset files.
 #include "platform/render/Mesh.h"
 
+#include "platform/render/MeshBuilder.h"
+
 #include <array>
 #include <cmath>
 
@@ -142,11 +144,27 @@ Mesh MakeQuad() {
     return m;
 }
 
+Mesh MakeDisc() {
+    Mesh m;
+    MeshBuilder::Append(m, MeshBuilder::Ring(0.0f, 0.47f, 64), Vector3::zero(), Quaternion::identity(), Vector3::one(),
+                        Color{1, 1, 1, 0.22f});
+    MeshBuilder::Append(m, MeshBuilder::Ring(0.47f, 0.5f, 64), Vector3{0, 0.002f, 0}, Quaternion::identity(),
+                        Vector3::one(), Color::white());
+    return m;
+}
+
+Mesh MakeTile() {
+    Mesh m;
+    MeshBuilder::Append(m, MeshBuilder::BevelBox({1.0f, 0.04f, 1.0f}, 0.015f), Vector3{0, 0.02f, 0});
+    return m;
+}
+
 const std::array<std::shared_ptr<const Mesh>, kPrimitiveTypeCount>& Primitives() {
     static const std::array<std::shared_ptr<const Mesh>, kPrimitiveTypeCount> meshes = {
         std::make_shared<const Mesh>(MakeCube()),     std::make_shared<const Mesh>(MakeSphere()),
         std::make_shared<const Mesh>(MakeCylinder()), std::make_shared<const Mesh>(MakeCone()),
         std::make_shared<const Mesh>(MakePlane()),    std::make_shared<const Mesh>(MakeQuad()),
+        std::make_shared<const Mesh>(MakeDisc()),     std::make_shared<const Mesh>(MakeTile()),
     };
     return meshes;
 }

@@ -12,8 +12,8 @@
 
 namespace vh {
 
-enum class PrimitiveType { Cube, Sphere, Cylinder, Cone, Plane, Quad };
-inline constexpr int kPrimitiveTypeCount = 6;
+enum class PrimitiveType { Cube, Sphere, Cylinder, Cone, Plane, Quad, Disc, Tile };
+inline constexpr int kPrimitiveTypeCount = 8;
 
 struct Mesh {
     std::vector<Vector3> positions;
@@ -32,7 +32,9 @@ struct Mesh {
 
 // Shared, built once. Cube 1 x 1 x 1, sphere of diameter 1, cylinder of diameter 1 and height 2, cone of
 // base diameter 1 and height 1 (apex up), plane 10 x 10 in x/z facing up, quad 1 x 1 in x/y facing -z
-// (towards a camera looking along +z).
+// (towards a camera looking along +z), disc of diameter 1 in x/z facing up with a faint fill and a solid rim
+// (range markers; its vertex alpha carries the difference), tile 1 x 1 in x/z and 0.04 high standing on y = 0
+// with bevelled edges (tile markers).
 const Mesh& PrimitiveMesh(PrimitiveType type);
 std::shared_ptr<const Mesh> SharedPrimitiveMesh(PrimitiveType type);
 

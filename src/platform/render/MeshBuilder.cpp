@@ -144,7 +144,7 @@ Mesh Sphere(float radius, int segments, int rings) {
     for (uint32_t r = 0; r < static_cast<uint32_t>(rings); ++r) {
         for (uint32_t s = 0; s < static_cast<uint32_t>(segments); ++s) {
             uint32_t a = r * row + s, b = a + row;
-            m.indices.insert(m.indices.end(), {a, a + 1, b, a + 1, b + 1, b});
+            m.indices.insert(m.indices.end(), {a, b, a + 1, a + 1, b, b + 1});
         }
     }
     return m;
@@ -169,7 +169,7 @@ Mesh Torus(float major, float minor, int segments, int sides) {
     for (uint32_t i = 0; i < static_cast<uint32_t>(segments); ++i) {
         for (uint32_t j = 0; j < static_cast<uint32_t>(sides); ++j) {
             uint32_t a = i * row + j, b = a + row;
-            m.indices.insert(m.indices.end(), {a, b, a + 1, a + 1, b, b + 1});
+            m.indices.insert(m.indices.end(), {a, a + 1, b, a + 1, b + 1, b});
         }
     }
     return m;

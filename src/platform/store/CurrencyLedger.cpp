@@ -57,7 +57,12 @@ ErrorOr<int> CurrencyLedger::ReadBalance(std::string_view currency) {
     Query query = VH_TRY(database_.Prepare("SELECT balance FROM currency WHERE name = ?1"));
     if (!VH_TRY(query.Bind(1, currency).Step()))
         return 0;
-    return static_cast<int>(query.ColumnInt(0));
+    // A balance the ledger never writes (edited or foreign file) is refused rather than wrapped into another.
+    const int64_t stored = query.ColumnInt(0);
+    if (stored < 0 || stored > INT_MAX)
+        return MakeError("currency \"" + std::string(currency) + "\": stored balance " + std::to_string(stored) +
+                         " is outside 0 to " + std::to_string(INT_MAX));
+    return static_cast<int>(stored);
 }
 
 } // namespace vh

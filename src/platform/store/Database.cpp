@@ -4,9 +4,12 @@
 #include "platform/LocalTime.h"
 #include "platform/Log.h"
 
+#include <climits>
 #include <ctime>
+#include <set>
 #include <sqlite3.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace vh {
 
@@ -29,6 +32,54 @@ CREATE TABLE IF NOT EXISTS shop_owned (item TEXT PRIMARY KEY);
 CREATE TABLE IF NOT EXISTS leaderboard (board TEXT NOT NULL, player TEXT NOT NULL, score INTEGER NOT NULL,
                                         PRIMARY KEY (board, player));
 )sql";
+
+// Our tables and the columns the stores read and write. A file of ours that lacks one is of another format.
+struct TableShape {
+    const char* name;
+    std::vector<const char*> columns;
+};
+const TableShape kTables[] = {
+    {"save_values", {"key", "type", "value"}},         {"currency", {"name", "balance"}},
+    {"level_state", {"level", "completed", "locked"}}, {"level_flags", {"level", "flag", "value"}},
+    {"preferences", {"key", "type", "value"}},         {"shop_owned", {"item"}},
+    {"leaderboard", {"board", "player", "score"}},
+};
+
+// Why files at `file` cannot be created or changed (the file itself, or its folder, which must take the
+// write-ahead log beside it); nothing when they can.
+std::optional<std::string> WhyUnwritable(const std::filesystem::path& file) {
+    std::filesystem::path folder = file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
+    std::error_code ec;
+    if (std::filesystem::exists(folder, ec) && access(folder.c_str(), W_OK) != 0)
+        return "the folder " + folder.string() + " cannot be written";
+    if (std::filesystem::exists(file, ec) && access(file.c_str(), W_OK) != 0)
+        return "the file cannot be written";
+    return std::nullopt;
+}
+
+// SQLite's failures that mean "not allowed to write here" rather than "this file is broken".
+bool IsPermissionFailure(sqlite3* handle) {
+    if (!handle)
+        return false;
+    const int code = sqlite3_errcode(handle);
+    return code == SQLITE_READONLY || code == SQLITE_CANTOPEN || code == SQLITE_PERM || code == SQLITE_AUTH;
+}
+
+// A file URI for SQLite: the characters that end or escape a path in a URI are percent-encoded.
+std::string FileUri(const std::filesystem::path& file, const char* query) {
+    std::string uri = "file:";
+    for (char c : std::filesystem::absolute(file).string()) {
+        if (c == '%' || c == '?' || c == '#') {
+            static const char* hex = "0123456789ABCDEF";
+            uri += '%';
+            uri += hex[(static_cast<unsigned char>(c) >> 4) & 0xF];
+            uri += hex[static_cast<unsigned char>(c) & 0xF];
+        } else {
+            uri += c;
+        }
+    }
+    return uri + query;
+}
 
 void MoveIfPresent(const std::filesystem::path& from, const std::filesystem::path& to) {
     std::error_code ec;
@@ -124,16 +175,23 @@ std::string Query::ColumnText(int column) const {
 // ---- Database ----
 
 ErrorOr<std::unique_ptr<Database>> Database::Open(const std::filesystem::path& file) {
+    // A file or folder we may not write is no broken save: it is read as it is and never moved.
+    if (std::optional<std::string> reason = WhyUnwritable(file))
+        return OpenUnwritable(file, *reason);
     std::optional<Recovery> recovery;
     for (int attempt = 0; attempt < 2; ++attempt) {
         std::unique_ptr<Database> database(new Database());
         database->path_ = file;
         int rc = sqlite3_open_v2(file.c_str(), &database->handle_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        if (rc == SQLITE_OK && sqlite3_db_readonly(database->handle_, "main") == 1)
+            return OpenUnwritable(file, "the file opens for reading only");
         ErrorOr<void> ready = rc == SQLITE_OK ? database->Setup() : database->MakeSqlError("open");
         if (!ready.IsError()) {
             database->recovery_ = std::move(recovery);
             return database;
         }
+        if (IsPermissionFailure(database->handle_))
+            return OpenUnwritable(file, ready.GetError().message);
         std::error_code ec;
         if (attempt == 1 || !std::filesystem::exists(file, ec))
             return MakeError("save database " + file.string() + ": " + ready.GetError().message);
@@ -145,6 +203,45 @@ ErrorOr<std::unique_ptr<Database>> Database::Open(const std::filesystem::path& f
         recovery = Recovery{movedTo, message};
     }
     return MakeError("save database " + file.string() + ": cannot open");
+}
+
+ErrorOr<std::unique_ptr<Database>> Database::OpenUnwritable(const std::filesystem::path& file,
+                                                            const std::string& reason) {
+    std::error_code ec;
+    std::string unreadable;
+    if (std::filesystem::exists(file, ec)) {
+        // Read-only first; a database in write-ahead mode whose folder is closed to us can only be read as
+        // an immutable file (SQLite cannot create the shared-memory file beside it).
+        for (const char* query : {"?mode=ro", "?immutable=1"}) {
+            std::unique_ptr<Database> database(new Database());
+            database->path_ = file;
+            int rc = sqlite3_open_v2(FileUri(file, query).c_str(), &database->handle_,
+                                     SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+            ErrorOr<void> ready = rc == SQLITE_OK ? database->CheckReadable(true) : database->MakeSqlError("open");
+            if (!ready.IsError()) {
+                database->readOnly_ = true;
+                database->savesOff_ = "Saves are off: " + file.string() + " cannot be written (" + reason +
+                                      "). Your progress is loaded, but nothing new will be kept.";
+                Log::Warning(*database->savesOff_);
+                return database;
+            }
+            unreadable = ready.GetError().message;
+        }
+    }
+    // Nothing to read (no file, or one that is not a sound save of ours, which cannot be moved aside either):
+    // the session plays on a fresh store in memory.
+    std::unique_ptr<Database> database(new Database());
+    database->path_ = file;
+    if (sqlite3_open_v2(":memory:", &database->handle_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK)
+        return database->MakeSqlError("open in memory");
+    VH_TRY(database->Setup(false));
+    std::string message = "Saves are off: " + file.string() + " cannot be written (" + reason + ")";
+    if (!unreadable.empty())
+        message += " and could not be read (" + unreadable + "); it was left as it is";
+    database->savesOff_ = message + ". This session starts fresh and nothing will be kept.";
+    Log::Warning(*database->savesOff_);
+    return database;
 }
 
 Database::~Database() {
@@ -160,25 +257,47 @@ Error Database::MakeSqlError(std::string_view what) const {
     return MakeError(std::move(message));
 }
 
-ErrorOr<void> Database::Setup() {
+ErrorOr<void> Database::CheckReadable(bool requireOurId) {
     if (sqlite3_busy_timeout(handle_, 2000) != SQLITE_OK)
         return MakeSqlError("busy timeout");
     // Reading the header first makes a file that is not a database fail here, before anything is written.
+    int64_t id = 0;
     {
         Query query = VH_TRY(Prepare("PRAGMA application_id"));
         if (!VH_TRY(query.Step()))
             return MakeError("no application id");
-        int64_t id = query.ColumnInt(0);
-        if (id != 0 && id != kApplicationId)
-            return MakeError("the file belongs to another program");
+        id = query.ColumnInt(0);
     }
+    if (id != 0 && id != kApplicationId)
+        return MakeError("the file belongs to another program");
+    if (requireOurId && id != kApplicationId)
+        return MakeError("the file is not a save of this game");
+    std::set<std::string> ours;
+    for (const TableShape& table : kTables)
+        ours.insert(table.name);
     {
-        Query query = VH_TRY(Prepare("PRAGMA journal_mode=WAL"));
-        if (!VH_TRY(query.Step()) || query.ColumnText(0) != "wal")
-            return MakeError("write-ahead log unavailable");
+        Query query =
+            VH_TRY(Prepare("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"));
+        while (VH_TRY(query.Step())) {
+            // Without our id, a file is only ours while it holds nothing but our tables (a fresh file, or one
+            // that stopped between its tables and its id).
+            if (id == 0 && !ours.contains(query.ColumnText(0)))
+                return MakeError("the file belongs to another program (table " + query.ColumnText(0) + ")");
+        }
     }
-    // FULL syncs the log at every commit: a write that returned survives a crash or a power cut.
-    VH_TRY(Execute("PRAGMA synchronous=FULL"));
+    for (const TableShape& table : kTables) {
+        std::set<std::string> columns;
+        Query query = VH_TRY(Prepare("SELECT name FROM pragma_table_info(?1)"));
+        query.Bind(1, std::string_view(table.name));
+        while (VH_TRY(query.Step()))
+            columns.insert(query.ColumnText(0));
+        if (columns.empty())
+            continue;
+        for (const char* column : table.columns) {
+            if (!columns.contains(column))
+                return MakeError(std::string("another save format: table ") + table.name + " has no column " + column);
+        }
+    }
     {
         Query query = VH_TRY(Prepare("PRAGMA quick_check"));
         if (!VH_TRY(query.Step()) || query.ColumnText(0) != "ok")
@@ -189,6 +308,18 @@ ErrorOr<void> Database::Setup() {
         if (VH_TRY(query.Step()) && query.ColumnInt(0) > kSchemaVersion)
             return MakeError("written by a newer version of the game");
     }
+    return {};
+}
+
+ErrorOr<void> Database::Setup(bool onDisk) {
+    VH_TRY(CheckReadable(false));
+    if (onDisk) {
+        Query query = VH_TRY(Prepare("PRAGMA journal_mode=WAL"));
+        if (!VH_TRY(query.Step()) || query.ColumnText(0) != "wal")
+            return MakeError("write-ahead log unavailable");
+    }
+    // FULL syncs the log at every commit: a write that returned survives a crash or a power cut.
+    VH_TRY(Execute("PRAGMA synchronous=FULL"));
     VH_TRY(Execute(kSchema));
     VH_TRY(Execute("PRAGMA application_id=1447578692"));
     VH_TRY(Execute("PRAGMA user_version=1"));

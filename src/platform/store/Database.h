@@ -55,8 +55,10 @@ private:
 
 class Database {
 public:
-    // Opens or creates the file. A file that is not a sound database of ours is moved aside under a
-    // timestamped name (never deleted) and a fresh one is started; recovery() then tells what happened.
+    // Opens or creates the file. A file that is not a sound database of ours (damaged, foreign, another
+    // schema) is moved aside under a timestamped name (never deleted) and a fresh one is started; recovery()
+    // then tells what happened. A file or folder that cannot be written is never moved: a sound file opens
+    // read-only, anything else gives a fresh store in memory, and savesOff() tells the player.
     static ErrorOr<std::unique_ptr<Database>> Open(const std::filesystem::path& file);
     ~Database();
     Database(const Database&) = delete;
@@ -69,6 +71,11 @@ public:
         std::string message;
     };
     const std::optional<Recovery>& recovery() const { return recovery_; }
+    // Set when nothing this session does can be kept (the file or its folder cannot be written): the UI shows
+    // the message. Every write then fails with an error its caller logs.
+    const std::optional<std::string>& savesOff() const { return savesOff_; }
+    // The file on disk is open for reading only (a sound file that cannot be written).
+    bool readOnly() const { return readOnly_; }
 
     ErrorOr<Query> Prepare(const char* sql);
     // Fixed statements only (pragmas, schema); never text built from input.
@@ -95,11 +102,18 @@ public:
 
 private:
     Database() = default;
-    ErrorOr<void> Setup();
+    // Checks the file is a sound one of ours and brings its schema up; `onDisk` false for a store in memory.
+    ErrorOr<void> Setup(bool onDisk = true);
+    // The checks of Setup that write nothing: application id, tables and columns, damage, version.
+    ErrorOr<void> CheckReadable(bool requireOurId);
+    static ErrorOr<std::unique_ptr<Database>> OpenUnwritable(const std::filesystem::path& file,
+                                                             const std::string& reason);
 
     sqlite3* handle_ = nullptr;
     std::filesystem::path path_;
     std::optional<Recovery> recovery_;
+    std::optional<std::string> savesOff_;
+    bool readOnly_ = false;
     std::map<std::string, sqlite3_stmt*, std::less<>> cache_;
 };
 

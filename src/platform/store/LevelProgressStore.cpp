@@ -114,9 +114,15 @@ bool LevelProgressStore::IsCompleted(std::string_view level) {
 }
 
 ErrorOr<void> LevelProgressStore::MarkCompleted(std::string_view name) {
-    const LevelInfo* level = VH_TRY(Known(name));
+    (void)VH_TRY(Known(name));
     Database::Transaction transaction(database_);
     VH_TRY(transaction.Begin());
+    VH_TRY(MarkCompletedInTransaction(name));
+    return transaction.Commit();
+}
+
+ErrorOr<void> LevelProgressStore::MarkCompletedInTransaction(std::string_view name) {
+    const LevelInfo* level = VH_TRY(Known(name));
     {
         Query query = VH_TRY(database_.Prepare("UPDATE level_state SET completed = 1 WHERE level = ?1"));
         VH_TRY(query.Bind(1, level->name).Run());
@@ -127,7 +133,7 @@ ErrorOr<void> LevelProgressStore::MarkCompleted(std::string_view name) {
             VH_TRY(query.Bind(1, *next).Run());
         }
     }
-    return transaction.Commit();
+    return {};
 }
 
 ErrorOr<void> LevelProgressStore::SetLocked(std::string_view name, bool locked) {

@@ -70,6 +70,8 @@ public:
     bool IsCompleted(std::string_view level);
     // Marks the level completed and unlocks the next one of its group, in one transaction.
     ErrorOr<void> MarkCompleted(std::string_view level);
+    // The same inside a transaction the caller holds open (a level end that also pays gears).
+    ErrorOr<void> MarkCompletedInTransaction(std::string_view level);
     ErrorOr<void> SetLocked(std::string_view level, bool locked);
 
     // Named booleans per level ("star_1"); an unset flag reads false.

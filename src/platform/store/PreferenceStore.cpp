@@ -4,6 +4,8 @@
 #include "platform/Log.h"
 #include "platform/store/Database.h"
 
+#include <climits>
+
 namespace vh {
 
 namespace {
@@ -29,7 +31,11 @@ int PreferenceStore::GetInt(std::string_view key, int defaultValue) {
         Query query = VH_TRY(database_.Prepare(kSelect));
         if (!VH_TRY(query.Bind(1, key).Step()) || query.ColumnInt(0) != static_cast<int>(ValueType::Int))
             return defaultValue;
-        return static_cast<int>(query.ColumnInt(1));
+        const int64_t stored = query.ColumnInt(1);
+        if (stored < INT_MIN || stored > INT_MAX)
+            return MakeError("preference " + std::string(key) + ": " + std::to_string(stored) +
+                             " is too large for an int");
+        return static_cast<int>(stored);
     }();
     if (value.IsError()) {
         Log::Warning(value.GetError().message);

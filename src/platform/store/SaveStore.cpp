@@ -4,6 +4,8 @@
 #include "platform/Log.h"
 #include "platform/store/Database.h"
 
+#include <climits>
+
 namespace vh {
 
 namespace {
@@ -45,6 +47,9 @@ ErrorOr<int> SaveStore::LoadInt(std::string_view key) {
     Stored stored = VH_TRY(Read(key));
     if (stored.type == ValueType::DateTime)
         return MakeError("save store: key " + Quoted(key) + " holds a date-time, not an int");
+    if (stored.value < INT_MIN || stored.value > INT_MAX)
+        return MakeError("save store: key " + Quoted(key) + " holds " + std::to_string(stored.value) +
+                         ", too large for an int");
     return static_cast<int>(stored.value);
 }
 

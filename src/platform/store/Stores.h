@@ -28,8 +28,15 @@ public:
     LevelProgressStore& levelProgress() { return levels_; }
     PreferenceStore& preferences() { return preferences_; }
 
+    // A won level, all or nothing: the named booleans set, the level completed (the next one unlocked) and
+    // `amount` added to `currency`. A crash at any point leaves either none or all of it on disk.
+    ErrorOr<void> RecordLevelWin(std::string_view level, const std::vector<std::string>& flags,
+                                 std::string_view currency, int amount);
+
     // Set when the file was broken and moved aside at open: tell the player `recovery()->message`.
     const std::optional<Database::Recovery>& recovery() const { return database_->recovery(); }
+    // Set when nothing this session does can be kept: tell the player `*savesOff()`.
+    const std::optional<std::string>& savesOff() const { return database_->savesOff(); }
 
 private:
     Stores(std::unique_ptr<Database> database, std::vector<LevelInfo> catalog);

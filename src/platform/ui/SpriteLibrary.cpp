@@ -4,6 +4,7 @@
 
 #include "platform/Log.h"
 #include "platform/ui/Font.h"
+#include "platform/ui/SkinSprites.h"
 
 #include <algorithm>
 #include <cmath>
@@ -186,6 +187,8 @@ bool ParseHexColor(std::string_view name, uint8_t out[4]) {
 
 SpriteImage Draw(std::string_view name, bool& known) {
     known = true;
+    if (SpriteImage skin; UiSkin::Draw(name, skin))
+        return skin;
     if (name == "Background") {
         // A light panel with a darker rim.
         SpriteImage img = Render([](float x, float y) { return InRoundedRect(x, y, 0, 0, 1, 1, 0.19f); });
@@ -268,11 +271,16 @@ SpriteLibrary& SpriteLibrary::Default() {
 }
 
 std::vector<std::string> SpriteLibrary::Names() {
-    return {std::begin(kNames), std::end(kNames)};
+    std::vector<std::string> names{std::begin(kNames), std::end(kNames)};
+    for (std::string& n : UiSkin::Names())
+        names.push_back(std::move(n));
+    return names;
 }
 
 bool SpriteLibrary::IsKnown(std::string_view name) {
     if (std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames))
+        return true;
+    if (auto skin = UiSkin::Names(); std::find(skin.begin(), skin.end(), name) != skin.end())
         return true;
     uint8_t rgba[4];
     if (name.starts_with("#"))

@@ -255,7 +255,7 @@ TEST(ContentParse, BadTextIsAnErrorNamingTheFile) {
 
 TEST_F(ContentTest, CheckContentReportsEveryBrokenFile) {
     ContentCheckReport report = CheckContent(registry, FixtureContent());
-    EXPECT_EQ(report.files, 22);
+    EXPECT_EQ(report.files, 23);
     // Every "Broken ..." scene and the three broken resources (the cycle counts twice), nothing else.
     EXPECT_EQ(report.refused.size(), 10u + 3u);
     for (const std::string& fault : report.refused)
@@ -264,4 +264,20 @@ TEST_F(ContentTest, CheckContentReportsEveryBrokenFile) {
 }
 
 } // namespace
+} // namespace vh::test
+
+namespace vh::test {
+
+TEST_F(ContentTest, ObjectsWithoutANameAreCalledSceneObject) {
+    auto loaded = scenes().LoadScene("Unnamed");
+    ASSERT_FALSE(loaded.IsError()) << loaded.GetError().message;
+    SceneObject* top = world.FindObject("SceneObject");
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->transform().parent(), nullptr);
+    SceneObject* parent = world.FindObject("Parent");
+    ASSERT_NE(parent, nullptr);
+    ASSERT_EQ(parent->transform().childCount(), 1);
+    EXPECT_EQ(parent->transform().GetChild(0)->sceneObject().name, "SceneObject");
+}
+
 } // namespace vh::test

@@ -65,6 +65,8 @@ TEST(MeshRendererTest, PrimitivesAreClosedSensibleMeshes) {
         {PrimitiveType::Cone, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
         {PrimitiveType::Plane, {-5, 0, -5}, {5, 0, 5}},
         {PrimitiveType::Quad, {-0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}},
+        {PrimitiveType::Disc, {-0.5f, 0, -0.5f}, {0.5f, 0.002f, 0.5f}},
+        {PrimitiveType::Tile, {-0.5f, 0, -0.5f}, {0.5f, 0.04f, 0.5f}},
     };
     for (const auto& c : cases) {
         const Mesh& m = PrimitiveMesh(c.type);

@@ -2,7 +2,9 @@
 #include "StoreTestSupport.h"
 #include "platform/Log.h"
 
+#include <algorithm>
 #include <climits>
+#include <functional>
 #include <vector>
 
 namespace vh {
@@ -75,6 +77,51 @@ TEST_F(CurrencyLedgerTest, BalancesSurviveReopening) {
     stores.reset();
     stores = OpenStores(folder / "ledger.db");
     EXPECT_EQ(ledger().GetBalance("coins"), 200000);
+}
+
+} // namespace
+} // namespace vh
+
+namespace vh {
+namespace {
+
+// Whether any captured record's message has `text` in it.
+bool Mentions(const LogCapture& log, std::string_view text) {
+    return std::any_of(log.records.begin(), log.records.end(),
+                       [&](const LogRecord& r) { return r.message.find(text) != std::string::npos; });
+}
+
+// A stored number too large for the store's int (an edited or foreign file) is refused where it is read, never
+// wrapped into another value; the stored value stays as it was.
+TEST(StoredRangeTest, NumbersBeyondTheIntRangeAreRefusedOnLoad) {
+    struct Case {
+        const char* what;
+        const char* sql;
+        std::function<bool(Stores&)> refused;
+    };
+    const Case cases[] = {
+        {"ledger balance past the int range", "INSERT INTO currency (name, balance) VALUES ('coins', 4294967301)",
+         [](Stores& s) {
+             LogCapture log;
+             return s.ledger().GetBalance("coins") == 0 && Mentions(log, "4294967301") &&
+                    s.ledger().IncreaseFunds("coins", 1).IsError();
+         }},
+        {"negative ledger balance", "INSERT INTO currency (name, balance) VALUES ('coins', -5)",
+         [](Stores& s) {
+             LogCapture log;
+             return s.ledger().GetBalance("coins") == 0 && s.ledger().IncreaseFunds("coins", 10).IsError();
+         }},
+        {"saved int past the int range", "INSERT INTO save_values (key, type, value) VALUES ('Gear', 0, 4294967301)",
+         [](Stores& s) { return s.saveStore().LoadInt("Gear").IsError(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::ScratchFolder folder;
+        auto stores = test::OpenStores(folder / "range.db");
+        ASSERT_TRUE(stores);
+        ASSERT_FALSE(stores->database().Execute(c.sql).IsError());
+        EXPECT_TRUE(c.refused(*stores));
+    }
 }
 
 } // namespace

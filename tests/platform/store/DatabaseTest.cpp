@@ -2,14 +2,26 @@
 #include "StoreTestSupport.h"
 #include "platform/Log.h"
 
+#include <algorithm>
+#include <fcntl.h>
 #include <fstream>
+#include <linux/fs.h>
 #include <sqlite3.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vh {
 namespace {
 
 using test::OpenStores;
 using test::ScratchFolder;
+
+// Whether any captured record's message has `text` in it.
+bool Mentions(const LogCapture& log, std::string_view text) {
+    return std::any_of(log.records.begin(), log.records.end(),
+                       [&](const LogRecord& r) { return r.message.find(text) != std::string::npos; });
+}
 
 std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -41,6 +53,28 @@ void WriteForeignDatabase(const std::filesystem::path& path) {
     sqlite3_close(db);
 }
 
+// A file of some other program that never set an application id.
+void WriteForeignDatabaseWithoutId(const std::filesystem::path& path) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(db, "CREATE TABLE notes(text); INSERT INTO notes VALUES ('mine');", nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close(db);
+}
+
+// Our application id, but a ledger table without its balance column.
+void WriteOtherFormat(const std::filesystem::path& path) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "PRAGMA application_id=1447578692; CREATE TABLE currency (name TEXT PRIMARY KEY);"
+                           "INSERT INTO currency VALUES ('coins');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+}
+
 // Keeps the first 200 bytes of a sound file of ours (the header survives, the pages do not).
 void WriteTruncatedDatabase(const std::filesystem::path& path) {
     {
@@ -66,6 +100,8 @@ TEST(DatabaseTest, ABrokenFileIsMovedAsideAndAFreshStoreStarts) {
     const Case cases[] = {
         {"garbage", [](const std::filesystem::path& p) { WriteFile(p, std::string(5000, 'G') + "not a database"); }},
         {"foreign database", WriteForeignDatabase},
+        {"foreign database without an application id", WriteForeignDatabaseWithoutId},
+        {"our id with a missing column", WriteOtherFormat},
         {"damaged pages", WriteTruncatedDatabase},
     };
     for (const Case& c : cases) {
@@ -98,6 +134,106 @@ TEST(DatabaseTest, ABrokenFileIsMovedAsideAndAFreshStoreStarts) {
         EXPECT_FALSE(stores->recovery().has_value());
         EXPECT_EQ(stores->saveStore().LoadInt("Gear").Value(), 1);
     }
+}
+
+// Takes write permission away from a file or folder for as long as it lives. Root ignores permission bits,
+// so there the immutable flag does it; ok() is false where neither works.
+class Unwritable {
+public:
+    explicit Unwritable(std::filesystem::path path) : path_(std::move(path)) {
+        struct stat st {};
+        if (stat(path_.c_str(), &st) != 0)
+            return;
+        mode_ = st.st_mode & 07777;
+        chmod(path_.c_str(), mode_ & ~0222);
+        if (access(path_.c_str(), W_OK) == 0)
+            SetImmutable(true);
+    }
+    ~Unwritable() {
+        if (immutable_)
+            SetImmutable(false);
+        chmod(path_.c_str(), mode_);
+    }
+    Unwritable(const Unwritable&) = delete;
+    Unwritable& operator=(const Unwritable&) = delete;
+    bool ok() const { return access(path_.c_str(), W_OK) != 0; }
+
+private:
+    void SetImmutable(bool on) {
+        int fd = open(path_.c_str(), O_RDONLY | O_NONBLOCK);
+        if (fd < 0)
+            return;
+        int flags = 0;
+        if (ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            if (ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0)
+                immutable_ = on;
+        }
+        close(fd);
+    }
+    std::filesystem::path path_;
+    mode_t mode_ = 0644;
+    bool immutable_ = false;
+};
+
+TEST(DatabaseTest, ASaveThatCannotBeWrittenIsReadAsItIsAndNothingIsLost) {
+    struct Case {
+        const char* what;
+        bool folder;
+    };
+    const Case cases[] = {{"read-only file in a writable folder", false}, {"read-only folder", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchFolder folder;
+        std::filesystem::path file = folder / "vornhald.db";
+        {
+            auto stores = OpenStores(file);
+            ASSERT_TRUE(stores);
+            ASSERT_FALSE(stores->saveStore().Save(7, "Gear").IsError());
+            ASSERT_FALSE(stores->ledger().IncreaseFunds("coins", 50).IsError());
+            ASSERT_FALSE(stores->levelProgress().MarkCompleted("Level 1").IsError());
+        }
+        std::string original = ReadFile(file);
+        {
+            Unwritable locked(c.folder ? folder.path() : file);
+            if (!locked.ok())
+                GTEST_SKIP() << "cannot take write permission away here";
+            LogCapture log;
+            auto stores = OpenStores(file);
+            ASSERT_TRUE(stores);
+            EXPECT_FALSE(stores->recovery().has_value()) << "a sound file is not broken";
+            ASSERT_TRUE(stores->savesOff().has_value());
+            EXPECT_NE(stores->savesOff()->find("Saves are off"), std::string::npos);
+            EXPECT_TRUE(Mentions(log, "Saves are off"));
+            EXPECT_TRUE(MovedAside(folder.path()).empty());
+            EXPECT_EQ(stores->saveStore().LoadInt("Gear").Value(), 7) << "progress is there to play with";
+            EXPECT_EQ(stores->ledger().GetBalance("coins"), 50);
+            EXPECT_TRUE(stores->levelProgress().IsCompleted("Level 1"));
+            EXPECT_TRUE(stores->saveStore().Save(8, "Gear").IsError()) << "a write says it failed";
+        }
+        EXPECT_EQ(ReadFile(file), original);
+        auto stores = OpenStores(file);
+        ASSERT_TRUE(stores);
+        EXPECT_FALSE(stores->savesOff().has_value());
+        EXPECT_EQ(stores->saveStore().LoadInt("Gear").Value(), 7);
+    }
+}
+
+TEST(DatabaseTest, AFolderThatCannotBeWrittenWithoutASaveStartsAFreshSessionInMemory) {
+    ScratchFolder folder;
+    std::filesystem::path file = folder / "vornhald.db";
+    Unwritable locked(folder.path());
+    if (!locked.ok())
+        GTEST_SKIP() << "cannot take write permission away here";
+    LogCapture log;
+    auto stores = OpenStores(file);
+    ASSERT_TRUE(stores);
+    ASSERT_TRUE(stores->savesOff().has_value());
+    EXPECT_NE(stores->savesOff()->find("nothing will be kept"), std::string::npos);
+    EXPECT_EQ(stores->levelProgress().LastUnlockedLevelName(), "Level 1");
+    EXPECT_FALSE(stores->saveStore().Save(3, "Gear").IsError()) << "the session itself plays normally";
+    EXPECT_EQ(stores->saveStore().LoadInt("Gear").Value(), 3);
+    EXPECT_FALSE(std::filesystem::exists(file));
 }
 
 TEST(DatabaseTest, ASecondBreakageGetsItsOwnName) {

@@ -1,0 +1,71 @@
+// The slot machine: a spin of 3.9 s for 2, 5, 10 or 50 gears, only online, a full-screen ad every third
+// spin, a one-time 200-gear reward for rating, and three bonus spins for a completed video.
+#pragma once
+
+#include "platform/Component.h"
+#include "platform/Event.h"
+#include "platform/services/Ads.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vh {
+
+class Image;
+class NetworkPing;
+class Text;
+
+class MachineScript final : public Component {
+public:
+    static constexpr float kSpinSeconds = 3.9f;
+    static constexpr float kPingWaitSeconds = 5.0f;
+
+    SceneObject* Candy = nullptr;
+    Image* ChangeSkin = nullptr;
+    SceneObject* SpinFx = nullptr;
+    float _SpinTime = kSpinSeconds;
+    bool SpinStart = false;
+    int SpinAds = 0;
+    int KetQua = 0;
+    int SpinNum = 0;
+    Text* TextSpinNum = nullptr;
+    Text* SpinAdsPanelTxt = nullptr;
+    Text* CheckInternet = nullptr;
+    Text* PrizeTxt = nullptr;
+    SceneObject* SpinAdsPanel = nullptr;
+    SceneObject* RateBtn = nullptr;
+    bool internetStatus = true;
+    std::string AdmobID, RewardAdsID, VideoRewardID;
+
+    // The prize of a roll from 0 to 999 (gears), and its picture tier (0 to 3).
+    static int PrizeForRoll(int roll);
+    static int TierForRoll(int roll);
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    void SpinBtn();
+    void ShowBanner();
+    void CloseAdsPanel();
+    void RateBtnFc();
+    void ShowRewardedVideo();
+    enum class ShowResult { Failed, Skipped, Finished };
+    void HandleShowResult(ShowResult result);
+    void EscapeBtn();
+    // What a finished connectivity check reported, in milliseconds (-1 when it failed).
+    void OnPing(int timeMs);
+
+private:
+    Routine ConnectivityRoutine();
+    void EndSpin();
+
+    std::unique_ptr<FullScreenAd> fullScreen_;
+    std::unique_ptr<RewardedAd> video_;
+    bool videoRewarded_ = false;
+    std::vector<EventToken> tokens_;
+};
+
+} // namespace vh

@@ -1,0 +1,147 @@
+// The settings panel: every setting changes, applies and is saved at once, a broken file is reported and
+// kept aside, and a rebound key reaches the input layer.
+#include "meta/SettingsPanel.h"
+
+#include "meta/MetaFixture.h"
+#include "meta/SoundVolumes.h"
+#include "platform/ui/Slider.h"
+
+#include <fstream>
+
+namespace vh {
+namespace {
+
+class SettingsPanelTest : public test::MetaFixture {
+protected:
+    SettingsPanelTest() { SettingsPanel::fileOverride = folder / "settings.json"; }
+    ~SettingsPanelTest() override { SettingsPanel::fileOverride.clear(); }
+
+    SettingsPanel* Open() {
+        game.Load("Start");
+        game.world.RunFrames(1);
+        SetShown(Find("GiftPanel"), false);
+        Tap("SettingsBtn");
+        return game.world.FindObjectOfType<SettingsPanel>();
+    }
+    PlayerSettings Saved() {
+        SettingsLoad load = LoadPlayerSettings(folder / "settings.json");
+        EXPECT_EQ(load.problem, "");
+        return load.settings;
+    }
+    std::string LabelOf(const std::string& button) {
+        return FindDeep(*Find(button), "Label")->GetComponent<Text>()->text;
+    }
+};
+
+TEST_F(SettingsPanelTest, EachSettingChangesAtOnceAndIsSaved) {
+    SettingsPanel* panel = Open();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(IsShown(Find("SettingsPanel")));
+    struct Case {
+        const char* button;
+        std::function<bool(const PlayerSettings&)> changed;
+        const char* label;
+    };
+    const Case cases[] = {
+        {"FullscreenBtn", [](const PlayerSettings& s) { return s.fullscreen; }, "Fullscreen"},
+        {"ResolutionBtn", [](const PlayerSettings& s) { return s.windowWidth == 1600 && s.windowHeight == 900; },
+         "1600 x 900"},
+        {"ShadowsBtn", [](const PlayerSettings& s) { return !s.shadows; }, "Shadows off"},
+        {"MsaaBtn", [](const PlayerSettings& s) { return s.msaa == 8; }, "MSAA 8x"},
+        {"TextSizeBtn", [](const PlayerSettings& s) { return s.textScale == 1.25f; }, "Text 125%"},
+        {"PaletteBtn", [](const PlayerSettings& s) { return s.palette == ColourPalette::Deuteranopia; }, nullptr},
+        {"TouchBtn", [](const PlayerSettings& s) { return s.touchMode; }, "Touch mode on"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        EXPECT_FALSE(c.changed(Saved()));
+        Tap(c.button);
+        EXPECT_TRUE(c.changed(panel->settings()));
+        EXPECT_TRUE(c.changed(Saved()));
+        if (c.label) {
+            EXPECT_EQ(LabelOf(c.button), c.label);
+        }
+    }
+    EXPECT_EQ(LabelOf("PaletteBtn"), std::string(ColourPaletteName(ColourPalette::Deuteranopia)));
+}
+
+TEST_F(SettingsPanelTest, VolumesReachTheSoundAndTheFile) {
+    SettingsPanel* panel = Open();
+    ASSERT_NE(panel, nullptr);
+    auto* music = Find("MusicSlider")->GetComponent<Slider>();
+    music->SetValue(0.25f);
+    EXPECT_FLOAT_EQ(SoundVolumes::musicVolume(), 0.25f);
+    EXPECT_FLOAT_EQ(Saved().musicVolume, 0.25f);
+    EXPECT_EQ(TextNamed("MusicValue")->text, "25%");
+    panel->SetEffects(0.5f);
+    EXPECT_FLOAT_EQ(SoundVolumes::sfxVolume(), 0.5f);
+    EXPECT_FLOAT_EQ(Saved().effectsVolume, 0.5f);
+}
+
+TEST_F(SettingsPanelTest, ARebindReachesTheInputLayer) {
+    SettingsPanel* panel = Open();
+    ASSERT_NE(panel, nullptr);
+    Tap("KeyBtn0");
+    ASSERT_TRUE(panel->isRebinding());
+    EXPECT_EQ(LabelOf("KeyBtn0"), "MoveLeft: press a key...");
+    game.world.input.QueueKey(KeyCode::J, true);
+    game.world.RunFrames(1);
+    game.world.input.QueueKey(KeyCode::J, false);
+    game.world.RunFrames(1);
+    EXPECT_FALSE(panel->isRebinding());
+    EXPECT_EQ(panel->settings().keys.Of(InputAction::MoveLeft)[0], KeyCode::J);
+    EXPECT_EQ(Saved().keys.Of(InputAction::MoveLeft)[0], KeyCode::J);
+    // The input layer now reads J as moving left.
+    game.world.input.QueueKey(KeyCode::J, true);
+    game.world.RunFrames(1);
+    EXPECT_LT(game.world.input.GetAxisRaw("Horizontal"), 0.0f);
+    EXPECT_EQ(LabelOf("KeyBtn0"), "MoveLeft: J");
+}
+
+TEST_F(SettingsPanelTest, ABrokenFileIsReportedKeptAsideAndReplaced) {
+    {
+        std::ofstream broken(folder / "settings.json");
+        broken << "{\"musicVolume\": \"loud\"";
+    }
+    SettingsPanel* panel = Open();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_NE(TextNamed("SettingsProblem")->text, "");
+    EXPECT_EQ(panel->settings(), PlayerSettings{});
+    int keptAside = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        keptAside += entry.path().filename().string().rfind("settings.json.broken", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(keptAside, 1);
+    EXPECT_EQ(Saved(), PlayerSettings{});
+}
+
+} // namespace
+} // namespace vh
+
+namespace vh {
+namespace {
+
+class PauseSettingsTest : public test::MetaFixture {
+protected:
+    PauseSettingsTest() { SettingsPanel::fileOverride = folder / "settings.json"; }
+    ~PauseSettingsTest() override { SettingsPanel::fileOverride.clear(); }
+};
+
+TEST_F(PauseSettingsTest, ThePausePanelOpensTheSameSettings) {
+    PlayerSettings saved;
+    saved.touchMode = true;
+    ASSERT_FALSE(SavePlayerSettings(folder / "settings.json", saved).IsError());
+    game.Load("Level 1");
+    game.world.RunFrames(2);
+    Tap("PauseBtn");
+    ASSERT_TRUE(IsShown(Find("PauseCanvas")));
+    Tap("SettingsBtnPause");
+    auto* panel = game.world.FindObjectOfType<SettingsPanel>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->settings().touchMode) << "the panel reads the player's file";
+    // The game is paused: the panel works on real time and pointers alone.
+    Tap("TouchBtn");
+    EXPECT_FALSE(LoadPlayerSettings(folder / "settings.json").settings.touchMode);
+}
+
+} // namespace
+} // namespace vh

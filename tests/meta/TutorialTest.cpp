@@ -1,0 +1,113 @@
+// Tutorial slides, the build-button reveal by campaign progress and the tutorial-stage counter.
+#include "meta/KeySave.h"
+#include "meta/MetaFixture.h"
+#include "meta/Tutorials.h"
+
+namespace vh {
+namespace {
+
+class TutorialTest : public test::MetaFixture {
+protected:
+    SceneObject* Make(const std::string& name, bool active) {
+        SceneObject* o = game.world.CreateObject(name);
+        o->SetActive(active);
+        return o;
+    }
+};
+
+TEST(TutorialRules, BandByLastUnlockedLevel) {
+    const std::pair<const char*, std::optional<int>> cases[] = {{"Level 1", 0},
+                                                                {"Level 3", 0},
+                                                                {"Level 4", 1},
+                                                                {"Level 6", 1},
+                                                                {"Level 7", 2},
+                                                                {"Level 9", 2},
+                                                                {"Level 10", 3},
+                                                                {"Level 14", 3},
+                                                                {"Level 15", 4},
+                                                                {"Level 40", 4},
+                                                                {"Level 50", std::nullopt},
+                                                                {"Level x", std::nullopt},
+                                                                {"", std::nullopt}};
+    for (const auto& [name, band] : cases) {
+        std::optional<int> number = CheckBtnTutorial::LevelNumber(name);
+        EXPECT_EQ(number ? CheckBtnTutorial::BandForLevel(*number) : std::nullopt, band) << name;
+    }
+}
+
+TEST_F(TutorialTest, BuildButtonsAppearAsTheCampaignAdvances) {
+    struct Case {
+        int unlockedUpTo;
+        std::vector<bool> shown; // Laser, Bomb, SunRay, Beam
+    };
+    const Case cases[] = {{3, {false, false, false, false}},
+                          {14, {true, true, true, false}},
+                          {15, {true, true, true, true}},
+                          {5, {true, false, false, false}}};
+    game.world.CreateScene("Buttons");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.unlockedUpTo);
+        for (int n = 2; n <= 40; ++n)
+            ASSERT_FALSE(stores->levelProgress().SetLocked("Level " + std::to_string(n), n > c.unlockedUpTo).IsError());
+        SceneObject* holder = Make("Bar", true);
+        auto* check = holder->AddComponent<CheckBtnTutorial>();
+        std::vector<SceneObject*> buttons = {Make("Laser", true), Make("Bomb", true), Make("SunRay", true),
+                                             Make("Beam", true)};
+        check->ButtonLaser = buttons[0];
+        check->ButtonBomb = buttons[1];
+        check->ButtonSunRay = buttons[2];
+        check->ButtonBeam = buttons[3];
+        game.world.RunFrames(1);
+        for (size_t i = 0; i < buttons.size(); ++i)
+            EXPECT_EQ(buttons[i]->activeSelf(), c.shown[i]) << buttons[i]->name;
+    }
+}
+
+TEST_F(TutorialTest, TheSlidesStepThroughAndTheLastPressLeavesNoneShowing) {
+    SceneObject* holder = Make("Tutorial", true);
+    auto* tutorial = holder->AddComponent<Tutorial2>();
+    std::vector<SceneObject*> slides;
+    for (int i = 0; i < 17; ++i) {
+        slides.push_back(Make("Slide" + std::to_string(i), i == 0));
+        tutorial->ListTT.push_back(slides.back());
+    }
+    auto showing = [&] {
+        std::vector<int> out;
+        for (int i = 0; i < 17; ++i)
+            if (slides[i]->activeSelf())
+                out.push_back(i);
+        return out;
+    };
+    tutorial->BtnFc();
+    EXPECT_EQ(showing(), (std::vector<int>{1}));
+    tutorial->BtnFc();
+    EXPECT_EQ(showing(), (std::vector<int>{2}));
+    tutorial->BtnFc();
+    EXPECT_EQ(showing(), (std::vector<int>{3, 16}));
+    for (int press = 4; press <= 13; ++press)
+        tutorial->BtnFc();
+    EXPECT_EQ(showing(), (std::vector<int>{13, 16}));
+    tutorial->BtnFc();
+    EXPECT_EQ(showing(), (std::vector<int>{3, 14}));
+    EXPECT_FALSE(save().Exists("Tutorial") && SavedInt("Tutorial") == 1);
+    tutorial->BtnFc();
+    EXPECT_EQ(SavedInt("Tutorial"), 1);
+    EXPECT_TRUE(showing().empty()) << "the finishing press hides every slide";
+    tutorial->BtnFc();
+    EXPECT_EQ(tutorial->ClickCount, 16);
+    EXPECT_TRUE(showing().empty());
+}
+
+TEST_F(TutorialTest, TheTutorialStageOnlyRises) {
+    const std::pair<int, int> cases[] = {{0, 2}, {2, 2}, {5, 5}};
+    for (const auto& [stored, after] : cases) {
+        ASSERT_FALSE(save().Save(stored, "Tutorial").IsError());
+        SceneObject* holder = Make("Shop", true);
+        holder->AddComponent<UnlockShopBtn>()->NumUnlock = 2;
+        game.world.RunFrames(1);
+        EXPECT_EQ(SavedInt("Tutorial"), after) << stored;
+    }
+}
+
+} // namespace
+} // namespace vh
