@@ -1,6 +1,7 @@
 #include "app/WindowedMode.h"
 
 #include "app/StartupSettings.h"
+#include "meta/MetaServices.h"
 #include "meta/SettingsPanel.h"
 #include "meta/SoundVolumes.h"
 #include "platform/World.h"
@@ -8,6 +9,8 @@
 #include "platform/backend/WindowedApp.h"
 #include "presentation/AudioManager.h"
 #include "presentation/DemoScenes.h"
+#include "ui/UIAbilityButton.h"
+#include "ui/UIBuildButton.h"
 #include "ui/UIMainControl.h"
 
 #include <cstdio>
@@ -93,6 +96,13 @@ int RunWindowed(const CommandLine& cl, const std::function<int(const CommandLine
         std::printf("vornhald: no display (%s); running headless\n", app.GetError().message.c_str());
         std::fflush(stdout);
         return headless(cl);
+    }
+
+    // The level bars read the bought upgrade levels and the campaign's progress from the player's stores.
+    if (MetaServices* services = MetaServices::Get()) {
+        UIBuildButton::saveStore = &services->save();
+        UIAbilityButton::saveStore = &services->save();
+        UIBuildButton::progressStore = &services->levels();
     }
 
     // The settings panel switches between window and fullscreen at once; size and quality take effect

@@ -73,6 +73,7 @@ public:
     float Yaw() const;
     // Whether a one-finger pan may run; an ability waiting for its target turns it off for its own aim.
     static void SetTouchPanEnabled(bool flag);
+    static bool IsTouchPanEnabled() { return instance && instance->touchPanAllowed_; }
 
 private:
     Routine FadeBlurRoutine(Ref<ScreenBlur> blur, float startValue, float targetValue);

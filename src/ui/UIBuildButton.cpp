@@ -4,6 +4,7 @@
 #include "core/ResourceManager.h"
 #include "platform/World.h"
 #include "platform/render/Camera.h"
+#include "platform/store/LevelProgressStore.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/HorizontalLayoutGroup.h"
 #include "platform/ui/Image.h"
@@ -20,6 +21,8 @@ namespace vh {
 void UIBuildButton::Awake() {
     UIPanel::Awake();
     instance = this;
+    if (saveStore)
+        upgradeLevels = UpgradeLevels::Load(*saveStore);
     if (SceneObject* tip = tooltipObj.Get()) {
         CanvasGroup* g = tip->GetComponent<CanvasGroup>();
         if (!g)
@@ -58,8 +61,10 @@ void UIBuildButton::Start() {
     if (!BuildManager::instance)
         return;
     std::vector<UnitTower*> towers = BuildManager::GetTowerList();
+    GetTowerUpdate();
     const bool touch = UIMainControl::InTouchMode();
-    numUnlock = 0;
+    const bool endless = progressStore && progressStore->currentLevelName().find("EndLess") != std::string::npos;
+    numUnlock = endless ? NumUnlockFor(CheckLevelComplete(), numUnlock) : 0;
     const int count = static_cast<int>(towers.size()) - numUnlock;
     for (int i = 0; i < count; ++i) {
         UIButton button = i == 0 ? UIButton(buttonTemplate.Get())
@@ -142,6 +147,38 @@ void UIBuildButton::Update() {
         else
             t->SetLocalPosition({0.0f, 9999.0f, 0.0f});
     }
+}
+
+void UIBuildButton::GetTowerUpdate() {
+    TowerDbList = Kelvo::GetTowerDBList();
+    UpgradeLevels::Apply(TowerDbList, upgradeLevels);
+}
+
+int UIBuildButton::CheckLevelComplete() const {
+    if (!progressStore)
+        return -1;
+    const std::string last = progressStore->LastUnlockedLevelName();
+    if (last.size() <= 6)
+        return -1;
+    try {
+        return std::stoi(last.substr(6));
+    } catch (...) {
+        return -1;
+    }
+}
+
+int UIBuildButton::NumUnlockFor(int n, int current) {
+    if (n >= 0 && n <= 3)
+        return 4;
+    if (n >= 4 && n <= 6)
+        return 3;
+    if (n >= 7 && n <= 9)
+        return 2;
+    if (n >= 10 && n <= 14)
+        return 1;
+    if (n >= 15 && n <= 49)
+        return 0;
+    return current;
 }
 
 std::vector<Vector3> UIBuildButton::GetPieMenuPos(int num, Vector3 screenPos, float cutoff, float size) {

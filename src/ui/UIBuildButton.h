@@ -6,6 +6,7 @@
 #include "building/BuildManager.h"
 #include "ui/UI.h"
 #include "ui/UIPanel.h"
+#include "ui/UpgradeLevels.h"
 
 #include <optional>
 #include <vector>
@@ -13,6 +14,8 @@
 namespace vh {
 
 class CanvasGroup;
+class LevelProgressStore;
+class SaveStore;
 class HorizontalLayoutGroup;
 class Text;
 
@@ -33,6 +36,14 @@ public:
     static inline UIBuildButton* instance = nullptr;
     int currentButtonID = -1;
     Ref<Transform> piePosDummyT;
+
+    std::vector<UnitTower*> TowerDbList;
+    // The bought upgrade levels, named by UpgradeLevels::kTowerKeys, read when the bar is created.
+    UpgradeLevels::TowerLevels upgradeLevels{};
+    // Where the bought levels and the campaign's progress are read; unset, levels stay 0 and no level
+    // counts as endless. The app hands its stores in.
+    static inline SaveStore* saveStore = nullptr;
+    static inline LevelProgressStore* progressStore = nullptr;
 
     // Authored: the first build button and the first cost item of the tooltip.
     Ref<SceneObject> buttonTemplate;
@@ -58,10 +69,16 @@ public:
     void OnNewBuildableTower(UnitTower* tower);
     void OnDragNDrop(bool flag);
     void UpdateActiveBuildButtonList();
-    std::vector<Vector3> GetPieMenuPos(int num, Vector3 screenPos, float cutoff, float size);
+    static std::vector<Vector3> GetPieMenuPos(int num, Vector3 screenPos, float cutoff, float size);
     void ShowTooltip(UnitTower* tower);
     void HideTooltip();
     void ClearTouchModeButton();
+    // Writes the bought levels into the tower database's first stat blocks.
+    void GetTowerUpdate();
+    // The number in the last unlocked campaign level's name ("Level 12" → 12), -1 without one.
+    int CheckLevelComplete() const;
+    // Towers withheld at the end of an endless level's build list, by campaign progress.
+    static int NumUnlockFor(int levelsComplete, int current);
 
     void _Show(const std::optional<BuildInfo>& bInfo);
     void _Hide();

@@ -18,11 +18,13 @@ namespace vh::test {
 struct LevelUiFixture : ::testing::Test {
     GameWorld g;
     static constexpr double kFrame = 1.0 / 60.0;
+    // The touch variant of the level has two-tap buttons and the build menu around the spot.
+    std::string scene = "Play Test";
 
     void SetUp() override {
         g.world.input.screenWidth = 1280;
         g.world.input.screenHeight = 720;
-        g.Load("Play Test");
+        g.Load(scene);
         Frames(2);
     }
 
@@ -44,15 +46,24 @@ struct LevelUiFixture : ::testing::Test {
         g.world.input.QueueMouseButton(0, false);
         Frames(2);
     }
-    // The centre of a UI element on screen, found by name.
-    Vector2 ElementCentre(const std::string& name) {
+    // The centre of a UI element on screen, found by name; "Parent/Name" picks one under a named parent.
+    Vector2 ElementCentre(const std::string& path) {
+        const size_t slash = path.find('/');
+        const std::string parent = slash == std::string::npos ? "" : path.substr(0, slash);
+        const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+        auto under = [&](SceneObject& o) {
+            for (Transform* t = o.transform().parent(); t; t = t->parent())
+                if (t->sceneObject().name == parent)
+                    return true;
+            return parent.empty();
+        };
         SceneObject* found = nullptr;
         UICanvasSystem::UpdateLayout(g.world);
         UICanvasSystem::ForEachElement(g.world, [&](SceneObject& o, const CanvasGroupState&) {
-            if (!found && o.name == name)
+            if (!found && o.name == name && under(o))
                 found = &o;
         });
-        EXPECT_NE(found, nullptr) << name;
+        EXPECT_NE(found, nullptr) << path;
         if (!found)
             return {};
         UiRect r = GetRectTransform(*found)->GetWorldRect();

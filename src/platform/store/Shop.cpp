@@ -41,6 +41,10 @@ PurchaseResult Shop::Purchase(std::string_view id) {
         Log::Warning("shop: item \"" + item->id + "\" has a negative price " + std::to_string(item->price));
         return {PurchaseStatus::UnknownItem, "Unknown item"};
     }
+    if (check_) {
+        if (std::string reason = check_(item->id); !reason.empty())
+            return {PurchaseStatus::Refused, reason};
+    }
     if (ledger_.GetBalance(kCurrency) < item->price)
         return {PurchaseStatus::TooExpensive, "Not enough gears"};
 

@@ -21,7 +21,7 @@ struct ShopItem {
     bool once = false;
 };
 
-enum class PurchaseStatus { Bought, UnknownItem, AlreadyOwned, TooExpensive, StoreFailed };
+enum class PurchaseStatus { Bought, UnknownItem, AlreadyOwned, TooExpensive, StoreFailed, Refused };
 
 struct PurchaseResult {
     PurchaseStatus status = PurchaseStatus::StoreFailed;
@@ -43,6 +43,10 @@ public:
     // Told the bought item's id after the purchase is on disk.
     void SetPurchaseHandler(std::function<void(const std::string& itemId)> handler) { handler_ = std::move(handler); }
 
+    // Asked before any gears are taken: "" lets the purchase go on, any other text refuses it with that
+    // reason.
+    void SetPurchaseCheck(std::function<std::string(const std::string& itemId)> check) { check_ = std::move(check); }
+
     PurchaseResult Purchase(std::string_view id);
 
 private:
@@ -50,6 +54,7 @@ private:
     CurrencyLedger& ledger_;
     std::vector<ShopItem> items_;
     std::function<void(const std::string&)> handler_;
+    std::function<std::string(const std::string&)> check_;
 };
 
 } // namespace vh
