@@ -226,8 +226,10 @@ Routine AbilityManager::SelectAbilityTargetRoutine(Ability* ability, int pointer
     isSelectingTarget = true;
     Kelvo::OnAbilityTargetSelectModeE(true);
     if (pointer >= 0) {
-        while (!Kelvo::IsTouchStarting(pointer))
+        // The finger that pressed the button is still down this frame; the aim is the next touch.
+        do
             co_await NextFrame();
+        while (!Kelvo::IsTouchStarting(pointer));
     }
     // The tap that pressed the ability button is over the UI; it must not count as the aim.
     bool cursorOnUI = true;

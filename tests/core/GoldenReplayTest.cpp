@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <map>
+#include <regex>
 #include <sstream>
 
 namespace vh {
@@ -25,6 +27,23 @@ uint64_t Fnv1a(const std::string& text) {
     return h;
 }
 
+// Object ids count every object the level makes, sounds and markers included; numbering them by first
+// appearance keeps which unit did what while an unrelated new object leaves the hash alone.
+std::string WithIdsInOrder(const std::string& log) {
+    static const std::regex id("\"id\":([0-9]+)");
+    std::map<std::string, int> order;
+    std::string out;
+    auto last = log.cbegin();
+    for (std::sregex_iterator it(log.begin(), log.end(), id), end; it != end; ++it) {
+        out.append(last, (*it)[0].first);
+        auto [slot, fresh] = order.try_emplace((*it)[1].str(), static_cast<int>(order.size()));
+        out += "\"id\":" + std::to_string(slot->second);
+        last = (*it)[0].second;
+    }
+    out.append(last, log.cend());
+    return out;
+}
+
 struct Replay {
     Json summary;
     std::string log;
@@ -38,9 +57,7 @@ Replay Play() {
     return {summary.IsError() ? Json() : summary.Value(), log.str()};
 }
 
-// Moves with the instance ids only: the level's sound objects (listener, audio manager, one-shot sounds) take ids
-// too; the log with ids stripped is unchanged.
-constexpr uint64_t kPinnedLogHash = 15063720211926095909ull;
+constexpr uint64_t kPinnedLogHash = 10648761029245327442ull;
 
 TEST(GoldenReplayTest, TheDefenceLevelIsWonAndItsLogMatchesThePinnedHash) {
     Replay a = Play();
@@ -55,7 +72,9 @@ TEST(GoldenReplayTest, TheDefenceLevelIsWonAndItsLogMatchesThePinnedHash) {
     for (const char* marker :
          {"\"event\":\"OnUnitDamaged\"", "\"event\":\"OnResource\"", "\"event\":\"OnUnitTowerDestroyed\""})
         EXPECT_NE(a.log.find(marker), std::string::npos) << marker;
-    EXPECT_EQ(Fnv1a(a.log), kPinnedLogHash) << "log hash " << Fnv1a(a.log);
+    const std::string pinned = WithIdsInOrder(a.log);
+    EXPECT_NE(pinned.find("\"id\":1,"), std::string::npos) << "the log names its units by id";
+    EXPECT_EQ(Fnv1a(pinned), kPinnedLogHash) << "log hash " << Fnv1a(pinned);
 }
 
 } // namespace

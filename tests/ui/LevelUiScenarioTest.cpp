@@ -78,6 +78,7 @@ TEST(LevelUiScenarioTest, TapsSelectATowerDeselectOnGroundAndOpenTheBuildMenu) {
 }
 
 TEST(LevelUiScenarioTest, ALevelsActionsDoneByTapsOnly) {
+    // The perk menu and the pause panel hold game time still, so the steps from the menu on go by frame.
     Played run = Play("levelui_play.json", 11.5f);
     EXPECT_EQ(run.log, Play("levelui_play.json", 11.5f).log) << "same seed and taps, same log";
     EXPECT_TRUE(Raised(run, "OnNewWave"));
@@ -94,7 +95,10 @@ TEST(LevelUiScenarioTest, ALevelsActionsDoneByTapsOnly) {
     EXPECT_EQ(view[2]["priority"], "Target: Weakest");
     // Sold.
     EXPECT_TRUE(Raised(run, "OnTowerSold"));
-    EXPECT_EQ(Results(run, "BuildManager.GetTowerCount").back(), 0);
+    std::vector<Json> field = Results(run, "Unit.GetUnitList");
+    ASSERT_EQ(field.size(), 1u);
+    for (const Json& u : field[0])
+        EXPECT_NE(u["kind"], "tower") << u.dump();
     // The ability went off at the tapped point.
     EXPECT_TRUE(Raised(run, "OnAbilityActivated"));
 

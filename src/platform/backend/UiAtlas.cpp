@@ -1,10 +1,10 @@
 #include "platform/backend/UiAtlas.h"
 
 #include "platform/Log.h"
+#include "platform/backend/GlApi.h"
 #include "platform/ui/SpriteLibrary.h"
 
 #include <algorithm>
-#include "platform/backend/GlApi.h"
 
 namespace vh {
 
