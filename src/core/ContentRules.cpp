@@ -71,7 +71,8 @@ private:
     // Names: sprites, sounds, music, scenes.
     void WalkNames(const Doc& d, const Json& j, const std::string& pointer);
     void CheckScene(const Doc& d);
-    void CheckRoute(const Doc& d, const Json& path, const std::string& at, const std::map<std::string, const Json*>& ids);
+    void CheckRoute(const Doc& d, const Json& object, const std::string& objectAt, const Json& path,
+                    const std::string& at, const std::map<std::string, const Json*>& ids);
     void CheckSpawner(const Doc& d, const Json& spawner, const std::string& at);
     void CheckUnit(const Doc& d, const Json& unit, const std::string& at, bool tower);
     void CheckStat(const Doc& d, const Json& stat, const std::string& at, bool tower, const std::string& type);
@@ -218,30 +219,41 @@ void Rules::CheckScene(const Doc& d) {
         collect(d.json["objects"][i], "/objects/" + std::to_string(i));
     for (const auto& [object, at] : all) {
         for (const Found& f : Components(*object, at, "PathTD"))
-            CheckRoute(d, *f.value, f.pointer, ids);
+            CheckRoute(d, *object, at, *f.value, f.pointer, ids);
         for (const Found& f : Components(*object, at, "SpawnManager"))
             CheckSpawner(d, *f.value, f.pointer);
     }
 }
 
-void Rules::CheckRoute(const Doc& d, const Json& path, const std::string& at,
-                       const std::map<std::string, const Json*>& ids) {
+void Rules::CheckRoute(const Doc& d, const Json& object, const std::string& objectAt, const Json& path,
+                       const std::string& at, const std::map<std::string, const Json*>& ids) {
     const Json empty = Json::array();
-    const Json& wp = path.contains("wpList") && path["wpList"].is_array() ? path["wpList"] : empty;
+    const Json& listed = path.contains("wpList") && path["wpList"].is_array() ? path["wpList"] : empty;
+    // A route without a waypoint list walks its children in order.
+    const bool byChildren = listed.empty();
+    const Json& wp = byChildren
+                         ? (object.contains("children") && object["children"].is_array() ? object["children"] : empty)
+                         : listed;
+    const std::string listAt = byChildren ? objectAt + "/children" : at + "/wpList";
     // Where each waypoint puts creeps: its own position, or the points of its sub-path.
     std::vector<std::vector<double>> points;
     for (size_t i = 0; i < wp.size(); ++i) {
-        const std::string here = at + "/wpList/" + std::to_string(i);
+        const std::string here = listAt + "/" + std::to_string(i);
         if (wp[i].is_null()) {
             Fault(d, here, "the route has a gap: this waypoint is empty");
             continue;
         }
-        if (!wp[i].is_object() || !wp[i].contains("ref") || !wp[i]["ref"].is_string())
-            continue;
-        auto it = ids.find(wp[i]["ref"].get<std::string>());
-        if (it == ids.end())
+        const Json* target = nullptr;
+        if (byChildren) {
+            target = &wp[i];
+        } else if (wp[i].is_object() && wp[i].contains("ref") && wp[i]["ref"].is_string()) {
+            auto it = ids.find(wp[i]["ref"].get<std::string>());
+            if (it != ids.end())
+                target = it->second;
+        }
+        if (!target || !target->is_object())
             continue; // the loader names unknown ids
-        const Json& o = *it->second;
+        const Json& o = *target;
         bool sub = false;
         for (const Found& f : Components(o, "", "WPSubPath")) {
             sub = true;
@@ -262,8 +274,9 @@ void Rules::CheckRoute(const Doc& d, const Json& path, const std::string& at,
         }
     }
     if (wp.size() < 2) {
-        Fault(d, at + "/wpList",
-              "the route stops short: it needs a start and at least one more waypoint, got " +
+        Fault(d, byChildren ? at + "/wpList" : listAt,
+              "the route stops short: it needs a start and at least one more waypoint (listed, or its children), "
+              "got " +
                   std::to_string(wp.size()));
         return;
     }
@@ -272,13 +285,12 @@ void Rules::CheckRoute(const Doc& d, const Json& path, const std::string& at,
         length += std::hypot(points[i][0] - points[i - 1][0], points[i][1] - points[i - 1][1],
                              points[i][2] - points[i - 1][2]);
     if (points.size() >= 2 && length < 0.01)
-        Fault(d, at + "/wpList", "the route ends where it starts: its waypoints all stand on one spot");
+        Fault(d, listAt, "the route ends where it starts: its waypoints all stand on one spot");
     if (path.value("loop", false)) {
         int loopPoint = path.value("loopPoint", 0);
         if (loopPoint < 0 || loopPoint >= static_cast<int>(wp.size()))
             Fault(d, at + "/loopPoint",
-                  "the route loops back to waypoint " + std::to_string(loopPoint) + " of " +
-                      std::to_string(wp.size()));
+                  "the route loops back to waypoint " + std::to_string(loopPoint) + " of " + std::to_string(wp.size()));
     }
 }
 
@@ -359,7 +371,8 @@ void Rules::CheckStat(const Doc& d, const Json& s, const std::string& at, bool t
         Fault(d, at + "/damageMax", "the damage range is upside down: " + Num(dMin) + " to " + Num(dMax));
     const bool acts = type == "Turret" || type == "AOE" || type == "Support" || type == "Resource";
     if (acts && NumberAt(s, "cooldown", 1) <= 0)
-        Fault(d, at + "/cooldown", "a " + type + " tower needs a cooldown above 0, got " + Num(NumberAt(s, "cooldown", 1)));
+        Fault(d, at + "/cooldown",
+              "a " + type + " tower needs a cooldown above 0, got " + Num(NumberAt(s, "cooldown", 1)));
     const bool reaches = type == "Turret" || type == "AOE" || type == "Support" || type == "Mine";
     if (reaches && NumberAt(s, "range", 10) <= 0)
         Fault(d, at + "/range", "a " + type + " tower needs a range above 0, got " + Num(NumberAt(s, "range", 10)));
@@ -517,8 +530,8 @@ void Rules::CheckTowerDB() {
                 links |= PrefabOf(n) == paths[i + 1];
         if (!links)
             Fault(*db, listAt + "/" + std::to_string(i),
-                  "'" + *paths[i] + "' is tier " + std::to_string(i % 4 + 1) + " of its family but does not upgrade into '" +
-                      *paths[i + 1] + "', the next tier");
+                  "'" + *paths[i] + "' is tier " + std::to_string(i % 4 + 1) +
+                      " of its family but does not upgrade into '" + *paths[i + 1] + "', the next tier");
     }
 }
 

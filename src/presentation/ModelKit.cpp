@@ -291,6 +291,9 @@ TowerParts BuildFrost(int t) {
     float c = 0.2f + 0.04f * t;
     MB::Append(glow, MB::Prism(c, 0.0f, c * 1.6f, 4), Vector3::zero(), Quaternion::identity(), Vector3::one());
     MB::Append(glow, MB::Prism(c, 0.0f, c * 1.2f, 4), Vector3::zero(), Quaternion::Euler(180, 0, 0), Vector3::one());
+    // A halo under the crystal, a second, tilted one from the third tier.
+    MB::Append(head, MB::Torus(c + 0.1f, 0.03f, 20, 5), {0, -c * 0.9f, 0}, Quaternion::identity(), Vector3::one(),
+               t >= 4 ? kGold : kIvory);
     if (t >= 3)
         MB::Append(head, MB::Torus(c + 0.16f, 0.03f, 20, 5), Vector3::zero(), Quaternion::Euler(75, 0, 0),
                    Vector3::one(), t >= 4 ? kGold : kIvory);

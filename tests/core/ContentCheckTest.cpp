@@ -76,6 +76,8 @@ TEST(ContentCheckTest, EachKindOfFaultIsRefusedWithItsFileAndPlace) {
     const std::string defence = "scenes/Defence Test.json";
     const std::string levelSelect = "scenes/LevelSelect.json";
     const std::string cannon = "resources/Towers/Cannon.json";
+    const std::string perks = "resources/DB_Kelvo/PerkDB.json";
+    const std::string table = "resources/DB_Kelvo/DamageTableDB.json";
     struct Case {
         const char* what;
         // Breaks the copy and returns the texts each refusal must hold, one list per refused file.
@@ -172,7 +174,7 @@ TEST(ContentCheckTest, EachKindOfFaultIsRefusedWithItsFileAndPlace) {
              return std::vector<std::vector<std::string>>{
                  {"Defence Test.json: " + at +
                   ": the route stops short: it needs a start and at least one more "
-                  "waypoint, got 1"}};
+                  "waypoint (listed, or its children), got 1"}};
          }},
         {"a wave without creeps",
          [&](const BrokenContent& c) {
@@ -208,6 +210,40 @@ TEST(ContentCheckTest, EachKindOfFaultIsRefusedWithItsFileAndPlace) {
              return std::vector<std::vector<std::string>>{
                  {"TowerDB.json: /components/0/towerList/13: 'Towers/Laser2' is tier 2 of its family but does not "
                   "upgrade into 'Towers/Laser3'"}};
+         }},
+        {"an icon no sprite is drawn for",
+         [&](const BrokenContent& c) {
+             Json doc = c.Read(cannon);
+             std::string at = FirstPointer(doc, "iconSprite");
+             doc[Json::json_pointer(at)] = "Towers/Teapot";
+             c.Write(cannon, doc);
+             return std::vector<std::vector<std::string>>{
+                 {"Cannon.json: " + at + ": no sprite is named 'Towers/Teapot'"}};
+         }},
+        {"a perk that requires a perk that does not exist",
+         [&](const BrokenContent& c) {
+             Json doc = c.Read(perks);
+             std::string at = FirstPointer(doc, "prereq") + "/0";
+             doc[Json::json_pointer(at)] = 999;
+             c.Write(perks, doc);
+             return std::vector<std::vector<std::string>>{{"PerkDB.json: " + at + ": no perk has the ID 999"}};
+         }},
+        {"an armour type short of one multiplier",
+         [&](const BrokenContent& c) {
+             Json doc = c.Read(table);
+             std::string at = FirstPointer(doc, "modifiers");
+             doc[Json::json_pointer(at)].erase(0);
+             c.Write(table, doc);
+             return std::vector<std::vector<std::string>>{
+                 {"DamageTableDB.json: " + at + ": an armour type needs one multiplier per damage type (4), has 3"}};
+         }},
+        {"a shop item that is no upgrade",
+         [&](const BrokenContent& c) {
+             Json doc = c.Read("settings.json");
+             doc["shop"]["items"][0]["id"] = "CannonColour2";
+             c.Write("settings.json", doc);
+             return std::vector<std::vector<std::string>>{
+                 {"settings.json: /shop/items/0/id: 'CannonColour2' is no upgrade item"}};
          }},
         {"a settings field out of range",
          [&](const BrokenContent& c) {
@@ -255,6 +291,17 @@ TEST(ContentCheckTest, EachKindOfFaultIsRefusedWithItsFileAndPlace) {
                     << "expected: " << text << "\n got: " << report.refused[i].substr(0, 300);
         }
     }
+}
+
+// A level of the campaign's catalogue without its scene is named on its own list, and the check fails.
+TEST(ContentCheckTest, ALevelTheCampaignGoesToWithoutItsSceneIsListed) {
+    GameContentRegistry();
+    BrokenContent content;
+    fs::remove(content.dir() / "scenes" / "Level 7.json");
+    fs::remove(content.dir() / "scenes" / "Level 15 EndLess.json");
+    ContentCheckReport report = CheckGameContent(content.dir());
+    EXPECT_FALSE(report.ok());
+    EXPECT_EQ(report.missingScenes, (std::vector<std::string>{"Level 7", "Level 15 EndLess"}));
 }
 
 } // namespace

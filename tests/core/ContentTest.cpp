@@ -20,10 +20,11 @@ TEST(GameContentTest, EveryShippedFileLoadsAndKeepsTheRules) {
     for (const std::string& f : report.refused)
         faults += f + "\n";
     EXPECT_TRUE(report.refused.empty()) << faults;
-    // The campaign's level scenes are being authored: until all of them are in, only names of the level
-    // catalogue may be missing, never a menu scene. Once they are, this becomes EXPECT_TRUE(report.ok()).
+    std::string missing;
     for (const std::string& name : report.missingScenes)
-        EXPECT_TRUE(name.starts_with("Level ")) << name << " is missing";
+        missing += name + "\n";
+    EXPECT_TRUE(report.missingScenes.empty()) << "level scenes the campaign goes to:\n" << missing;
+    EXPECT_TRUE(report.ok());
 }
 
 } // namespace

@@ -16,8 +16,8 @@ struct Block {
 };
 
 Block Of(const UnitStat& s) {
-    return {s.range, s.damageMin, s.damageMax, s.cooldown, s.crit.chance, s.stun.chance, s.slow.slowMultiplier,
-            s.slow.duration};
+    return {s.range,       s.damageMin,   s.damageMax,           s.cooldown,
+            s.crit.chance, s.stun.chance, s.slow.slowMultiplier, s.slow.duration};
 }
 
 TEST(ShippedTowerDatabaseTest, TheFamiliesHoldTheUpgradeTablesLevelZeroValues) {
@@ -83,4 +83,4 @@ TEST(ShippedTowerDatabaseTest, EveryFamilyUpgradesTierByTierAndOneBranchesAtTheT
 }
 
 } // namespace
-} // namespace vh
+} // namespace vh::test
