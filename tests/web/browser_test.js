@@ -1,0 +1,221 @@
+// Plays the browser build (build/web) in headless Chromium as a phone would: loads the page, collects the
+// first gift on the start screen, goes through the level select into the first level, reloads and checks
+// the gears were kept, then in the play-test level builds a tower and starts a wave by touches and reads the
+// HUD back. Prints one JSON line with the measured figures; exits non-zero on the first failed check.
+// Usage: node tests/web/browser_test.js [BUILD_WEB_DIR] [SCREENSHOT]   (scripts/web-test runs it)
+'use strict';
+const fs = require('fs');
+const http = require('http');
+const os = require('os');
+const path = require('path');
+
+const top = path.resolve(__dirname, '..', '..');
+const webDir = path.resolve(process.argv[2] || path.join(top, 'build', 'web'));
+const shotPath = process.argv[3] || path.join(top, 'build', 'web-test', 'web.png');
+const modules = process.env.VH_WEB_TEST_MODULES || path.join(top, 'build', 'web-test', 'node_modules');
+const { chromium } = require(path.join(modules, 'playwright-core'));
+const browserPath = process.env.VH_CHROMIUM || '/usr/bin/chromium';
+
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+                '.data': 'application/octet-stream' };
+
+function serve(dir) {
+  const server = http.createServer((req, res) => {
+    const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+    const file = path.join(dir, name === '/' ? 'index.html' : name);
+    if (!file.startsWith(dir) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
+      res.writeHead(404);
+      res.end();
+      return;
+    }
+    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+    fs.createReadStream(file).pipe(res);
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+class Failure extends Error {}
+function check(ok, what) {
+  if (!ok) throw new Failure(what);
+  console.log('browser-test: ok: ' + what);
+}
+
+async function main() {
+  for (const f of ['index.html', 'vornhald.js', 'vornhald.wasm', 'vornhald.data'])
+    if (!fs.existsSync(path.join(webDir, f))) throw new Failure(`${webDir}/${f} is missing (run scripts/web --build-only)`);
+  const server = await serve(webDir);
+  const base = `http://127.0.0.1:${server.address().port}/`;
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'vornhald-browser-'));
+  // A phone held sideways: 640x360 CSS pixels at a pixel ratio of 2, touch only.
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: browserPath,
+    headless: true,
+    args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+           '--autoplay-policy=no-user-gesture-required'],
+    viewport: { width: 640, height: 360 },
+    deviceScaleFactor: 2,
+    hasTouch: true,
+    isMobile: true,
+  });
+  const figures = {};
+  const faults = [];
+  const page = context.pages()[0] || await context.newPage();
+  try {
+    page.on('console', (m) => { if (m.type() === 'error') faults.push(m.text()); });
+    page.on('pageerror', (e) => faults.push(String(e)));
+
+    // Before the game runs (a page still loading) every question answers with an error.
+    const call = (fn, types, args) => page.evaluate(([f, t, a]) => (
+      typeof Module !== 'undefined' && Module.calledRun ? Module.ccall(f, 'string', t, a)
+                                                        : JSON.stringify({ error: 'the game is not running yet' })),
+      [fn, types, args]);
+    const query = async (name, args = []) => {
+      const answer = JSON.parse(await call('vh_page_query', ['string', 'string'], [name, JSON.stringify(args)]));
+      if ('error' in answer) throw new Failure(answer.error);
+      return answer.result;
+    };
+    const frames = async (reset = 0) => {
+      const f = JSON.parse(await call('vh_page_frames', ['number'], [reset]));
+      return 'error' in f ? { frames: 0 } : f;
+    };
+    const waitFor = async (what, test, seconds = 20) => {
+      const end = Date.now() + seconds * 1000;
+      let last;
+      while (Date.now() < end) {
+        try {
+          last = await test();
+          if (last) return last;
+        } catch (e) {
+          if (!(e instanceof Failure)) throw e;
+          last = e.message;
+        }
+        if (faults.length) throw new Failure(`${what}: the page reported: ${faults.join(' | ')}`);
+        await page.waitForTimeout(50);
+      }
+      throw new Failure(`${what}: not within ${seconds} s (last: ${JSON.stringify(last)})`);
+    };
+    const waitFrames = async (n) => {
+      const start = (await frames()).frames;
+      await waitFor(`${n} frames`, async () => (await frames()).frames >= start + n);
+    };
+    const scene = () => query('Scene.GetActiveScene');
+    // A point in drawing-buffer pixels (from the bottom left) to the page's CSS pixels, then a finger on it.
+    const touch = async (point) => {
+      const css = await page.evaluate(([x, y]) => {
+        const c = Module.canvas;
+        const r = c.getBoundingClientRect();
+        return [r.left + (x * r.width) / c.width, r.top + ((c.height - y) * r.height) / c.height];
+      }, point);
+      await page.touchscreen.tap(css[0], css[1]);
+      await waitFrames(3);
+    };
+    const tap = async (name) => touch(await waitFor(`"${name}" on screen`, () => query('UI.ElementPoint', [name])));
+    const tapWorld = async (x, y, z) => {
+      const answer = JSON.parse(await call('vh_page_screen_point', ['number', 'number', 'number'], [x, y, z]));
+      if ('error' in answer) throw new Failure(answer.error);
+      await touch(answer.result);
+    };
+    const load = async (query) => {
+      const started = Date.now();
+      await page.goto(base + (query || ''), { waitUntil: 'load' });
+      const first = await waitFor('the first frame', async () => {
+        const f = await frames();
+        return f.frames > 0 && f;
+      }, 60);
+      return { wallMs: Date.now() - started, firstFrameMs: first.firstFrameMs };
+    };
+
+    // The start screen of a fresh profile, sized to the device.
+    const firstLoad = await load();
+    figures.firstFrameMs = Math.round(firstLoad.firstFrameMs);
+    const canvas = await page.evaluate(() => ({ w: Module.canvas.width, h: Module.canvas.height,
+                                                cw: Module.canvas.clientWidth, ch: Module.canvas.clientHeight }));
+    check(canvas.w === canvas.cw * 2 && canvas.h === canvas.ch * 2,
+          `canvas drawn at the device's pixels (${canvas.w}x${canvas.h} for ${canvas.cw}x${canvas.ch} CSS)`);
+    await waitFor('the start screen', async () => (await scene()) === 'Start');
+    check((await query('UI.GetText', ['TitleGift'])) === 'First Gift', 'a fresh profile is offered the first gift');
+    const gearsBefore = await query('Meta.GetGears');
+
+    // The gift, taken by a finger, and written to IndexedDB.
+    await tap('CollectBtn');
+    const gears = await waitFor('the gift paid', async () => {
+      const g = await query('Meta.GetGears');
+      return g > gearsBefore && g;
+    });
+    check(gears > gearsBefore, `the gift paid ${gears - gearsBefore} gears`);
+    await waitFor('the saves written back', () => page.evaluate(() => Module.vhSavesWritten > 0 && !Module.vhSavesPending()));
+
+    // Through the level select into the first level.
+    await tap('GiftCloseBtn');
+    await tap('PlayBtn');
+    await waitFor('the level select', async () => (await scene()) === 'LevelSelect');
+    await tap('LevelSlot1');
+    await tap('StartLevelBtn');
+    await waitFor('the first level', async () => (await scene()) === 'Level 1', 30);
+    check(true, 'the first level reached by touches from the start screen');
+
+    // A reload keeps what the game saved.
+    await page.reload({ waitUntil: 'load' });
+    await waitFor('the start screen after the reload', async () => (await scene()) === 'Start', 60);
+    check((await query('Meta.GetGears')) === gears, `the ${gears} gears kept across a reload`);
+    check((await query('UI.GetText', ['TitleGift'])) !== 'First Gift', 'the first gift is not offered again');
+
+    // The level with the full interface: a tower built and a wave started by touches.
+    await load('?scene=' + encodeURIComponent('Play Test') + '&seed=3');
+    await waitFor('the play-test level', async () => (await scene()) === 'Play Test', 60);
+    await waitFrames(10);
+    const hudBefore = await query('UIHUD.GetState');
+    check(hudBefore && parseInt(hudBefore.life, 10) === (await query('GameControl.GetPlayerLife')),
+          `the HUD shows the player's life (${hudBefore && hudBefore.life})`);
+    await tapWorld(-10.25, 0.1, -0.75);
+    const bar = await waitFor('the build bar', async () => {
+      const s = await query('UIBuildButton.GetState');
+      return s.on && s.buttons.length > 0 && s;
+    });
+    check(bar.status === 1, `the build bar opened on a free platform with ${bar.buttons.length} towers`);
+    await tap('BuildButton2');
+    await waitFor('a tower built', async () => (await query('BuildManager.GetTowerCount')) === 1);
+    check(true, 'a tower built by touches');
+    await waitFor('the build paid from the HUD resources', async () => {
+      const hud = await query('UIHUD.GetState');
+      return JSON.stringify(hud.resources) !== JSON.stringify(hudBefore.resources);
+    });
+    check(true, 'the HUD resources fell by the price');
+    await tap('HUD/SpawnButton');
+    await waitFor('the first wave', async () => (await query('SpawnManager.GetCurrentWaveID')) >= 0 &&
+                                                 (await query('SpawnManager.GetActiveUnitCount')) > 0);
+    const hud = await query('UIHUD.GetState');
+    check(hud.wave !== hudBefore.wave, `the HUD's wave line moved on (${hudBefore.wave} -> ${hud.wave})`);
+
+    // Frame figures over five seconds of the wave.
+    await frames(1);
+    await page.waitForTimeout(5000);
+    const play = await frames(0);
+    figures.frameWorkMs = Number(play.workMs.toFixed(2));
+    figures.frameWorstMs = Number(play.worstWorkMs.toFixed(2));
+    figures.frameIntervalMs = Number(play.intervalMs.toFixed(2));
+    figures.framesMeasured = play.counted;
+    fs.mkdirSync(path.dirname(shotPath), { recursive: true });
+    await page.screenshot({ path: shotPath });
+    check(faults.length === 0, 'no errors on the page');
+    figures.wasmBytes = fs.statSync(path.join(webDir, 'vornhald.wasm')).size;
+    figures.dataBytes = fs.statSync(path.join(webDir, 'vornhald.data')).size;
+    console.log('browser-test: ' + JSON.stringify(figures));
+  } catch (e) {
+    // The picture at the failure, for whoever reads the log.
+    const failed = path.join(top, 'build', 'web-test', 'failure.png');
+    fs.mkdirSync(path.dirname(failed), { recursive: true });
+    await page.screenshot({ path: failed }).then(() => console.error('browser-test: the page at the failure: ' + failed),
+                                                 () => {});
+    throw e;
+  } finally {
+    await context.close();
+    server.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+}
+
+main().then(() => process.exit(0), (e) => {
+  console.error('browser-test: FAILED: ' + (e instanceof Failure ? e.message : e.stack || e));
+  process.exit(1);
+});
