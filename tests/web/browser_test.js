@@ -164,6 +164,12 @@ async function main() {
     await load('?scene=' + encodeURIComponent('Play Test') + '&seed=3');
     await waitFor('the play-test level', async () => (await scene()) === 'Play Test', 60);
     await waitFrames(10);
+    // Frame figures of the level standing still (as the desktop figure is taken), then of a wave below.
+    await frames(1);
+    await page.waitForTimeout(3000);
+    const still = await frames(0);
+    figures.stillWorkMs = Number(still.workMs.toFixed(2));
+    figures.stillIntervalMs = Number(still.intervalMs.toFixed(2));
     const hudBefore = await query('UIHUD.GetState');
     check(hudBefore && parseInt(hudBefore.life, 10) === (await query('GameControl.GetPlayerLife')),
           `the HUD shows the player's life (${hudBefore && hudBefore.life})`);
