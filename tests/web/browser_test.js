@@ -203,6 +203,35 @@ async function main() {
     figures.framesMeasured = play.counted;
     fs.mkdirSync(path.dirname(shotPath), { recursive: true });
     await page.screenshot({ path: shotPath });
+
+    // Sound runs through Web Audio; the mouse and the keyboard reach the game as on the desktop.
+    const audio = await page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state);
+    check(audio === 'running', `the sound plays through Web Audio (${audio})`);
+    const tower = JSON.parse(await call('vh_page_screen_point', ['number', 'number', 'number'], [-10.25, 0.3, -0.75]));
+    await page.mouse.click(...(await page.evaluate(([x, y]) => {
+      const c = Module.canvas;
+      const r = c.getBoundingClientRect();
+      return [r.left + (x * r.width) / c.width, r.top + ((c.height - y) * r.height) / c.height];
+    }, tower.result)));
+    const view = await waitFor('the tower panel opened by a click', async () => {
+      const v = await query('UITowerView.GetState');
+      return v.on && v;
+    });
+    check(true, `a mouse click opens the tower's panel (${view.name})`);
+    // The back key closes the tower's panel first, then pauses.
+    await page.keyboard.press('Escape');
+    await waitFor('the tower panel closed by the escape key', async () => !(await query('UITowerView.GetState')).on);
+    await page.keyboard.press('Escape');
+    await waitFor('the pause panel', async () => (await query('UIMainControl.GetState')).pausePanel);
+    check(true, 'the escape key closes the tower panel, then opens the pause panel');
+
+    // Turned upright, the canvas follows the new shape at the same pixel ratio.
+    await page.setViewportSize({ width: 360, height: 640 });
+    const upright = await waitFor('the canvas resized', () => page.evaluate(() => {
+      const c = Module.canvas;
+      return c.width === 720 && c.height === 1280 && [c.width, c.height];
+    }));
+    check(true, `the canvas follows a turn to ${upright[0]}x${upright[1]}`);
     check(faults.length === 0, 'no errors on the page');
     figures.wasmBytes = fs.statSync(path.join(webDir, 'vornhald.wasm')).size;
     figures.dataBytes = fs.statSync(path.join(webDir, 'vornhald.data')).size;

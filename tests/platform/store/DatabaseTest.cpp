@@ -294,8 +294,9 @@ TEST(DatabaseTest, TheCommitObserverRunsAfterEachCommitWithTheWriteOnDisk) {
     ASSERT_FALSE(opened.IsError()) << opened.GetError().message;
     Database& db = *opened.Value();
     auto write = [&](int64_t v) {
-        Query q = db.Prepare("INSERT OR REPLACE INTO save_values (key, type, value) VALUES ('k', 0, ?1)").Value();
-        ASSERT_FALSE(q.Bind(1, v).Run().IsError());
+        auto q = db.Prepare("INSERT OR REPLACE INTO save_values (key, type, value) VALUES ('k', 0, ?1)");
+        ASSERT_FALSE(q.IsError());
+        ASSERT_FALSE(q.Value().Bind(1, v).Run().IsError());
     };
     CommitsSeen::values.clear(); // the schema's own commits at open
     write(7);
