@@ -1,7 +1,8 @@
 // Plays the browser build (build/web) in headless Chromium as a phone would: loads the page, collects the
-// first gift on the start screen, goes through the level select into the first level, reloads and checks
-// the gears were kept, then in the play-test level builds a tower and starts a wave by touches and reads the
-// HUD back. Prints one JSON line with the measured figures; exits non-zero on the first failed check.
+// first gift on the start screen, reloads and checks the gears were kept, goes through the level select into
+// the first level, builds a tower on a pad and starts a wave by touches and reads the HUD back, then checks
+// sound, a mouse click, the escape key and a turn of the phone. Prints one JSON line with the measured
+// figures; exits non-zero on the first failed check.
 // Usage: node tests/web/browser_test.js [BUILD_WEB_DIR] [SCREENSHOT]   (scripts/web-test runs it)
 'use strict';
 const fs = require('fs');
@@ -35,6 +36,20 @@ function serve(dir) {
 }
 
 class Failure extends Error {}
+
+// The build pads of a scene file: objects named "Pad ..." with their positions.
+function levelPads(file) {
+  const pads = [];
+  const walk = (o) => {
+    if (Array.isArray(o)) return o.forEach(walk);
+    if (!o || typeof o !== 'object') return;
+    const at = o.transform && o.transform.position;
+    if (typeof o.name === 'string' && o.name.startsWith('Pad') && Array.isArray(at)) pads.push(at);
+    Object.values(o).forEach(walk);
+  };
+  walk(JSON.parse(fs.readFileSync(file, 'utf8')));
+  return pads;
+}
 function check(ok, what) {
   if (!ok) throw new Failure(what);
   console.log('browser-test: ok: ' + what);
@@ -145,24 +160,20 @@ async function main() {
     check(gears > gearsBefore, `the gift paid ${gears - gearsBefore} gears`);
     await waitFor('the saves written back', () => page.evaluate(() => Module.vhSavesWritten > 0 && !Module.vhSavesPending()));
 
-    // Through the level select into the first level.
-    await tap('GiftCloseBtn');
-    await tap('PlayBtn');
-    await waitFor('the level select', async () => (await scene()) === 'LevelSelect');
-    await tap('LevelSlot1');
-    await tap('StartLevelBtn');
-    await waitFor('the first level', async () => (await scene()) === 'Level 1', 30);
-    check(true, 'the first level reached by touches from the start screen');
-
     // A reload keeps what the game saved.
     await page.reload({ waitUntil: 'load' });
     await waitFor('the start screen after the reload', async () => (await scene()) === 'Start', 60);
     check((await query('Meta.GetGears')) === gears, `the ${gears} gears kept across a reload`);
     check((await query('UI.GetText', ['TitleGift'])) !== 'First Gift', 'the first gift is not offered again');
 
-    // The level with the full interface: a tower built and a wave started by touches.
-    await load('?scene=' + encodeURIComponent('Play Test') + '&seed=3');
-    await waitFor('the play-test level', async () => (await scene()) === 'Play Test', 60);
+    // Through the level select into the first level, by touches.
+    if (await query('UI.IsShown', ['GiftCloseBtn'])) await tap('GiftCloseBtn');
+    await tap('PlayBtn');
+    await waitFor('the level select', async () => (await scene()) === 'LevelSelect');
+    await tap('LevelSlot1');
+    await tap('StartLevelBtn');
+    await waitFor('the first level', async () => (await scene()) === 'Level 1', 30);
+    check(true, 'the first level reached by touches from the start screen');
     await waitFrames(10);
     // Frame figures of the level standing still (as the desktop figure is taken), then of a wave below.
     await frames(1);
@@ -173,13 +184,25 @@ async function main() {
     const hudBefore = await query('UIHUD.GetState');
     check(hudBefore && parseInt(hudBefore.life, 10) === (await query('GameControl.GetPlayerLife')),
           `the HUD shows the player's life (${hudBefore && hudBefore.life})`);
-    await tapWorld(-10.25, 0.1, -0.75);
-    const bar = await waitFor('the build bar', async () => {
+
+    // A tower on the first of the level's build pads that takes one.
+    const pads = levelPads(path.join(top, 'content', 'scenes', 'Level 1.json'));
+    check(pads.length > 0, `the first level has build pads (${pads.length})`);
+    let bar = null;
+    for (const p of pads) {
+      await tapWorld(p[0], p[1], p[2]);
       const s = await query('UIBuildButton.GetState');
-      return s.on && s.buttons.length > 0 && s;
-    });
-    check(bar.status === 1, `the build bar opened on a free platform with ${bar.buttons.length} towers`);
-    await tap('BuildButton2');
+      if (s.on && s.status === 1 && s.buttons.length > 0) {
+        bar = s;
+        break;
+      }
+    }
+    check(bar !== null, `the build bar opened on a free pad with ${bar ? bar.buttons.length : 0} towers`);
+    let button = null;
+    for (let i = 0; i < 12 && !button; ++i)
+      if (await query('UI.IsShown', ['BuildButton' + i])) button = 'BuildButton' + i;
+    check(button !== null, `the bar shows a tower to build (${button})`);
+    await tap(button);
     await waitFor('a tower built', async () => (await query('BuildManager.GetTowerCount')) === 1);
     check(true, 'a tower built by touches');
     await waitFor('the build paid from the HUD resources', async () => {
@@ -207,7 +230,9 @@ async function main() {
     // Sound runs through Web Audio; the mouse and the keyboard reach the game as on the desktop.
     const audio = await page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state);
     check(audio === 'running', `the sound plays through Web Audio (${audio})`);
-    const tower = JSON.parse(await call('vh_page_screen_point', ['number', 'number', 'number'], [-10.25, 0.3, -0.75]));
+    const built = (await query('Unit.GetUnitList')).find((u) => u.kind === 'tower');
+    const at = built.position;
+    const tower = JSON.parse(await call('vh_page_screen_point', ['number', 'number', 'number'], [at[0], at[1] + 0.3, at[2]]));
     await page.mouse.click(...(await page.evaluate(([x, y]) => {
       const c = Module.canvas;
       const r = c.getBoundingClientRect();
