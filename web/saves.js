@@ -37,9 +37,15 @@ Module.preRun.push(function () {
       if (wanted) Module.vhFlushSaves();
     });
   };
+  // Settings files are saved by writing a new file and renaming it over the old: written back at once too.
+  var rename = FS.rename;
+  FS.rename = function (from, to) {
+    rename(from, to);
+    if (String(to).startsWith(home + '/')) Module.vhFlushSaves();
+  };
   // True while a commit has not reached IndexedDB yet.
   Module.vhSavesPending = function () { return running || wanted; };
-  // Settings files are written without a commit; the page going away writes them back too.
+  // Whatever else changed is written back when the page goes away or out of sight.
   addEventListener('pagehide', function () { Module.vhFlushSaves(); });
   document.addEventListener('visibilitychange', function () {
     if (document.visibilityState === 'hidden') Module.vhFlushSaves();

@@ -160,14 +160,31 @@ async function main() {
     check(gears > gearsBefore, `the gift paid ${gears - gearsBefore} gears`);
     await waitFor('the saves written back', () => page.evaluate(() => Module.vhSavesWritten > 0 && !Module.vhSavesPending()));
 
+    // A setting changed in the settings panel (its own file, not the save store).
+    if (await query('UI.IsShown', ['GiftCloseBtn'])) await tap('GiftCloseBtn');
+    await tap('SettingsBtn');
+    const palette = await waitFor('the settings panel', () => query('UI.GetText', ['PaletteBtn/Label']));
+    const writtenBefore = await page.evaluate(() => Module.vhSavesWritten);
+    await tap('PaletteBtn');
+    const changed = await waitFor('the palette changed', async () => {
+      const now = await query('UI.GetText', ['PaletteBtn/Label']);
+      return now !== palette && now;
+    });
+    await waitFor('the settings written back at once', () => page.evaluate(
+      (before) => Module.vhSavesWritten > before && !Module.vhSavesPending(), writtenBefore));
+
     // A reload keeps what the game saved.
     await page.reload({ waitUntil: 'load' });
     await waitFor('the start screen after the reload', async () => (await scene()) === 'Start', 60);
     check((await query('Meta.GetGears')) === gears, `the ${gears} gears kept across a reload`);
     check((await query('UI.GetText', ['TitleGift'])) !== 'First Gift', 'the first gift is not offered again');
+    if (await query('UI.IsShown', ['GiftCloseBtn'])) await tap('GiftCloseBtn');
+    await tap('SettingsBtn');
+    const kept = await waitFor('the settings panel after the reload', () => query('UI.GetText', ['PaletteBtn/Label']));
+    check(kept === changed, `the palette setting kept across a reload (${palette} -> ${kept})`);
+    await tap('SettingsCloseBtn');
 
     // Through the level select into the first level, by touches.
-    if (await query('UI.IsShown', ['GiftCloseBtn'])) await tap('GiftCloseBtn');
     await tap('PlayBtn');
     await waitFor('the level select', async () => (await scene()) === 'LevelSelect');
     await tap('LevelSlot1');
