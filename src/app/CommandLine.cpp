@@ -55,8 +55,10 @@ MODES
     run             play a scene headless with a fixed frame length and a seeded generator,
                     stepping a JSON script of input, operations and queries; the same arguments
                     give the same log, byte for byte
-    check-content   load every scene, prefab and resource of a content folder and list each
-                    fault with its file and position
+    check-content   load every scene, prefab and resource of a content folder and judge what they
+                    name (sprites, sounds, scenes, item IDs), their routes, waves, prices, stats
+                    and upgrade chains; list each fault with its file and position and every
+                    campaign level without a scene
 
 OPTIONS
     --scene NAME        the scene to open (a content scene or a built-in one)
