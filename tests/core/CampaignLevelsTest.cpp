@@ -11,12 +11,17 @@ namespace vh {
 namespace {
 
 std::vector<std::string> CampaignScenes() {
+#if defined(__SANITIZE_ADDRESS__)
+    // Under the sanitizers a level plays some twenty times slower; one of each kind of map covers the code.
+    return {"Level 1", "Level 12", "Level 21", "Level 40", "Level 05 EndLess", "Level 40 EndLess"};
+#else
     std::vector<std::string> names;
     for (int n = 1; n <= 40; ++n)
         names.push_back("Level " + std::to_string(n));
     for (int n = 5; n <= 40; n += 5)
         names.push_back((n < 10 ? "Level 0" : "Level ") + std::to_string(n) + " EndLess");
     return names;
+#endif
 }
 
 struct CampaignLevelsTest : ::testing::TestWithParam<std::string> {};
