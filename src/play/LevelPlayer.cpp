@@ -104,8 +104,7 @@ ErrorOr<PlayStrategy> ParsePlayStrategy(std::string_view name) {
     for (PlayStrategy s : AllPlayStrategies())
         if (name == PlayStrategyName(s))
             return s;
-    return MakeError("unknown strategy '" + std::string(name.substr(0, 40)) +
-                     "' (greedy, maze, saver or powers)");
+    return MakeError("unknown strategy '" + std::string(name.substr(0, 40)) + "' (greedy, maze, saver or powers)");
 }
 
 std::vector<PlayStrategy> AllPlayStrategies() {
@@ -303,8 +302,8 @@ std::optional<LevelPlayer::Offer> LevelPlayer::ChooseOffer(const std::vector<Off
     const Tile* tile = task_.tile >= 0 ? &tiles_[static_cast<size_t>(task_.tile)] : nullptr;
     if (strategy_ == PlayStrategy::Saver && DamageTowerCount() >= 2) {
         // One economy tower early pays for the upgrades later.
-        const bool hasEconomy = std::any_of(towers_.begin(), towers_.end(),
-                                            [](const Tower& t) { return t.type == "Resource"; });
+        const bool hasEconomy =
+            std::any_of(towers_.begin(), towers_.end(), [](const Tower& t) { return t.type == "Resource"; });
         if (!hasEconomy && started_)
             for (const Offer& o : offers)
                 if (o.type == "Resource" && Affordable(o.cost))
@@ -394,13 +393,12 @@ bool LevelPlayer::WantsBuild() const {
         resources_[0] < cheapestPerk_ + Total(best->cost) && lifeLostThisWave_ == 0)
         return false; // saving for a perk
     if (strategy_ == PlayStrategy::Saver && DamageTowerCount() >= 2) {
-        const bool anyUpgradable = std::any_of(towers_.begin(), towers_.end(), [](const Tower& t) {
-            return !t.maxed && DealsDamage(t.type);
-        });
+        const bool anyUpgradable =
+            std::any_of(towers_.begin(), towers_.end(), [](const Tower& t) { return !t.maxed && DealsDamage(t.type); });
         // Saving for upgrades, unless creeps got through in this wave.
         if (anyUpgradable && lifeLostThisWave_ == 0) {
-            const bool hasEconomy = std::any_of(towers_.begin(), towers_.end(),
-                                                [](const Tower& t) { return t.type == "Resource"; });
+            const bool hasEconomy =
+                std::any_of(towers_.begin(), towers_.end(), [](const Tower& t) { return t.type == "Resource"; });
             if (!hasEconomy && started_)
                 for (const Offer& o : known)
                     if (o.type == "Resource" && Affordable(o.cost))
@@ -416,22 +414,26 @@ void LevelPlayer::EndTask(int waitFrames) {
     wait_ = waitFrames;
 }
 
-ErrorOr<Json> LevelPlayer::Decide(const Json& counters) {
-    ++frame_;
+void LevelPlayer::ReportWaves(const Json& counters) {
     const int cleared = counters.value("wavesCleared", 0);
     creepsKilled_ = counters.value("creepsDestroyed", 0);
-    if (cleared != wavesCleared_) {
-        wavesCleared_ = cleared;
-        Observe();
-        if (progress_) {
-            std::ostringstream line;
-            line << "wave " << wavesCleared_ << "/" << totalWaves_ << ": life " << life_ << ", resources";
-            for (size_t i = 0; i < resources_.size(); ++i)
-                line << (i ? "/" : " ") << resources_[i];
-            line << ", creeps killed " << creepsKilled_;
-            progress_(line.str());
-        }
-    }
+    if (cleared == wavesCleared_)
+        return;
+    wavesCleared_ = cleared;
+    Observe();
+    if (!progress_)
+        return;
+    std::ostringstream line;
+    line << "wave " << wavesCleared_ << "/" << totalWaves_ << ": life " << life_ << ", resources";
+    for (size_t i = 0; i < resources_.size(); ++i)
+        line << (i ? "/" : " ") << resources_[i];
+    line << ", creeps killed " << creepsKilled_;
+    progress_(line.str());
+}
+
+ErrorOr<Json> LevelPlayer::Decide(const Json& counters) {
+    ++frame_;
+    ReportWaves(counters);
     if (wait_ > 0) {
         --wait_;
         return Json::array();
@@ -465,8 +467,8 @@ Json LevelPlayer::Plan() {
     }
 
     const bool anyTileLeft = ChooseTile(6.0f, false) >= 0;
-    const bool upgrades = strategy_ == PlayStrategy::Saver || !anyTileLeft ||
-                          (strategy_ == PlayStrategy::Maze && !WantsBuild());
+    const bool upgrades =
+        strategy_ == PlayStrategy::Saver || !anyTileLeft || (strategy_ == PlayStrategy::Maze && !WantsBuild());
     if (upgrades && started_) {
         const int t = ChooseUpgrade();
         if (t >= 0 && (strategy_ != PlayStrategy::Saver || DamageTowerCount() >= 2 || !anyTileLeft)) {
@@ -724,8 +726,8 @@ Json LevelPlayer::StepUpgrade() {
         auto buttons = Ask("UITowerView.GetButtons");
         auto state = Ask("UITowerView.GetState");
         if (!buttons.IsError() && !state.IsError() && buttons.Value().value("on", false)) {
-            const bool armed = buttons.Value().value("armedUpgrade1", false) ||
-                               buttons.Value().value("armedUpgrade2", false);
+            const bool armed =
+                buttons.Value().value("armedUpgrade1", false) || buttons.Value().value("armedUpgrade2", false);
             if (state.Value().value("level", "") != task_.want) {
                 ++tower.level;
                 tower.name = state.Value().value("name", tower.name);
@@ -818,7 +820,8 @@ Json LevelPlayer::StepPerks() {
                 cost.push_back(std::max(0, FirstNumber(c.get<std::string>())));
             const std::string desp = items.Value().value("description", "");
             // Perks for weapons taken over by hand are no use to a player who never takes one over.
-            const bool handHeld = desp.find("weapon") != std::string::npos || desp.find("Hand-held") != std::string::npos;
+            const bool handHeld =
+                desp.find("weapon") != std::string::npos || desp.find("Hand-held") != std::string::npos;
             if (!cost.empty() && !handHeld)
                 cheapestPerk_ = std::min(cheapestPerk_ == kUnknownPerkCost ? Total(cost) : cheapestPerk_, Total(cost));
             if (!handHeld)
@@ -841,6 +844,8 @@ Json LevelPlayer::StepPerks() {
 
 void LevelPlayer::Finish(const Json& summary) {
     over_ = true;
+    // The last wave's clear ends the run before another look.
+    ReportWaves(summary);
     int stars = 0;
     int gears = 0;
     bool endScreen = false;
@@ -862,26 +867,26 @@ void LevelPlayer::Finish(const Json& summary) {
     int upgrades = 0;
     for (const Tower& t : towers_)
         upgrades += t.level - 1;
-    result_ = Json{{"level", summary.value("scene", "")},
-                   {"strategy", PlayStrategyName(strategy_)},
-                   {"seed", summary.value("seed", 0)},
-                   {"won", summary.value("won", false)},
-                   {"state", summary.value("state", "")},
-                   {"life", summary.value("life", 0)},
-                   {"stars", stars},
-                   {"gears", gears},
-                   {"endScreen", endScreen},
-                   {"wavesCleared", summary.value("wavesCleared", 0)},
-                   {"totalWaves", totalWaves_},
-                   {"creepsKilled", summary.value("creepsDestroyed", 0)},
-                   {"creepsArrived", summary.value("creepsArrived", 0)},
-                   {"towersBuilt", buildsDone_},
-                   {"upgrades", upgrades},
-                   {"unreachableSpots", std::count_if(tiles_.begin(), tiles_.end(),
-                                                      [](const Tile& t) { return !t.reachable; })},
-                   {"resources", summary.value("resources", Json::array())},
-                   {"gameTime", summary.value("gameTime", 0.0)},
-                   {"frames", summary.value("frames", 0)}};
+    result_ = Json{
+        {"level", summary.value("scene", "")},
+        {"strategy", PlayStrategyName(strategy_)},
+        {"seed", summary.value("seed", 0)},
+        {"won", summary.value("won", false)},
+        {"state", summary.value("state", "")},
+        {"life", summary.value("life", 0)},
+        {"stars", stars},
+        {"gears", gears},
+        {"endScreen", endScreen},
+        {"wavesCleared", summary.value("wavesCleared", 0)},
+        {"totalWaves", totalWaves_},
+        {"creepsKilled", summary.value("creepsDestroyed", 0)},
+        {"creepsArrived", summary.value("creepsArrived", 0)},
+        {"towersBuilt", buildsDone_},
+        {"upgrades", upgrades},
+        {"unreachableSpots", std::count_if(tiles_.begin(), tiles_.end(), [](const Tile& t) { return !t.reachable; })},
+        {"resources", summary.value("resources", Json::array())},
+        {"gameTime", summary.value("gameTime", 0.0)},
+        {"frames", summary.value("frames", 0)}};
 }
 
 ErrorOr<Json> PlayLevel(const PlayOptions& options, std::ostream& log,

@@ -101,6 +101,8 @@ private:
 
     ErrorOr<void> Setup();
     void Observe();
+    // One progress line for each wave cleared since the last look.
+    void ReportWaves(const Json& counters);
     void ReadRoutes();
     void ReadCatalogue(const Json& offer);
     Json Plan();
