@@ -77,8 +77,7 @@ INSTANTIATE_TEST_SUITE_P(ShortLevels, LevelPlayerTest,
                          ::testing::Values(PlayCase{"Play Test", PlayStrategy::Saver, 3},
                                            PlayCase{"Play Test Touch", PlayStrategy::Greedy, 5}),
                          [](const ::testing::TestParamInfo<PlayCase>& p) {
-                             std::string name =
-                                 std::string(p.param.level) + "_" + PlayStrategyName(p.param.strategy);
+                             std::string name = std::string(p.param.level) + "_" + PlayStrategyName(p.param.strategy);
                              for (char& ch : name)
                                  if (ch == ' ')
                                      ch = '_';
