@@ -113,6 +113,8 @@ int PlayLevelMode(const vh::CommandLine& cl, const std::string& level, bool prin
     options.seed = cl.seed;
     options.strategy = cl.strategy.empty() ? kBestStrategy : vh::ParsePlayStrategy(cl.strategy).Value();
     options.maxFrames = cl.framesGiven ? cl.frames : 0;
+    // With --data-dir the play keeps its stars and gears there; otherwise it leaves the player's save alone.
+    options.freshSave = cl.dataDir.empty();
     std::ofstream file;
     std::ofstream discard;
     std::ostream* log = &discard;

@@ -1,14 +1,20 @@
 #include "play/LevelPlayer.h"
 
 #include "core/ScenarioRegistry.h"
+#include "meta/MetaServices.h"
 #include "platform/Mathf.h"
+#include "platform/assets/Resources.h"
+#include "platform/services/Settings.h"
+#include "platform/store/Stores.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <sstream>
+#include <unistd.h>
 
 namespace vh {
 
@@ -25,6 +31,8 @@ constexpr int kRetryFrames = 300;
 constexpr float kCrowdRadius = 3.0f;
 // Route points are sampled this far apart to measure how much of the routes a spot covers.
 constexpr float kRouteStep = 0.5f;
+// Guns a saver builds before it starts saving for upgrades.
+constexpr int kSaverCore = 4;
 
 // The first whole number in a text ("Upgrade 40" -> 40, "18/20" -> 18), or -1.
 int FirstNumber(const std::string& text) {
@@ -258,6 +266,22 @@ float LevelPlayer::Coverage(Vector3 at, float range) const {
     return n * kRouteStep;
 }
 
+// Route covered by a new tower, each stretch counting less the more towers already reach it, so the
+// guns spread over every route instead of piling up at one bend.
+float LevelPlayer::FreshCoverage(Vector3 at, float range) const {
+    float n = 0.0f;
+    for (size_t i = 0; i < routeSamples_.size(); ++i) {
+        if (FlatDistance(at, routeSamples_[i]) > range)
+            continue;
+        int covering = 0;
+        for (const Tower& t : towers_)
+            if (DealsDamage(t.type) && FlatDistance(t.at, routeSamples_[i]) <= t.range)
+                ++covering;
+        n += 1.0f / static_cast<float>(1 + covering);
+    }
+    return n * kRouteStep;
+}
+
 float LevelPlayer::RouteDistance(Vector3 at) const {
     float best = std::numeric_limits<float>::max();
     for (const std::vector<Vector3>& route : routes_)
@@ -300,7 +324,7 @@ int LevelPlayer::CheapestKnownDamageCost() const {
 
 std::optional<LevelPlayer::Offer> LevelPlayer::ChooseOffer(const std::vector<Offer>& offers) const {
     const Tile* tile = task_.tile >= 0 ? &tiles_[static_cast<size_t>(task_.tile)] : nullptr;
-    if (strategy_ == PlayStrategy::Saver && DamageTowerCount() >= 2) {
+    if (strategy_ == PlayStrategy::Saver && DamageTowerCount() >= kSaverCore) {
         // One economy tower early pays for the upgrades later.
         const bool hasEconomy =
             std::any_of(towers_.begin(), towers_.end(), [](const Tower& t) { return t.type == "Resource"; });
@@ -308,6 +332,35 @@ std::optional<LevelPlayer::Offer> LevelPlayer::ChooseOffer(const std::vector<Off
             for (const Offer& o : offers)
                 if (o.type == "Resource" && Affordable(o.cost))
                     return o;
+    }
+    if (strategy_ == PlayStrategy::Saver && DamageTowerCount() >= kSaverCore) {
+        // Past its first guns a saver wants towers that can grow: one whose panel showed an upgrade, else
+        // one not yet looked at.
+        std::optional<Offer> best;
+        int bestRank = -1;
+        float bestValue = 0.0f;
+        for (const Offer& o : offers) {
+            if (!DealsDamage(o.type) || o.dps <= 0.0f || !Affordable(o.cost))
+                continue;
+            auto known = upgradeKnown_.find(o.name);
+            const int rank = known == upgradeKnown_.end() ? 1 : known->second ? 2 : 0;
+            const float value = o.dps * (o.aoe ? 2.0f : 1.0f) / static_cast<float>(std::max(1, Total(o.cost)));
+            if (rank > bestRank || (rank == bestRank && value > bestValue)) {
+                best = o;
+                bestRank = rank;
+                bestValue = value;
+            }
+        }
+        return best;
+    }
+    if (strategy_ == PlayStrategy::Maze && !walkableLevel_) {
+        // No platform to wind the creeps across: make every cell count with the strongest gun it can pay for.
+        std::optional<Offer> best;
+        for (const Offer& o : offers)
+            if (DealsDamage(o.type) && o.dps > 0.0f && Affordable(o.cost) &&
+                (!best || o.dps * (o.aoe ? 2.0f : 1.0f) > best->dps * (best->aoe ? 2.0f : 1.0f)))
+                best = o;
+        return best;
     }
     if (strategy_ == PlayStrategy::Maze && tile && tile->walkable && DamageTowerCount() >= 3) {
         // Walls only need to stand in the way; a cheap block does that as well as a gun.
@@ -352,7 +405,7 @@ int LevelPlayer::ChooseTile(float range, bool preferRoute) const {
         const Tile& t = tiles_[i];
         if (!t.reachable || t.dead || t.used || t.retryAfter > frame_)
             continue;
-        float score = Coverage(t.at, range);
+        float score = FreshCoverage(t.at, range);
         if (score <= 0.0f)
             continue;
         // On a walkable platform a tower standing on the creeps' way makes them walk around it.
@@ -392,7 +445,7 @@ bool LevelPlayer::WantsBuild() const {
         cheapestPerk_ != kUnknownPerkCost && best && !resources_.empty() &&
         resources_[0] < cheapestPerk_ + Total(best->cost) && lifeLostThisWave_ == 0)
         return false; // saving for a perk
-    if (strategy_ == PlayStrategy::Saver && DamageTowerCount() >= 2) {
+    if (strategy_ == PlayStrategy::Saver && DamageTowerCount() >= kSaverCore) {
         const bool anyUpgradable =
             std::any_of(towers_.begin(), towers_.end(), [](const Tower& t) { return !t.maxed && DealsDamage(t.type); });
         // Saving for upgrades, unless creeps got through in this wave.
@@ -471,7 +524,7 @@ Json LevelPlayer::Plan() {
         strategy_ == PlayStrategy::Saver || !anyTileLeft || (strategy_ == PlayStrategy::Maze && !WantsBuild());
     if (upgrades && started_) {
         const int t = ChooseUpgrade();
-        if (t >= 0 && (strategy_ != PlayStrategy::Saver || DamageTowerCount() >= 2 || !anyTileLeft)) {
+        if (t >= 0 && (strategy_ != PlayStrategy::Saver || DamageTowerCount() >= kSaverCore || !anyTileLeft)) {
             task_ = Task{TaskKind::Upgrade};
             task_.tower = t;
             return StepTask();
@@ -647,7 +700,8 @@ Json LevelPlayer::StepBuild() {
             t.at = tile.at;
             t.name = task_.want;
             t.type = catalogue_.count(task_.want) ? catalogue_[task_.want].type : "";
-            t.coverage = Coverage(tile.at, catalogue_.count(task_.want) ? catalogue_[task_.want].range : 6.0f);
+            t.range = catalogue_.count(task_.want) ? catalogue_[task_.want].range : 6.0f;
+            t.coverage = Coverage(tile.at, t.range);
             towers_.push_back(t);
             tile.used = true;
             ++buildsDone_;
@@ -691,6 +745,8 @@ Json LevelPlayer::StepUpgrade() {
             return Json::array();
         }
         const int n = buttons.Value().value("upgrades", 0);
+        if (tower.level == 1)
+            upgradeKnown_[tower.name] = n > 0;
         if (n == 0) {
             tower.maxed = true;
             EndTask(kIdleFrames);
@@ -901,6 +957,34 @@ ErrorOr<Json> PlayLevel(const PlayOptions& options, std::ostream& log,
     if (options.maxFrames > 0) {
         run.until = ScenarioOptions::Until::Frames;
         run.frames = options.maxFrames;
+    }
+    // The private save lives as long as the play and goes with it, whatever the run's outcome.
+    struct FreshSave {
+        std::filesystem::path folder;
+        std::unique_ptr<Stores> stores;
+        ~FreshSave() {
+            if (!stores)
+                return;
+            MetaServices::Reset();
+            stores.reset();
+            std::error_code ec;
+            std::filesystem::remove_all(folder, ec);
+        }
+    } fresh;
+    if (options.freshSave) {
+        static int plays = 0;
+        fresh.folder = std::filesystem::temp_directory_path() /
+                       ("vornhald-play-" + std::to_string(getpid()) + "-" + std::to_string(++plays));
+        std::error_code ec;
+        std::filesystem::create_directories(fresh.folder, ec);
+        if (ec)
+            return MakeError("cannot make a folder for the play's save: " + fresh.folder.string());
+        fresh.stores = VH_TRY(Stores::Open(fresh.folder / Stores::kFileName));
+        const std::filesystem::path content = options.contentDirectory.empty()
+                                                  ? DefaultContentDirectory()
+                                                  : std::filesystem::path(options.contentDirectory);
+        Settings settings = VH_TRY(LoadSettings(content / "settings.json"));
+        MetaServices::Install(std::make_unique<MetaServices>(*fresh.stores, std::move(settings)));
     }
     const auto start = std::chrono::steady_clock::now();
     Json summary = VH_TRY(RunScenario(run, log));

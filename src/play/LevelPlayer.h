@@ -78,6 +78,7 @@ private:
         // The last upgrade price its panel showed, -1 while unknown.
         int upgradeCost = -1;
         float coverage = 0.0f;
+        float range = 0.0f;
         int64_t retryAfter = 0;
     };
     enum class TaskKind { None, Build, Upgrade, Ability, Perks };
@@ -120,6 +121,7 @@ private:
     int ChooseUpgrade() const;
     bool WantsBuild() const;
     float Coverage(Vector3 at, float range) const;
+    float FreshCoverage(Vector3 at, float range) const;
     float RouteDistance(Vector3 at) const;
     bool Affordable(const std::vector<int>& cost) const;
     bool TileOpen(int tile);
@@ -152,6 +154,8 @@ private:
     std::vector<Vector3> routeSamples_;
     bool walkableLevel_ = false;
     std::map<std::string, Offer> catalogue_;
+    // Whether a tower's panel showed an upgrade when it was first looked at, by tower name.
+    std::map<std::string, bool> upgradeKnown_;
     std::vector<Tower> towers_;
     int buildsDone_ = 0;
     int ffTries_ = 0;
@@ -174,6 +178,9 @@ struct PlayOptions {
     // Stops the run after this many frames when above 0; otherwise it runs to the end of the level.
     int maxFrames = 0;
     std::string contentDirectory;
+    // Plays on a new save in a folder of its own, removed afterwards, so a play neither reads nor changes
+    // the player's progress and plays at once do not share a file. Off: the run's usual stores.
+    bool freshSave = true;
 };
 
 // Plays a level with the player; the runner's log goes to `log`, one line per cleared wave to `progress`.

@@ -118,10 +118,10 @@ TEST(CommandLineTest, WindowedModeErrors) {
 }
 
 TEST(CommandLineTest, PlayWithoutDisplayRunsHeadless) {
-    RunResult r = RunGame("--scene \"Play Test\" --frames 5 --seed 2", "env -u DISPLAY -u WAYLAND_DISPLAY ");
+    RunResult r = RunGame("--frames 5 --seed 2", "env -u DISPLAY -u WAYLAND_DISPLAY ");
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("no display"), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("headless demo of 'Play Test' by the saver player for at most 5 frames (seed 2)"),
+    EXPECT_NE(r.output.find("headless demo of 'Level 1' by the saver player for at most 5 frames (seed 2)"),
               std::string::npos)
         << r.output;
 }

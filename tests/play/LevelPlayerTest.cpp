@@ -2,11 +2,16 @@
 // the same log, byte for byte, so nothing it looked at changed the game.
 #include "play/LevelPlayer.h"
 
+#include "../platform/store/StoreTestSupport.h"
+#include "meta/MetaServices.h"
+#include "platform/store/DataFolder.h"
 #include "support/ScenarioSupport.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <set>
 #include <sstream>
+#include <unistd.h>
 
 namespace vh {
 namespace {
@@ -15,6 +20,8 @@ struct PlayCase {
     const char* level;
     PlayStrategy strategy;
     uint64_t seed;
+    // Gears a star is worth on the level-end screen; 0 for a level without that screen.
+    int gearsPerStar;
 };
 
 class LevelPlayerTest : public ::testing::TestWithParam<PlayCase> {};
@@ -27,10 +34,24 @@ TEST_P(LevelPlayerTest, WinsByTapsAloneAndItsLogReplaysAsAScript) {
     options.seed = c.seed;
     options.strategy = c.strategy;
     options.contentDirectory = std::string(VH_SOURCE_DIR) + "/content";
+    // The play keeps its stars and gears on a save of its own: the player's data folder is never opened.
+    test::ScratchFolder home;
+    SetDataDirOverride(home.path());
+    MetaServices::Reset();
     std::ostringstream log;
     std::vector<std::string> progress;
     auto played = PlayLevel(options, log, [&](const std::string& line) { progress.push_back(line); });
+    struct ClearOverride {
+        ~ClearOverride() {
+            MetaServices::Reset();
+            SetDataDirOverride({});
+        }
+    } clear;
     ASSERT_FALSE(played.IsError()) << played.GetError().message;
+    EXPECT_TRUE(std::filesystem::is_empty(home.path()));
+    const std::string own = "vornhald-play-" + std::to_string(getpid()) + "-";
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::temp_directory_path()))
+        EXPECT_NE(entry.path().filename().string().rfind(own, 0), 0u) << entry.path() << " was left behind";
     const Json& r = played.Value();
     EXPECT_EQ(r["won"], true) << r.dump();
     EXPECT_EQ(r["state"], "Over");
@@ -39,6 +60,8 @@ TEST_P(LevelPlayerTest, WinsByTapsAloneAndItsLogReplaysAsAScript) {
     ASSERT_GT(r["totalWaves"].get<int>(), 0);
     EXPECT_EQ(r["wavesCleared"], r["totalWaves"]);
     EXPECT_EQ(r["stars"].get<int>(), r["life"].get<int>() < 10 ? 1 : r["life"].get<int>() < 20 ? 2 : 3);
+    EXPECT_EQ(r["endScreen"], c.gearsPerStar > 0);
+    EXPECT_EQ(r["gears"].get<int>(), r["stars"].get<int>() * c.gearsPerStar);
     ASSERT_EQ(progress.size(), r["totalWaves"].get<size_t>());
     EXPECT_EQ(progress.back().rfind("wave " + std::to_string(r["totalWaves"].get<int>()) + "/", 0), 0u)
         << progress.back();
@@ -61,6 +84,7 @@ TEST_P(LevelPlayerTest, WinsByTapsAloneAndItsLogReplaysAsAScript) {
     EXPECT_TRUE(std::any_of(tapped.begin(), tapped.end(),
                             [](const std::string& t) { return t.rfind("BuildBar/BuildButton", 0) == 0; }));
 
+    // The replay's stars go to the scratch folder, not to whoever runs the tests.
     ScenarioOptions replay = test::ShippedScenario(c.level, c.seed, "");
     replay.script = script;
     std::ostringstream replayLog;
@@ -74,8 +98,8 @@ TEST_P(LevelPlayerTest, WinsByTapsAloneAndItsLogReplaysAsAScript) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ShortLevels, LevelPlayerTest,
-                         ::testing::Values(PlayCase{"Play Test", PlayStrategy::Saver, 3},
-                                           PlayCase{"Play Test Touch", PlayStrategy::Greedy, 5}),
+                         ::testing::Values(PlayCase{"Level 1", PlayStrategy::Saver, 3, 20},
+                                           PlayCase{"Play Test Touch", PlayStrategy::Greedy, 5, 0}),
                          [](const ::testing::TestParamInfo<PlayCase>& p) {
                              std::string name = std::string(p.param.level) + "_" + PlayStrategyName(p.param.strategy);
                              for (char& ch : name)
