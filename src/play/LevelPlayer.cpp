@@ -440,7 +440,10 @@ bool LevelPlayer::WantsBuild() const {
     for (const auto& [name, o] : catalogue_)
         known.push_back(o);
     std::optional<Offer> best = BestDamageOffer(known, false);
-    const bool canPayBest = best && Affordable(best->cost);
+    // Only mines seen so far (a cell that would cut a route offers nothing else): keep looking.
+    if (!best)
+        return true;
+    const bool canPayBest = Affordable(best->cost);
     if (strategy_ == PlayStrategy::Powers && DamageTowerCount() >= 3 && started_ && !perksExhausted_ &&
         cheapestPerk_ != kUnknownPerkCost && best && !resources_.empty() &&
         resources_[0] < cheapestPerk_ + Total(best->cost) && lifeLostThisWave_ == 0)
@@ -679,6 +682,8 @@ Json LevelPlayer::StepBuild() {
         Observe();
         std::optional<Offer> choice = ChooseOffer(Offers(offer.Value()));
         if (!choice) {
+            // Nothing here it wants or can pay for (a cell that would cut the route offers only mines).
+            tile.retryAfter = frame_ + kRetryFrames;
             EndTask(kIdleFrames);
             return Json::array();
         }
