@@ -82,7 +82,7 @@ OPTIONS
     --summary           run, play-level: print the summary as one JSON line
     --strategy NAME     play-level, headless demo: greedy (cheapest damage per resource), maze
                         (towers across walkable platforms), saver (saves for upgrades) or powers
-                        (abilities and perks); default saver
+                        (abilities and perks); default powers
 
 FILES
     $XDG_DATA_HOME/vornhald/           saves (default ~/.local/share/vornhald)

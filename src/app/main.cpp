@@ -102,8 +102,9 @@ int RunMode(const vh::CommandLine& cl, bool printSummary) {
     return 0;
 }
 
-// The strategy that won most often across the campaign in the last balance run (docs/balance.md).
-constexpr vh::PlayStrategy kBestStrategy = vh::PlayStrategy::Saver;
+// The strategy that won most plays across the campaign in the last balance run (docs/balance.md: 95 of
+// 120, the others 61 to 69).
+constexpr vh::PlayStrategy kBestStrategy = vh::PlayStrategy::Powers;
 
 // A level played by the built-in player: a line per cleared wave, then the result as one JSON line when
 // asked. Exit 0 when the level was played to its end (won or lost) or to the frame limit.

@@ -31,10 +31,10 @@ RunResult RunGame(const std::string& args, const std::string& prefix = "") {
 TEST(CommandLineTest, HeadlessRunExitsZero) {
     RunResult r = RunGame("--headless --scene \"Play Test\" --frames 30 --seed 5");
     EXPECT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_NE(r.output.find("headless demo of 'Play Test' by the saver player for at most 30 frames (seed 5)"),
+    EXPECT_NE(r.output.find("headless demo of 'Play Test' by the powers player for at most 30 frames (seed 5)"),
               std::string::npos)
         << r.output;
-    EXPECT_NE(r.output.find("Play Test stopped with saver (seed 5)"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("Play Test stopped with powers (seed 5)"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("\"frames\":30"), std::string::npos) << r.output;
 }
 
@@ -121,7 +121,7 @@ TEST(CommandLineTest, PlayWithoutDisplayRunsHeadless) {
     RunResult r = RunGame("--frames 5 --seed 2", "env -u DISPLAY -u WAYLAND_DISPLAY ");
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("no display"), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("headless demo of 'Level 1' by the saver player for at most 5 frames (seed 2)"),
+    EXPECT_NE(r.output.find("headless demo of 'Level 1' by the powers player for at most 5 frames (seed 2)"),
               std::string::npos)
         << r.output;
 }
