@@ -64,8 +64,10 @@ MODES
     play-level      play a level headless with the built-in player, which reads only what the
                     screen shows and acts only by tapping: a line per cleared wave (wave n/total,
                     life, resources, creeps killed), then the result; the log holds its taps
-    check-content   load every scene, prefab and resource of a content folder and list each
-                    fault with its file and position
+    check-content   load every scene, prefab and resource of a content folder and judge what they
+                    name (sprites, sounds, scenes, item IDs), their routes, waves, prices, stats
+                    and upgrade chains; list each fault with its file and position and every
+                    campaign level without a scene
 
 OPTIONS
     --scene NAME        the scene to open (a content scene or a built-in one)

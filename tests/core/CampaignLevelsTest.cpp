@@ -22,10 +22,13 @@ std::vector<std::string> CampaignScenes() {
 struct CampaignLevelsTest : ::testing::TestWithParam<std::string> {};
 
 TEST_P(CampaignLevelsTest, PlaysItsFirstWavesWithoutAWarning) {
-    const Json script = Json::parse(R"([
+    Json script = Json::parse(R"([
         {"at": 0.5, "do": "UI.Tap", "args": ["HUD/SpawnButton"]},
         {"at": 39.0, "query": "SpawnManager.GetActiveUnitCount"}
     ])");
+    // The first level opens with its guide over the board.
+    if (GetParam() == "Level 1")
+        script.insert(script.begin(), Json::parse(R"({"at": 0.2, "do": "UI.Tap", "args": ["TutorialDoneBtn"]})"));
     ScenarioOptions o = test::ShippedScenario(GetParam(), 11, "");
     o.script = script;
     o.until = ScenarioOptions::Until::Time;

@@ -130,6 +130,8 @@ TEST_F(LevelEndTest, ALossShowsTheDefeatScreenAndPaysNothing) {
 TEST_F(LevelEndTest, TheLevelsOnePauseButtonPausesAndItsResumeResumes) {
     MyCanvasControl* canvas = LoadLevel();
     ASSERT_NE(canvas, nullptr);
+    Tap("TutorialDoneBtn");
+    EXPECT_FALSE(IsShown(Find("TutorialOverlay"))) << "the first level's guide steps aside";
     EXPECT_EQ(Find("PauseBtn"), nullptr);
     EXPECT_EQ(Find("PauseCanvas"), nullptr);
     ASSERT_TRUE(GameControl::IsGamePlaying());

@@ -132,6 +132,7 @@ TEST_F(PauseSettingsTest, ThePausePanelOpensTheSameSettings) {
     ASSERT_FALSE(SavePlayerSettings(folder / "settings.json", saved).IsError());
     game.Load("Level 1");
     game.world.RunFrames(2);
+    Tap("TutorialDoneBtn");
     Tap("PauseButton");
     game.world.RunFrames(30);
     ASSERT_TRUE(IsShown(Find("PauseMenu")));
