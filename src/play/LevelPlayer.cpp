@@ -166,13 +166,10 @@ ErrorOr<void> LevelPlayer::Setup() {
             tile.platform = p.value("name", "");
             tile.walkable = walkable;
             // A spot a tap cannot reach stays out of the plan: off the screen or under a panel.
+            // Panels come and go; whether one covers the spot is asked again before each tap.
             std::optional<Vector2> screen = ScreenPoint(tile.at);
-            if (!screen || screen->x < 4.0f || screen->y < 4.0f || screen->x > 1276.0f || screen->y > 716.0f) {
-                tile.reachable = false;
-            } else {
-                auto over = Ask("UI.IsOverUI", Json::array({screen->x, screen->y}));
-                tile.reachable = !over.IsError() && !over.Value().get<bool>();
-            }
+            tile.reachable =
+                screen && screen->x >= 4.0f && screen->y >= 4.0f && screen->x <= 1276.0f && screen->y <= 716.0f;
             tiles_.push_back(tile);
         }
     }
@@ -499,6 +496,13 @@ ErrorOr<Json> LevelPlayer::Decide(const Json& counters) {
         if (frame_ < 3)
             return Json::array();
         VH_TRY(Setup());
+    }
+    // A guide shown over the level waits for its button, as a player would press it.
+    if (frame_ >= nextGuideLookFrame_) {
+        nextGuideLookFrame_ = frame_ + 30;
+        auto guide = Ask("UI.IsShown", Json::array({"TutorialDoneBtn"}));
+        if (!guide.IsError() && guide.Value().get<bool>())
+            return Wait(kSettleFrames, Tap("TutorialDoneBtn"));
     }
     if (task_.kind != TaskKind::None)
         return StepTask();

@@ -167,6 +167,7 @@ private:
     bool perksExhausted_ = false;
     int64_t nextPerkFrame_ = 0;
     int64_t nextSpawnTapFrame_ = 0;
+    int64_t nextGuideLookFrame_ = 0;
     Json taps_ = Json::array();
     Json result_;
 };

@@ -99,7 +99,7 @@ TEST_P(LevelPlayerTest, WinsByTapsAloneAndItsLogReplaysAsAScript) {
 
 INSTANTIATE_TEST_SUITE_P(ShortLevels, LevelPlayerTest,
                          ::testing::Values(PlayCase{"Level 1", PlayStrategy::Saver, 3, 20},
-                                           PlayCase{"Play Test Touch", PlayStrategy::Greedy, 5, 0}),
+                                           PlayCase{"Level 2", PlayStrategy::Greedy, 5, 22}),
                          [](const ::testing::TestParamInfo<PlayCase>& p) {
                              std::string name = std::string(p.param.level) + "_" + PlayStrategyName(p.param.strategy);
                              for (char& ch : name)
