@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "play/LevelPlayer.h"
+
 #include <charconv>
 #include <cstdlib>
 
@@ -26,6 +28,8 @@ const char* UsageText() {
            "       vornhald run --scene NAME [--seed S] [--script FILE] [--until game-over | --frames N | --time T]\n"
            "                    [--log FILE] [--summary]\n"
            "       vornhald run --list\n"
+           "       vornhald play-level NAME [--seed S] [--strategy greedy|maze|saver|powers] [--frames N]\n"
+           "                    [--log FILE] [--summary]\n"
            "       vornhald check-content [DIR]\n"
            "       vornhald --help | --version";
 }
@@ -43,18 +47,23 @@ SYNOPSIS
     vornhald [--scene NAME] --screenshot FILE [--frames N] [--hidden]
     vornhald run --scene NAME [--seed S] [--script FILE] [--until game-over | --frames N | --time T]
                  [--log FILE] [--summary]
+    vornhald play-level NAME [--seed S] [--strategy NAME] [--frames N] [--log FILE] [--summary]
     vornhald check-content [DIR]
     vornhald --help | --version
 
 DESCRIPTION
     Without a mode the game opens its window. When no display is set at all it plays a headless
-    demo instead and prints its summary; a display that is set but cannot be opened is an error.
+    demo instead: the built-in player plays "Level 1" (or --scene), printing a line per cleared
+    wave and the summary; a display that is set but cannot be opened is an error.
     Sound is optional: without an audio device the game plays silently.
 
 MODES
     run             play a scene headless with a fixed frame length and a seeded generator,
                     stepping a JSON script of input, operations and queries; the same arguments
                     give the same log, byte for byte
+    play-level      play a level headless with the built-in player, which reads only what the
+                    screen shows and acts only by tapping: a line per cleared wave (wave n/total,
+                    life, resources, creeps killed), then the result; the log holds its taps
     check-content   load every scene, prefab and resource of a content folder and judge what they
                     name (sprites, sounds, scenes, item IDs), their routes, waves, prices, stats
                     and upgrade chains; list each fault with its file and position and every
@@ -72,7 +81,10 @@ OPTIONS
     --until game-over   run: stop when the level ends (the default)
     --time T            run: stop after T game seconds
     --log FILE          run: write the JSON-lines log to FILE
-    --summary           run: print the summary as one JSON line
+    --summary           run, play-level: print the summary as one JSON line
+    --strategy NAME     play-level, headless demo: greedy (cheapest damage per resource), maze
+                        (towers across walkable platforms), saver (saves for upgrades) or powers
+                        (abilities and perks); default powers
 
 FILES
     $XDG_DATA_HOME/vornhald/           saves (default ~/.local/share/vornhald)
@@ -106,8 +118,16 @@ ErrorOr<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
     if (!args.empty() && args[0] == "run") {
         cl.mode = CommandLine::Mode::Run;
         first = 1;
+    } else if (!args.empty() && args[0] == "play-level") {
+        cl.mode = CommandLine::Mode::PlayLevel;
+        if (args.size() < 2 || args[1].empty() || args[1].front() == '-')
+            return MakeError("play-level needs the level's name (play-level NAME)");
+        cl.level = args[1];
+        first = 2;
     }
-    const bool run = cl.mode == CommandLine::Mode::Run;
+    const bool playLevel = cl.mode == CommandLine::Mode::PlayLevel;
+    // play-level takes the runner's options that make sense for a player.
+    const bool run = cl.mode == CommandLine::Mode::Run || playLevel;
     bool untilGiven = false;
     for (size_t i = first; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -116,7 +136,7 @@ ErrorOr<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
                 return MakeError("missing value for " + a);
             return args[++i];
         };
-        if (a == "--headless") {
+        if (a == "--headless" && !playLevel) {
             cl.mode = CommandLine::Mode::Headless;
         } else if (a == "--help" || a == "-h") {
             cl.mode = CommandLine::Mode::Help;
@@ -143,21 +163,25 @@ ErrorOr<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
             cl.hidden = true;
         } else if (a == "--data-dir") {
             cl.dataDir = VH_TRY(value());
-        } else if (run && a == "--script") {
+        } else if (a == "--strategy" &&
+                   (playLevel || cl.mode == CommandLine::Mode::Headless || cl.mode == CommandLine::Mode::Play)) {
+            cl.strategy = VH_TRY(value());
+            VH_TRY(ParsePlayStrategy(cl.strategy));
+        } else if (run && !playLevel && a == "--script") {
             cl.script = VH_TRY(value());
         } else if (run && a == "--log") {
             cl.logFile = VH_TRY(value());
         } else if (run && a == "--summary") {
             cl.summary = true;
-        } else if (run && a == "--list") {
+        } else if (run && !playLevel && a == "--list") {
             cl.list = true;
-        } else if (run && a == "--until") {
+        } else if (run && !playLevel && a == "--until") {
             std::string v = VH_TRY(value());
             if (v != "game-over")
                 return MakeError("invalid value '" + v + "' for --until (only game-over)");
             cl.until = CommandLine::Until::GameOver;
             untilGiven = true;
-        } else if (run && a == "--time") {
+        } else if (run && !playLevel && a == "--time") {
             std::string v = VH_TRY(value());
             char* end = nullptr;
             float t = std::strtof(v.c_str(), &end);
@@ -176,8 +200,10 @@ ErrorOr<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
     }
     if (!cl.screenshot.empty() && cl.mode == CommandLine::Mode::Headless)
         return MakeError("--screenshot needs a window; it cannot be used with --headless");
-    if (run && cl.scene.empty() && !cl.list)
+    if (run && !playLevel && cl.scene.empty() && !cl.list)
         return MakeError("run needs --scene NAME");
+    if (playLevel && !cl.scene.empty())
+        return MakeError("play-level takes the level as its first argument, not --scene");
     (void)untilGiven;
     return cl;
 }

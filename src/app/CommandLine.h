@@ -12,7 +12,7 @@
 namespace vh {
 
 struct CommandLine {
-    enum class Mode { Play, Headless, Help, Version, CheckContent, Run };
+    enum class Mode { Play, Headless, Help, Version, CheckContent, Run, PlayLevel };
     Mode mode = Mode::Play;
     int frames = 600;
     // Windowed: save the last of `frames` frames as a PNG; hidden: draw without showing the window.
@@ -31,6 +31,10 @@ struct CommandLine {
     bool list = false;
     enum class Until { GameOver, Frames, Time } until = Until::GameOver;
     bool framesGiven = false;
+    // play-level (and the headless demo): the level to play and the player's strategy; empty is the
+    // default strategy.
+    std::string level;
+    std::string strategy;
     float time = 0.0f;
 };
 

@@ -9,6 +9,7 @@
 #include "platform/assets/Resources.h"
 #include "platform/services/Settings.h"
 #include "platform/store/DataFolder.h"
+#include "play/LevelPlayer.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -109,15 +110,64 @@ int RunMode(const vh::CommandLine& cl, bool printSummary) {
     return 0;
 }
 
-// The headless demo: a level played through the scenario runner, then its summary.
+// The strategy that won most plays across the campaign in the last balance run (docs/balance.md: 95 of
+// 120, the others 61 to 69).
+constexpr vh::PlayStrategy kBestStrategy = vh::PlayStrategy::Powers;
+
+// A level played by the built-in player: a line per cleared wave, then the result as one JSON line when
+// asked. Exit 0 when the level was played to its end (won or lost) or to the frame limit.
+int PlayLevelMode(const vh::CommandLine& cl, const std::string& level, bool printSummary) {
+    vh::PlayOptions options;
+    options.level = level;
+    options.seed = cl.seed;
+    options.strategy = cl.strategy.empty() ? kBestStrategy : vh::ParsePlayStrategy(cl.strategy).Value();
+    options.maxFrames = cl.framesGiven ? cl.frames : 0;
+    // With --data-dir the play keeps its stars and gears there; otherwise it leaves the player's save alone.
+    options.freshSave = cl.dataDir.empty();
+    std::ofstream file;
+    std::ofstream discard;
+    std::ostream* log = &discard;
+    if (!cl.logFile.empty()) {
+        file.open(cl.logFile);
+        if (!file) {
+            std::fprintf(stderr, "vornhald: cannot write the log file '%s'\n", cl.logFile.c_str());
+            return 2;
+        }
+        log = &file;
+    }
+    auto result = vh::PlayLevel(options, *log, [](const std::string& line) {
+        std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
+    });
+    if (result.IsError()) {
+        std::fprintf(stderr, "vornhald: %s\n", result.GetError().message.c_str());
+        return 1;
+    }
+    const vh::Json& r = result.Value();
+    std::printf("%s %s with %s (seed %llu): life %d, %d stars, %d gears, %d/%d waves, %.1f s of game time\n",
+                level.c_str(),
+                r.value("won", false)            ? "won"
+                : r.value("state", "") == "Over" ? "lost"
+                                                 : "stopped",
+                r.value("strategy", "").c_str(), static_cast<unsigned long long>(cl.seed), r.value("life", 0),
+                r.value("stars", 0), r.value("gears", 0), r.value("wavesCleared", 0), r.value("totalWaves", 0),
+                r.value("gameTime", 0.0));
+    if (printSummary)
+        std::printf("%s\n", r.dump().c_str());
+    return 0;
+}
+
+// The headless demo: the built-in player plays the first campaign level (or --scene), then its summary.
 int HeadlessDemo(const vh::CommandLine& cl) {
-    vh::CommandLine demo = cl;
-    if (demo.scene.empty())
-        demo.scene = "Spine Test";
-    demo.until = vh::CommandLine::Until::Frames;
-    std::printf("vornhald: headless demo of '%s' for %d frames (seed %llu)\n", demo.scene.c_str(), demo.frames,
-                static_cast<unsigned long long>(demo.seed));
-    return RunMode(demo, true);
+    const std::string level = cl.scene.empty() ? "Level 1" : cl.scene;
+    const char* strategy = cl.strategy.empty() ? vh::PlayStrategyName(kBestStrategy) : cl.strategy.c_str();
+    if (cl.framesGiven)
+        std::printf("vornhald: headless demo of '%s' by the %s player for at most %d frames (seed %llu)\n",
+                    level.c_str(), strategy, cl.frames, static_cast<unsigned long long>(cl.seed));
+    else
+        std::printf("vornhald: headless demo of '%s' by the %s player (seed %llu)\n", level.c_str(), strategy,
+                    static_cast<unsigned long long>(cl.seed));
+    return PlayLevelMode(cl, level, true);
 }
 
 } // namespace
@@ -148,6 +198,8 @@ int main(int argc, char** argv) {
     }
     if (cl.mode == vh::CommandLine::Mode::Run)
         return RunMode(cl, cl.summary);
+    if (cl.mode == vh::CommandLine::Mode::PlayLevel)
+        return PlayLevelMode(cl, cl.level, cl.summary);
     if (cl.mode == vh::CommandLine::Mode::Help) {
         std::printf("%s\n", vh::HelpText().c_str());
         return 0;

@@ -5,6 +5,7 @@
 #include "core/GameControl.h"
 #include "core/ScenarioRegistry.h"
 #include "platform/World.h"
+#include "platform/physics/Collider.h"
 #include "units/UnitTower.h"
 
 namespace vh {
@@ -171,6 +172,35 @@ void RegisterBuildingScenarioOps(ScenarioRegistry& r) {
         },
         "[towerInstance]");
 
+    // The level's build platforms as a player sees them: each cell's centre on the platform's top face, and
+    // whether creeps walk across it.
+    r.AddQuery(
+        "PlatformTD.GetPlatformList", NoArgs([]() -> ErrorOr<Json> {
+            Json out = Json::array();
+            World* w = World::Current();
+            if (!w)
+                return out;
+            const float g = BuildManager::GetGridSize();
+            for (PlatformTD* p : w->FindObjectsOfType<PlatformTD>()) {
+                if (!p->sceneObject().activeInHierarchy())
+                    continue;
+                const Transform& t = p->transform();
+                const Collider* c = p->GetComponent<Collider>();
+                const float top = c ? c->bounds().max().y : t.position().y;
+                const int nx = static_cast<int>(p->size.x);
+                const int nz = static_cast<int>(p->size.y);
+                Json tiles = Json::array();
+                for (int i = 0; i < nx; ++i) {
+                    for (int k = 0; k < nz; ++k) {
+                        const Vector3 local{(i - (nx - 1) * 0.5f) * g, 0.0f, (k - (nz - 1) * 0.5f) * g};
+                        Vector3 at = t.position() + t.rotation() * local;
+                        tiles.push_back(Json::array({at.x, top, at.z}));
+                    }
+                }
+                out.push_back({{"name", p->sceneObject().name}, {"walkable", p->IsWalkable()}, {"tiles", tiles}});
+            }
+            return out;
+        }));
     r.AddQuery("BuildManager.UseDragNDrop", Call(&BuildManager::UseDragNDrop));
     r.AddQuery("BuildManager.GetGridSize", Call(&BuildManager::GetGridSize));
     r.AddQuery("BuildManager.GetTowerListCount", Call(&BuildManager::GetTowerListCount));

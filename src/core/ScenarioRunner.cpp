@@ -432,6 +432,27 @@ ErrorOr<Json> RunScenario(const ScenarioOptions& options, std::ostream& out) {
     if (options.until == ScenarioOptions::Until::Time)
         limit =
             std::max<int64_t>(limit, static_cast<int64_t>(std::ceil(options.time / options.frameLength - 1e-6)) * 4);
+    auto runStep = [&](const Step& step, const std::string& label) -> ErrorOr<void> {
+        std::string where = label + ": step " + std::to_string(step.index);
+        const Json& s = step.body;
+        if (s.contains("do") || s.contains("query")) {
+            bool isDo = s.contains("do");
+            std::string name = (isDo ? s["do"] : s["query"]).get<std::string>();
+            const auto* entry =
+                registry.Find(name, isDo ? ScenarioRegistry::Kind::Operation : ScenarioRegistry::Kind::Query);
+            Json args = s.value("args", Json::array());
+            ErrorOr<Json> result = entry->fn(args);
+            if (result.IsError())
+                return MakeError(where + " (" + name + "): " + result.GetError().message);
+            if (isDo)
+                log.Line({{"do", name}, {"args", args}, {"result", result.Value()}});
+            else
+                log.Line({{"query", name}, {"result", result.Value()}});
+        } else {
+            QueueInput(world, step.input);
+        }
+        return {};
+    };
     size_t next = 0;
     std::vector<bool> done(steps.size(), false);
     for (int64_t frame = 0;; ++frame) {
@@ -452,6 +473,24 @@ ErrorOr<Json> RunScenario(const ScenarioOptions& options, std::ostream& out) {
                              FormatDefault(options.time) + " seconds after " + std::to_string(limit) +
                              " frames (is the game paused?)");
         }
+        // The player looks at the level as the last frame left it and answers first; its steps then run
+        // ahead of the script's, in the order it gave them.
+        if (options.player) {
+            ErrorOr<Json> decided = options.player->Decide(counters);
+            if (decided.IsError())
+                return MakeError("player, frame " + std::to_string(frame) + ": " + decided.GetError().message);
+            Json body = decided.ReleaseValue();
+            if (!body.is_null() && !body.empty()) {
+                if (!body.is_array())
+                    return MakeError("player, frame " + std::to_string(frame) + ": steps come as a list");
+                for (Json& s : body)
+                    if (s.is_object())
+                        s["frame"] = frame;
+                std::vector<Step> now = VH_TRY(ParseSteps(body, "player, frame " + std::to_string(frame), registry));
+                for (const Step& step : now)
+                    VH_TRY(runStep(step, "player, frame " + std::to_string(frame)));
+            }
+        }
         // Steps run in script order once due: by frame number, or by the game time the frame starts at.
         for (size_t i = next; i < steps.size(); ++i) {
             if (done[i])
@@ -461,31 +500,17 @@ ErrorOr<Json> RunScenario(const ScenarioOptions& options, std::ostream& out) {
             if (!due)
                 continue;
             done[i] = true;
-            std::string where = options.scriptLabel + ": step " + std::to_string(step.index);
-            const Json& s = step.body;
-            if (s.contains("do") || s.contains("query")) {
-                bool isDo = s.contains("do");
-                std::string name = (isDo ? s["do"] : s["query"]).get<std::string>();
-                const auto* entry =
-                    registry.Find(name, isDo ? ScenarioRegistry::Kind::Operation : ScenarioRegistry::Kind::Query);
-                Json args = s.value("args", Json::array());
-                ErrorOr<Json> result = entry->fn(args);
-                if (result.IsError())
-                    return MakeError(where + " (" + name + "): " + result.GetError().message);
-                if (isDo)
-                    log.Line({{"do", name}, {"args", args}, {"result", result.Value()}});
-                else
-                    log.Line({{"query", name}, {"result", result.Value()}});
-            } else {
-                QueueInput(world, step.input);
-            }
+            VH_TRY(runStep(step, options.scriptLabel));
         }
         while (next < steps.size() && done[next])
             ++next;
         world.StepFrame(options.frameLength);
     }
     counters["creepsSpawned"] = RunState::Of(world).creepsSpawnedCounter;
-    return Summary(world, options, counters);
+    Json summary = Summary(world, options, counters);
+    if (options.player)
+        options.player->Finish(summary);
+    return summary;
 }
 
 } // namespace vh

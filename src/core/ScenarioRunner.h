@@ -13,6 +13,18 @@
 
 namespace vh {
 
+// A player that looks at the level each frame and answers with the steps to run before it, as a script's
+// steps run: the runner logs each one, so a player's log replays as a script.
+class ScenarioPlayer {
+public:
+    virtual ~ScenarioPlayer() = default;
+    // Called before every frame with the run's counters; returns a list of step bodies without "at" or
+    // "frame" ({"do": "UI.Tap", "args": ["HUD/SpawnButton"]}). An error ends the run with it.
+    virtual ErrorOr<Json> Decide(const Json& counters) = 0;
+    // The run ended (game over, frames or time reached); the level is still loaded.
+    virtual void Finish(const Json& summary) { (void)summary; }
+};
+
 struct ScenarioOptions {
     std::string scene;
     uint64_t seed = 0;
@@ -27,6 +39,8 @@ struct ScenarioOptions {
     // game time fails after four times the frames that time takes unscaled, or this many if more.
     int64_t maxFrames = 216000;
     std::string contentDirectory; // empty: the default content folder
+    // Decides steps each frame besides the script's; not owned.
+    ScenarioPlayer* player = nullptr;
 };
 
 // Runs the scenario, writing log lines to `log`; returns the summary, or an error naming the scene or the

@@ -5,9 +5,16 @@
 #include "core/ScenarioRegistry.h"
 #include "platform/World.h"
 #include "platform/render/Camera.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UICanvasSystem.h"
+#include "platform/ui/UIEventSystem.h"
+#include "powers/Ability.h"
+#include "powers/AbilityManager.h"
+#include "ui/UIAbilityButton.h"
 #include "ui/UIBuildButton.h"
 #include "ui/UIGameOver.h"
 #include "ui/UIHUD.h"
@@ -105,6 +112,43 @@ std::string TextOf(const Ref<Text>& t) {
     return t ? t->text : "";
 }
 
+// Whether a player sees the element: active in the scene and not faded out by its canvas groups.
+bool Visible(const SceneObject* o) {
+    return o && o->activeInHierarchy() && CanvasGroup::Resolve(*o).alpha > 0.01f;
+}
+
+// Whether a button takes a press: shown, its own switch on, and no canvas group above it refusing input.
+bool Pressable(const UIButton& b) {
+    SceneObject* o = b.rootObj.Get();
+    if (!Visible(o))
+        return false;
+    if (b.button && !b.button->interactable)
+        return false;
+    return CanvasGroup::Resolve(*o).interactable;
+}
+
+bool ImageShown(const Ref<Image>& image) {
+    return image && image->sceneObject().activeInHierarchy();
+}
+
+const char* TowerTypeName(_TowerType type) {
+    switch (type) {
+    case _TowerType::Turret:
+        return "Turret";
+    case _TowerType::AOE:
+        return "AOE";
+    case _TowerType::Support:
+        return "Support";
+    case _TowerType::Resource:
+        return "Resource";
+    case _TowerType::Mine:
+        return "Mine";
+    case _TowerType::Block:
+        return "Block";
+    }
+    return "?";
+}
+
 } // namespace
 
 void RegisterUIScenarioOps(ScenarioRegistry& r) {
@@ -130,6 +174,22 @@ void RegisterUIScenarioOps(ScenarioRegistry& r) {
         QueueClick(VH_TRY(WorldPoint(args)));
         return Json();
     });
+    // [x, y, z] -> where a point of the scene shows on the screen, [screenX, screenY], or null behind the camera.
+    r.AddQuery(
+        "UI.WorldToScreen",
+        [](const Json& args) -> ErrorOr<Json> {
+            VH_TRY(ArgCount(args, 3, 3));
+            const Vector3 at{VH_TRY(ArgFloat(args, 0)), VH_TRY(ArgFloat(args, 1)), VH_TRY(ArgFloat(args, 2))};
+            World* w = World::Current();
+            Camera* cam = w ? Camera::main(*w) : nullptr;
+            if (!cam)
+                return Error{"no main camera"};
+            const Vector3 p = cam->WorldToScreenPoint(at);
+            if (p.z <= 0.0f)
+                return Json();
+            return Point(Vector2(p.x, p.y));
+        },
+        "[x, y, z]");
     r.AddQuery("UI.ElementPoint", [](const Json& args) -> ErrorOr<Json> {
         VH_TRY(ArgCount(args, 1, 1));
         const std::string name = VH_TRY(ArgString(args, 0));
@@ -152,6 +212,108 @@ void RegisterUIScenarioOps(ScenarioRegistry& r) {
         });
         return out;
     });
+    // [screenX, screenY] -> whether a UI element lies under the point, so a tap there would not reach the scene.
+    r.AddQuery(
+        "UI.IsOverUI",
+        [](const Json& args) -> ErrorOr<Json> {
+            VH_TRY(ArgCount(args, 2, 2));
+            const Vector2 p{VH_TRY(ArgFloat(args, 0)), VH_TRY(ArgFloat(args, 1))};
+            World* w = World::Current();
+            return Json(w && UIEventSystem::Raycast(*w, p) != nullptr);
+        },
+        "[screenX, screenY]");
+    // What the open build bar offers, button by button: the tooltip's name, description and cost, and what
+    // the preview of the tower on the build point shows (its stat text and range marker).
+    r.AddQuery("UIBuildButton.GetOffer", NoArgs([]() -> ErrorOr<Json> {
+                   UIBuildButton* bar = UIBuildButton::instance;
+                   Json out = Json::array();
+                   if (!bar || !bar->isOn)
+                       return out;
+                   for (const UIButton& b : bar->activeButtonList) {
+                       SceneObject* o = b.rootObj.Get();
+                       if (!o || !o->activeInHierarchy())
+                           continue;
+                       UnitTower* t = BuildManager::GetSampleTower(bar->GetButtonID(o));
+                       if (!t)
+                           continue;
+                       out.push_back({{"button", o->name},
+                                      {"name", t->unitName},
+                                      {"desp", t->desp},
+                                      {"cost", t->GetCost(0)},
+                                      {"type", TowerTypeName(t->type)},
+                                      {"stats", t->GetDespStats()},
+                                      {"range", t->GetRange()}});
+                   }
+                   return out;
+               }));
+    // The tower panel's buttons as a player sees them: how many upgrade buttons show, whether sell shows,
+    // which button is armed (touch mode), the stat text and the range marker of the shown tower.
+    r.AddQuery("UITowerView.GetButtons", NoArgs([]() -> ErrorOr<Json> {
+                   UITowerView* v = UITowerView::instance;
+                   if (!v || !v->currentTower)
+                       return Json{{"on", false}};
+                   UnitTower* t = v->currentTower.Get();
+                   const bool up1 =
+                       v->butUpgrade1Canvas && v->butUpgrade1Canvas->alpha >= 1.0f && Visible(v->butUpgradeObj1.Get());
+                   const bool up2 =
+                       v->butUpgrade2Canvas && v->butUpgrade2Canvas->alpha >= 1.0f && Visible(v->butUpgradeObj2.Get());
+                   return Json{{"on", true},
+                               {"upgrades", up1 ? (up2 ? 2 : 1) : 0},
+                               {"sell", Visible(v->butSellObj.Get())},
+                               {"armedSell", ImageShown(v->butSell.imgHighlight)},
+                               {"armedUpgrade1", ImageShown(v->butUpgrade1.imgHighlight)},
+                               {"armedUpgrade2", ImageShown(v->butUpgrade2.imgHighlight)},
+                               {"stats", TextOf(v->lbTowerDesp1)},
+                               {"range", t->GetRange()}};
+               }));
+    // The ability bar: the energy text, each button's label (uses left or cooldown), whether it takes a
+    // press, its tooltip's name and cost, and whether an ability waits for its target.
+    r.AddQuery("UIAbilityButton.GetState", NoArgs([]() -> ErrorOr<Json> {
+                   UIAbilityButton* bar = UIAbilityButton::instance;
+                   if (!bar || !Visible(bar->thisObj.Get()))
+                       return Json{{"on", false}};
+                   const std::vector<Ability*> abilities = AbilityManager::GetAbilityList();
+                   Json buttons = Json::array();
+                   for (size_t i = 0; i < bar->buttonList.size(); ++i) {
+                       const UIButton& b = bar->buttonList[i];
+                       SceneObject* o = b.rootObj.Get();
+                       if (!o)
+                           continue;
+                       const Ability* a = i < abilities.size() ? abilities[i] : nullptr;
+                       buttons.push_back({{"button", o->name},
+                                          {"name", a ? a->name : ""},
+                                          {"cost", a ? a->GetCost() : 0.0f},
+                                          {"label", TextOf(b.label)},
+                                          {"pressable", Pressable(b)},
+                                          {"armed", ImageShown(b.imgHighlight)}});
+                   }
+                   const bool cancel = bar->butCancelCanvasG && bar->butCancelCanvasG->alpha > 0.5f;
+                   return Json{{"on", true},
+                               {"energy", TextOf(bar->lbEnergy)},
+                               {"buttons", buttons},
+                               {"selectingTarget", cancel}};
+               }));
+    // The perk menu's items, each button with whether it shows as bought or unavailable, and the selected
+    // perk's cost (empty when hidden) and description as the detail area shows them.
+    r.AddQuery("UIPerkMenu.GetItems", NoArgs([]() -> ErrorOr<Json> {
+                   UIPerkMenu* m = UIPerkMenu::instance;
+                   Json items = Json::array();
+                   Json cost = Json::array();
+                   if (!m)
+                       return Json{{"items", items}, {"cost", cost}};
+                   if (Visible(m->rscRootObj.Get()))
+                       for (const UIObject& c : m->rscItemList)
+                           cost.push_back(TextOf(c.label));
+                   for (const UIPerkItem& item : m->perkItemList) {
+                       SceneObject* o = item.rootObj.Get();
+                       if (!o)
+                           continue;
+                       items.push_back({{"button", o->name},
+                                        {"purchased", Visible(item.purchasedHighlight.Get())},
+                                        {"unavailable", Visible(item.unavailableHighlight.Get())}});
+                   }
+                   return Json{{"items", items}, {"cost", cost}, {"description", TextOf(m->lbPerkDesp)}};
+               }));
     r.AddQuery("UIMainControl.GetSelectedTower", NoArgs([]() -> ErrorOr<Json> {
                    UnitTower* t = UIMainControl::GetSelectedTower();
                    return t ? Json{{"name", t->unitName}, {"instance", t->instanceID}} : Json();

@@ -52,6 +52,22 @@ void RegisterWaveScenarioOps(ScenarioRegistry& r) {
                         {"cleared", wave.cleared},     {"activeUnitCount", wave.activeUnitCount}};
         },
         "[waveIndex]");
+    // Every route as the path line draws it now, section by section (a walkable platform's section is its
+    // current way across).
+    r.AddQuery("PathTD.GetPathList", NoArgs([] {
+                   Json out = Json::array();
+                   World* world = World::Current();
+                   if (!world)
+                       return out;
+                   for (PathTD* path : world->FindObjectsOfType<PathTD>()) {
+                       Json points = Json::array();
+                       for (const WPSection& section : path->wpSectionList)
+                           for (Vector3 p : section.Points())
+                               points.push_back(Json::array({p.x, p.y, p.z}));
+                       out.push_back({{"name", path->sceneObject().name}, {"points", points}});
+                   }
+                   return out;
+               }));
     // The creeps crossing a walkable platform now, each with its position and its route across.
     r.AddQuery("UnitCreep.GetCrossingRoutes", NoArgs([] {
                    Json out = Json::array();

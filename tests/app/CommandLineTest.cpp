@@ -29,10 +29,26 @@ RunResult RunGame(const std::string& args, const std::string& prefix = "") {
 }
 
 TEST(CommandLineTest, HeadlessRunExitsZero) {
-    RunResult r = RunGame("--headless --frames 30 --seed 5");
+    RunResult r = RunGame("--headless --scene \"Play Test\" --frames 30 --seed 5");
     EXPECT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_NE(r.output.find("headless demo of 'Spine Test' for 30 frames (seed 5)"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("headless demo of 'Play Test' by the powers player for at most 30 frames (seed 5)"),
+              std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("Play Test stopped with powers (seed 5)"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("\"frames\":30"), std::string::npos) << r.output;
+}
+
+// play-level prints a line per cleared wave and the result line; --frames stops it early.
+TEST(CommandLineTest, PlayLevelPrintsWavesAndTheResult) {
+    RunResult r = RunGame("play-level \"Play Test\" --strategy greedy --seed 2 --frames 1500 --summary");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("wave 1/5: life "), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("Play Test stopped with greedy (seed 2)"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("\"strategy\":\"greedy\""), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("\"frames\":1500"), std::string::npos) << r.output;
+    RunResult bare = RunGame("play-level \"Spine Test\"");
+    EXPECT_EQ(bare.exitCode, 1) << bare.output;
+    EXPECT_NE(bare.output.find("no HUD"), std::string::npos) << bare.output;
 }
 
 TEST(CommandLineTest, BadArgumentsPrintUsageAndFail) {
@@ -46,6 +62,13 @@ TEST(CommandLineTest, BadArgumentsPrintUsageAndFail) {
                            "run --scene X --until never",
                            "run --scene X --time -1",
                            "run --scene X --time 1e8",
+                           "play-level",
+                           "play-level --seed 1",
+                           "play-level X --strategy lucky",
+                           "play-level X --scene Y",
+                           "play-level X --script s.json",
+                           "play-level X --headless",
+                           "--headless --strategy",
                            "check-content a b"};
     for (const char* args : cases) {
         RunResult r = RunGame(args);
@@ -98,7 +121,9 @@ TEST(CommandLineTest, PlayWithoutDisplayRunsHeadless) {
     RunResult r = RunGame("--frames 5 --seed 2", "env -u DISPLAY -u WAYLAND_DISPLAY ");
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("no display"), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("headless demo of 'Spine Test' for 5 frames (seed 2)"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("headless demo of 'Level 1' by the powers player for at most 5 frames (seed 2)"),
+              std::string::npos)
+        << r.output;
 }
 
 TEST(CommandLineTest, NamedDisplayThatWillNotOpenFailsWithItsName) {
