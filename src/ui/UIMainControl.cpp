@@ -70,7 +70,7 @@ void UIMainControl::Update() {
     const Input& in = world().input;
     // One place for the escape (back) key, so a single press does one thing: it closes the perk menu,
     // else the tower panel, else pauses or resumes.
-    if (enableInput && in.GetKeyDown(KeyCode::Escape)) {
+    if (enableInput && in.GetActionDown(InputAction::Cancel)) {
         if (perkMenuOpen_)
             ClosePerkMenu();
         else if (UITowerView::IsOn())

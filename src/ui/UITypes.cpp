@@ -21,6 +21,7 @@
 #include "ui/UIPauseMenu.h"
 #include "ui/UIPerkMenu.h"
 #include "ui/UITowerView.h"
+#include "ui/UIWavePreview.h"
 
 namespace vh {
 
@@ -128,6 +129,8 @@ void RegisterUITypes(ContentRegistry& r) {
         t.Field("butPerkMenuObj", &UIHUD::butPerkMenuObj);
         t.Field("butPauseObj", &UIHUD::butPauseObj);
         t.Field("levelName", &UIHUD::levelName);
+        t.Field("txtSpeed", &UIHUD::txtSpeed);
+        t.Field("speedBadgeObj", &UIHUD::speedBadgeObj);
     });
     r.RegisterComponent<UIFPS>("UIFPS", [](TypeBuilder<UIFPS>& t) {
         t.Base<UIPanel>();
@@ -156,6 +159,13 @@ void RegisterUITypes(ContentRegistry& r) {
         t.Field("buttonNext", &UIGameOver::buttonNext);
         t.Field("butRestartObj", &UIGameOver::butRestartObj);
         t.Field("butMenuObj", &UIGameOver::butMenuObj);
+    });
+    r.RegisterComponent<UIWavePreview>("UIWavePreview", [](TypeBuilder<UIWavePreview>& t) {
+        t.Field("txtTitle", &UIWavePreview::txtTitle);
+        t.Field("rowTemplate", &UIWavePreview::rowTemplate);
+        t.Field("tooltipObj", &UIWavePreview::tooltipObj);
+        t.Field("txtTooltip", &UIWavePreview::txtTooltip);
+        t.Field("longPressTime", &UIWavePreview::longPressTime);
     });
     r.RegisterComponent<UIMessage>("UIMessage", [](TypeBuilder<UIMessage>& t) {
         t.Field("messageObj", &UIMessage::messageObj);
