@@ -93,16 +93,8 @@ int ReplayHeadless(const CommandLine& cl) {
         }
     } unhook;
 
-    ScenarioOptions options;
-    options.scene = replay.scene;
-    options.seed = replay.seed;
-    options.script = replay.script;
+    ScenarioOptions options = ReplayOptions(replay);
     options.scriptLabel = cl.replay;
-    options.until = ScenarioOptions::Until::Frames;
-    options.frames = static_cast<int>(replay.frames);
-    options.screenWidth = replay.screenWidth;
-    options.screenHeight = replay.screenHeight;
-    options.prepare = [&replay](World& world) { RunState::Of(world).lastLevelValueList = replay.carried; };
     std::ofstream file;
     std::ofstream discard;
     std::ostream* log = &discard;
@@ -121,7 +113,7 @@ int ReplayHeadless(const CommandLine& cl) {
     }
     std::printf("%s\n", summary.Value().dump().c_str());
     if (replay.summary.is_null()) {
-        std::printf("vornhald: replay of '%s' played %lld frames (the attempt ended before the game did)\n",
+        std::printf("vornhald: replay of '%s' played %lld frames (it names no result to compare)\n",
                     replay.scene.c_str(), static_cast<long long>(replay.frames));
         return 0;
     }

@@ -73,8 +73,7 @@ void AppendInputSteps(Json& script, int64_t frame, const InputEvent& e, Vector2&
         step("motion", {{"x", Coordinate(e.position.x)}, {"y", Coordinate(e.position.y)}});
         return;
     case InputEvent::Type::MouseButton:
-        step("mouse",
-             {{"x", Coordinate(mouse.x)}, {"y", Coordinate(mouse.y)}, {"button", e.code}, {"down", e.down}});
+        step("mouse", {{"x", Coordinate(mouse.x)}, {"y", Coordinate(mouse.y)}, {"button", e.code}, {"down", e.down}});
         return;
     case InputEvent::Type::Scroll:
         step("scroll", Coordinate(e.position.y));
@@ -117,6 +116,12 @@ ErrorOr<Replay> ReadReplay(const Json& j, const std::string& label) {
                 return MakeError(label + ": \"carried\" must be a list of whole numbers");
             r.carried.push_back(v.get<int>());
         }
+    }
+    if (j.contains("mouse")) {
+        const Json& m = j["mouse"];
+        if (!m.is_array() || m.size() != 2 || !m[0].is_number() || !m[1].is_number())
+            return MakeError(label + ": \"mouse\" is the pointer's start as [x, y]");
+        r.mouse = Vector2(m[0].get<float>(), m[1].get<float>());
     }
     r.store = j.value("store", Json::object());
     if (!r.store.is_object())
@@ -224,6 +229,7 @@ void ReplayRecorder::BeforeWake(Scene& scene, LoadSceneMode mode) {
         run.lastLevelValueList = a.carried;
         world_.input.screenWidth = a.screenWidth;
         world_.input.screenHeight = a.screenHeight;
+        world_.input.WarpPointer(playback_->mouse);
         world_.deviceInputBlocked = true;
         playbackStep_ = 0;
     } else {
@@ -240,6 +246,7 @@ void ReplayRecorder::BeforeWake(Scene& scene, LoadSceneMode mode) {
     a.startWidth = a.screenWidth;
     a.startHeight = a.screenHeight;
     a.mouse = Vector2(world_.input.mousePosition().x, world_.input.mousePosition().y);
+    a.startMouse = a.mouse;
     attempt_ = std::move(a);
     counters_.emplace();
 }
@@ -264,14 +271,6 @@ void ReplayRecorder::OnBeforeInput(World&) {
     if (!attempt_ || !playback_)
         return;
     const int64_t frame = LevelFrame();
-    if (catchUpUntil_ >= 0 && frame >= catchUpUntil_) {
-        // Caught up with the restart point: the player has the level again, and the attempt goes on recording.
-        playback_.reset();
-        catchUpUntil_ = -1;
-        world_.catchingUp = false;
-        world_.deviceInputBlocked = false;
-        return;
-    }
     const Json& script = playback_->script;
     while (playbackStep_ < script.size() && script[playbackStep_]["frame"].get<int64_t>() <= frame) {
         const Json& step = script[playbackStep_++];
@@ -292,6 +291,13 @@ void ReplayRecorder::OnBeforeInput(World&) {
 void ReplayRecorder::OnEndOfFrame(World& world) {
     if (!attempt_)
         return;
+    if (playback_ && catchUpUntil_ >= 0 && LevelFrame() >= catchUpUntil_) {
+        // Caught up with the restart point: the player has the level again, and the attempt goes on recording.
+        playback_.reset();
+        catchUpUntil_ = -1;
+        world_.catchingUp = false;
+        world_.deviceInputBlocked = false;
+    }
     for (int wave : pendingWaves_)
         attempt_->marks.emplace_back(wave, LevelFrame());
     pendingWaves_.clear();
@@ -299,6 +305,29 @@ void ReplayRecorder::OnEndOfFrame(World& world) {
         attempt_->summary = RunSummary(world, attempt_->scene, attempt_->seed, LevelFrame(), counters_->Value(world));
         Write();
     }
+}
+
+ScenarioOptions ReplayOptions(const Replay& replay) {
+    ScenarioOptions options;
+    options.scene = replay.scene;
+    options.seed = replay.seed;
+    options.script = replay.script;
+    options.scriptLabel = "replay of " + replay.scene;
+    options.until = ScenarioOptions::Until::Frames;
+    options.frames = static_cast<int>(replay.frames);
+    options.screenWidth = replay.screenWidth;
+    options.screenHeight = replay.screenHeight;
+    options.prepare = [carried = replay.carried, mouse = replay.mouse](World& world) {
+        RunState::Of(world).lastLevelValueList = carried;
+        world.input.WarpPointer(mouse);
+    };
+    return options;
+}
+
+Json ReplayRecorder::CurrentSummary() const {
+    if (!attempt_ || !counters_)
+        return Json();
+    return RunSummary(world_, attempt_->scene, attempt_->seed, LevelFrame(), counters_->Value(world_));
 }
 
 Json ReplayRecorder::CurrentReplay() const {
@@ -316,9 +345,11 @@ Json ReplayRecorder::CurrentReplay() const {
     j["screenWidth"] = attempt_->startWidth;
     j["screenHeight"] = attempt_->startHeight;
     j["carried"] = attempt_->carried;
+    j["mouse"] = {Coordinate(attempt_->startMouse.x), Coordinate(attempt_->startMouse.y)};
     j["store"] = attempt_->store;
     j["frames"] = attempt_->summary.is_null() ? LevelFrame() : attempt_->summary["frames"].get<int64_t>();
-    j["summary"] = attempt_->summary;
+    // The state it ended in: at game over, or where the attempt was left.
+    j["summary"] = attempt_->summary.is_null() ? CurrentSummary() : attempt_->summary;
     j["marks"] = marks;
     j["script"] = attempt_->script;
     return Json(j);
@@ -336,8 +367,8 @@ std::vector<int> ReplayRecorder::RestartableWaves() const {
 bool ReplayRecorder::RestartFromWave(int wave) {
     if (!attempt_ || playback_)
         return false;
-    auto mark = std::find_if(attempt_->marks.begin(), attempt_->marks.end(),
-                             [wave](const auto& m) { return m.first == wave; });
+    auto mark =
+        std::find_if(attempt_->marks.begin(), attempt_->marks.end(), [wave](const auto& m) { return m.first == wave; });
     if (mark == attempt_->marks.end())
         return false;
     const int64_t until = mark->second;
@@ -347,20 +378,27 @@ bool ReplayRecorder::RestartFromWave(int wave) {
     r.screenWidth = attempt_->startWidth;
     r.screenHeight = attempt_->startHeight;
     r.carried = attempt_->carried;
+    r.mouse = attempt_->startMouse;
     r.store = attempt_->store;
     r.frames = until;
     for (const Json& s : attempt_->script) {
         if (s["frame"].get<int64_t>() < until)
             r.script.push_back(s);
     }
-    if (auto loaded = SceneManager::Get(world_).LoadScene(r.scene); loaded.IsError()) {
-        Log::Warning("restart from wave " + std::to_string(wave) + ": " + loaded.GetError().message);
-        return false;
-    }
+    // The load may happen at once (outside a frame), so the playback is set up before it.
+    const std::string scene = r.scene;
     StartPlayback(std::move(r));
     catchUpUntil_ = until;
     world_.catchingUp = true;
     world_.deviceInputBlocked = true;
+    if (auto loaded = SceneManager::Get(world_).LoadScene(scene); loaded.IsError()) {
+        Log::Warning("restart from wave " + std::to_string(wave) + ": " + loaded.GetError().message);
+        playback_.reset();
+        catchUpUntil_ = -1;
+        world_.catchingUp = false;
+        world_.deviceInputBlocked = false;
+        return false;
+    }
     return true;
 }
 

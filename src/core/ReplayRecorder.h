@@ -27,6 +27,8 @@ struct Replay {
     int screenWidth = 1280;
     int screenHeight = 720;
     std::vector<int> carried;
+    // Where the pointer was when the level started.
+    Vector2 mouse;
     Json store = Json::object();
     // Frames the attempt ran; the summary it reached (null if it ended before the game did).
     int64_t frames = 0;
@@ -35,6 +37,9 @@ struct Replay {
     // (wave number, frames run when it started)
     std::vector<std::pair<int, int64_t>> marks;
 };
+
+// The runner's options that play `replay` headless (its saved values aside, which the caller puts back).
+ScenarioOptions ReplayOptions(const Replay& replay);
 
 ErrorOr<Replay> ReadReplay(const Json& document, const std::string& label);
 ErrorOr<Replay> LoadReplayFile(const std::filesystem::path& path);
@@ -61,6 +66,8 @@ public:
 
     // The attempt being recorded (scene, seed, input so far, marks), as a replay file holds it.
     Json CurrentReplay() const;
+    // The run's summary as it stands, as the runner would give it after the same frames.
+    Json CurrentSummary() const;
     bool recording() const { return attempt_.has_value() && !playback_; }
     // Waves of the current attempt a restart can go back to, in order.
     std::vector<int> RestartableWaves() const;
@@ -92,6 +99,7 @@ private:
         Json script = Json::array();
         std::vector<std::pair<int, int64_t>> marks;
         Json summary;
+        Vector2 startMouse;
         Vector2 mouse;
     };
     void BeforeWake(Scene& scene, LoadSceneMode mode);

@@ -132,6 +132,8 @@ public:
     void QueueMouseMotion(Vector2 delta);
 
     void BeginFrame();
+    // Puts the pointer somewhere without any motion (a replay starts where its recording did).
+    void WarpPointer(Vector2 position) { mousePosition_ = position; }
 
     // Called at each BeginFrame with the events queued since the last one (not those a frame held back), so
     // a recording of them fed to another Input before the same frames gives the same states.

@@ -569,6 +569,9 @@ void World::RestartGameClock() {
     time.time = 0.0f;
     time.fixedTimeD = 0.0;
     time.fixedTime = 0.0f;
+    // What a component reads before the first frame (a Start) must be what a fresh world shows.
+    time.deltaTime = 0.0f;
+    time.unscaledDeltaTime = 0.0f;
 }
 
 void World::RunFrames(int frames, double frameLength) {

@@ -2,11 +2,22 @@
 
 #include "platform/NumberFormat.h"
 #include "platform/World.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "units/UnitCreep.h"
 #include "waves/SpawnManager.h"
 
+#include <algorithm>
+
 namespace vh {
+
+namespace {
+// Layout of the panel in canvas pixels: the title line, one row, and the margin below the last.
+constexpr float kTitleHeight = 32.0f;
+constexpr float kRowHeight = 28.0f;
+constexpr float kPadding = 8.0f;
+constexpr float kTooltipLine = 21.0f;
+} // namespace
 
 std::string UIWavePreview::TitleText(const WavePreview& preview) {
     return preview.waveNumber > 0 ? "Next: wave " + std::to_string(preview.waveNumber) : "No more waves";
@@ -69,8 +80,8 @@ void UIWavePreview::Refresh() {
     // Rows are kept once made and hidden when a wave has fewer lines.
     while (rows_.size() < preview.entries.size()) {
         const int index = static_cast<int>(rows_.size());
-        UIObject row = index == 0 ? UIObject(source)
-                                  : UIObject::Clone(source, "PreviewRow" + std::to_string(index + 1));
+        UIObject row =
+            index == 0 ? UIObject(source) : UIObject::Clone(source, "PreviewRow" + std::to_string(index + 1));
         row.Init();
         row.SetCallback([this, index](SceneObject*) { ShowTraits(index); }, [this](SceneObject*) { HideTraits(); },
                         [this, index](SceneObject*, int) {
@@ -94,6 +105,11 @@ void UIWavePreview::Refresh() {
             label->text = RowText(preview.entries[i]);
         traits_.push_back(TraitsText(preview.entries[i]));
     }
+    // The panel grows with its lines instead of keeping room for the longest wave.
+    if (RectTransform* rect = sceneObject().GetComponent<RectTransform>()) {
+        const int lines = std::max<int>(1, static_cast<int>(preview.entries.size()));
+        rect->sizeDelta = Vector2(rect->sizeDelta.x, kTitleHeight + lines * kRowHeight + kPadding);
+    }
     HideTraits();
 }
 
@@ -101,8 +117,15 @@ void UIWavePreview::ShowTraits(int row) {
     if (row < 0 || row >= static_cast<int>(traits_.size()))
         return;
     shownRow_ = row;
+    const std::string& text = traits_[static_cast<size_t>(row)];
     if (Text* t = txtTooltip.Get())
-        t->text = traits_[static_cast<size_t>(row)];
+        t->text = text;
+    if (SceneObject* tip = tooltipObj.Get()) {
+        if (RectTransform* rect = tip->GetComponent<RectTransform>()) {
+            const int lines = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+            rect->sizeDelta = Vector2(rect->sizeDelta.x, lines * kTooltipLine + kPadding * 2);
+        }
+    }
     if (SceneObject* tip = tooltipObj.Get())
         tip->SetActive(true);
 }

@@ -88,14 +88,14 @@ struct PreviewFixture : test::WaveFixture {
 };
 
 TEST_F(PreviewFixture, AuthoredWavesAreListedByTypeAndRouteAndMatchWhatSpawns) {
-    Wave first;
-    first.subWaveList = {Group(runner, 3, north), Group(brute, 1, south), Group(runner, 2, north)};
+    Wave firstWave;
+    firstWave.subWaveList = {Group(runner, 3, north), Group(brute, 1, south), Group(runner, 2, north)};
     Wave second;
     second.subWaveList = {Group(brute, 2, nullptr)};
     SubWave overridden = Group(runner, 4, south);
     overridden.overrideHP = 250;
     second.subWaveList.push_back(overridden);
-    SpawnManager* s = Spawner({first, second});
+    SpawnManager* s = Spawner({firstWave, second});
 
     WavePreview p = SpawnManager::GetNextWavePreview();
     EXPECT_EQ(p.waveNumber, 1);
