@@ -8,6 +8,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UICanvasSystem.h"
+#include "ui/LevelStats.h"
 #include "ui/UIBuildButton.h"
 #include "ui/UIGameOver.h"
 #include "ui/UIHUD.h"
@@ -134,6 +135,20 @@ void RegisterUIScenarioOps(ScenarioRegistry& r) {
         VH_TRY(ArgCount(args, 1, 1));
         const std::string name = VH_TRY(ArgString(args, 0));
         return Point(VH_TRY(ElementPoint(name)));
+    });
+    r.AddQuery("LevelStats.Get", [](const Json& args) -> ErrorOr<Json> {
+        VH_TRY(ArgCount(args, 0, 0));
+        World* world = World::Current();
+        if (!world)
+            return Json();
+        const LevelStats& stats = LevelStats::Of(*world);
+        Json towers = Json::array();
+        for (const LevelStats::TowerLine& t : stats.towers)
+            towers.push_back({{"name", t.name}, {"damage", t.damage}, {"kills", t.kills}});
+        Json life = Json::object();
+        for (auto [wave, lost] : stats.lifeLost)
+            life[std::to_string(wave)] = lost;
+        return Json{{"towers", towers}, {"spent", stats.spent}, {"lifeLost", life}, {"lines", stats.Lines()}};
     });
     r.AddQuery("UI.IsShown", [](const Json& args) -> ErrorOr<Json> {
         VH_TRY(ArgCount(args, 1, 1));

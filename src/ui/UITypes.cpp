@@ -15,6 +15,7 @@
 #include "ui/UIFPS.h"
 #include "ui/UIGameOver.h"
 #include "ui/UIHUD.h"
+#include "ui/UILevelStats.h"
 #include "ui/UIMainControl.h"
 #include "ui/UIMessage.h"
 #include "ui/UIOverlays.h"
@@ -166,6 +167,13 @@ void RegisterUITypes(ContentRegistry& r) {
         t.Field("tooltipObj", &UIWavePreview::tooltipObj);
         t.Field("txtTooltip", &UIWavePreview::txtTooltip);
         t.Field("longPressTime", &UIWavePreview::longPressTime);
+    });
+    r.RegisterComponent<UILevelStats>("UILevelStats", [](TypeBuilder<UILevelStats>& t) {
+        t.Field("pageObj", &UILevelStats::pageObj);
+        t.Field("txtBody", &UILevelStats::txtBody);
+        t.Field("butOpenObj", &UILevelStats::butOpenObj);
+        t.Field("butCloseObj", &UILevelStats::butCloseObj);
+        t.Field("butReplayObj", &UILevelStats::butReplayObj);
     });
     r.RegisterComponent<UIMessage>("UIMessage", [](TypeBuilder<UIMessage>& t) {
         t.Field("messageObj", &UIMessage::messageObj);
