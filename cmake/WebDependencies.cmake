@@ -38,10 +38,12 @@ set_property(TARGET Freetype::Freetype APPEND PROPERTY INTERFACE_INCLUDE_DIRECTO
 vh_web_library(PkgConfig::EPOXY OPTIONS -sUSE_WEBGL2=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2)
 
 # Content parsing throws (a thrown error must not abort the page), and routines that hand control straight to
-# another routine need tail calls.
+# another routine need tail calls. Only those: clang 14 also turns ordinary calls that pass a struct by value
+# into tail calls, and the callee then reads the copy from a stack frame that is already gone (every ray cast
+# missed). -fno-optimize-sibling-calls keeps the routines' required transfers and drops the rest.
 # The shim in platform/Coroutine.h uses the experimental header on purpose; clang 14 also crashes splitting
 # some routines at -O2 and above, so the page is built for size (-Os), which it wants anyway.
-add_compile_options(-fexceptions -mtail-call -Wno-deprecated-experimental-coroutine)
+add_compile_options(-fexceptions -mtail-call -fno-optimize-sibling-calls -Wno-deprecated-experimental-coroutine)
 set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG" CACHE STRING "" FORCE)
 set(CMAKE_C_FLAGS_RELEASE "-Os -DNDEBUG" CACHE STRING "" FORCE)
 add_link_options(-fexceptions -mtail-call)

@@ -61,8 +61,10 @@ MODES
                     the data folder's replays/) in the window, or with --headless through
                     the runner; headless it prints the summary and whether it matches the
                     recorded one (exit 1 when it does not)
-    check-content   load every scene, prefab and resource of a content folder and list each
-                    fault with its file and position
+    check-content   load every scene, prefab and resource of a content folder and judge what they
+                    name (sprites, sounds, scenes, item IDs), their routes, waves, prices, stats
+                    and upgrade chains; list each fault with its file and position and every
+                    campaign level without a scene
 
 OPTIONS
     --scene NAME        the scene to open (a content scene or a built-in one)

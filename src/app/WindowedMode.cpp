@@ -80,7 +80,13 @@ int RunWindowed(const CommandLine& cl, const std::function<int(const CommandLine
         AudioManager::SetSFXVolume(sfx);
         AudioManager::SetMusicVolume(music);
     };
+#ifdef __EMSCRIPTEN__
+    // In the page, Run hands the loop to the browser and this function's stack is reused by every frame after
+    // it: the world lives on the heap, for as long as the page is open.
+    World& world = *new World();
+#else
     World world;
+#endif
     world.random.Seed(cl.seed);
     if (builtIn)
         world.CreateScene(scene);

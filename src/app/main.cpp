@@ -2,6 +2,7 @@
 #include "app/CommandLine.h"
 #include "app/ReplayMode.h"
 #include "app/WindowedMode.h"
+#include "core/ContentRules.h"
 #include "core/GameTypes.h"
 #include "core/ScenarioRunner.h"
 #include "platform/World.h"
@@ -40,15 +41,22 @@ std::filesystem::path ContentFallback() {
 int CheckContentMode(const vh::CommandLine& cl) {
     std::filesystem::path dir =
         cl.contentDir.empty() ? vh::DefaultContentDirectory() : std::filesystem::path(cl.contentDir);
-    vh::ContentCheckReport report = vh::CheckContent(vh::ContentRegistry::Default(), dir);
+    vh::ContentCheckReport report = vh::CheckGameContent(dir);
     for (const std::string& fault : report.refused)
         std::printf("%s\n", fault.c_str());
+    if (!report.missingScenes.empty()) {
+        std::string names;
+        for (const std::string& name : report.missingScenes)
+            names += (names.empty() ? "" : ", ") + name;
+        std::printf("missing level scenes (the campaign and the menus go to them, scenes/ has no file): %s\n",
+                    names.c_str());
+    }
     if (report.ok()) {
         std::printf("check-content: %d files in %s, all loaded\n", report.files, dir.string().c_str());
         return 0;
     }
-    std::printf("check-content: %zu of %d files in %s refused\n", report.refused.size(), report.files,
-                dir.string().c_str());
+    std::printf("check-content: %zu faults in %d files in %s, %zu level scenes missing\n", report.refused.size(),
+                report.files, dir.string().c_str(), report.missingScenes.size());
     return 1;
 }
 

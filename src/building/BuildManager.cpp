@@ -245,6 +245,12 @@ std::string BuildManager::_BuildTower(UnitTower* tower, const std::optional<Buil
         return buildMode == _BuildMode::DragNDrop ? "Invalid build position" : "Select a Build Point First";
     if (bInfo->status != _TileStatus::Available || !tower)
         return "Invalid build position";
+    // A tile can be open to some towers only (a mine may go where a wall would cut the last route).
+    if (const int index = TowerIndex(tower->prefabID);
+        index >= 0 && !bInfo->availableTowerIDList.empty() &&
+        std::find(bInfo->availableTowerIDList.begin(), bInfo->availableTowerIDList.end(), index) ==
+            bInfo->availableTowerIDList.end())
+        return "Invalid build position";
     if (tower->type == _TowerType::Resource && !GameControl::IsGameStarted())
         return "Cant Build Tower before spawn start";
     UnitTower* sample = GetSampleTower(tower);

@@ -65,19 +65,30 @@ const char* StatusName(_TileStatus s) {
 } // namespace
 
 void RegisterBuildingScenarioOps(ScenarioRegistry& r) {
-    // [listIndex, screenX, screenY] -> message ("" = built) and the new tower's instance number.
+    // [listIndex or tower name, screenX, screenY] -> message ("" = built) and the new tower's instance
+    // number. A name finds the tower wherever the level's build list puts it.
     r.AddOperation(
         "BuildManager.BuildTower",
         [](const Json& args) -> ErrorOr<Json> {
             VH_TRY(ArgCount(args, 3, 3));
-            const int index = VH_TRY(ArgInt(args, 0));
+            int index = -1;
+            if (args[0].is_string()) {
+                const std::vector<UnitTower*> list = BuildManager::GetTowerList();
+                for (size_t i = 0; i < list.size() && index < 0; ++i)
+                    if (list[i] && list[i]->unitName == args[0].get<std::string>())
+                        index = static_cast<int>(i);
+                if (index < 0)
+                    return MakeError("no tower named '" + args[0].get<std::string>() + "' in the build list");
+            } else {
+                index = VH_TRY(ArgInt(args, 0));
+            }
             const Vector3 pointer{VH_TRY(ArgFloat(args, 1)), VH_TRY(ArgFloat(args, 2)), 0.0f};
             const BuildInfo info = BuildManager::CheckBuildPoint(pointer, -1);
             const std::string msg = BuildManager::BuildTower(index, info);
             UnitTower* built = msg.empty() ? BuildManager::LastBuiltTower() : nullptr;
             return Json{{"message", msg}, {"tower", built ? built->instanceID : -1}};
         },
-        "[listIndex, screenX, screenY]");
+        "[listIndex or towerName, screenX, screenY]");
     // [screenX, screenY, towerPrefabID] -> the tile status and centre.
     r.AddQuery(
         "BuildManager.CheckBuildPoint",
@@ -196,7 +207,7 @@ void RegisterBuildingScenarioOps(ScenarioRegistry& r) {
             BuildManager::ShowSampleTower(index, BuildManager::CheckBuildPoint(pointer, -1));
             return Json();
         },
-        "[listIndex, screenX, screenY]");
+        "[listIndex or towerName, screenX, screenY]");
     r.AddOperation("BuildManager.ClearSampleTower", Call(&BuildManager::ClearSampleTower));
     r.AddOperation(
         "BuildManager.SetTileIndicator",

@@ -48,7 +48,8 @@ void MyCanvasControl::Awake() {
     WidgetFinder find(*this, sceneObject());
     VicCanvas = find.Object("VicCanvas");
     LoseCanvas = find.Object("LoseCanvas");
-    PauseCanvas = find.Object("PauseCanvas");
+    // A level whose interface carries its own pause menu leaves the pause screen out of this canvas.
+    PauseCanvas = FindDeep(sceneObject(), "PauseCanvas");
     StarList = {find.Object("Star1"), find.Object("Star2"), find.Object("Star3")};
     RewardText = find.TextOf("RewardText");
     for (const char* name : {"NextBtn", "NextBtnLose"})
@@ -67,10 +68,12 @@ void MyCanvasControl::Awake() {
         "UpgradeBtn", [this] { OnGOUpgrade(); }, tokens_);
     find.Button(
         "VideoBtn", [this] { WatchVideoAds(); }, tokens_);
-    find.Button(
-        "PauseBtn", [this] { onPauseFc(); }, tokens_);
-    find.Button(
-        "ResumeBtn", [this] { OnResume(); }, tokens_);
+    if (PauseCanvas) {
+        find.Button(
+            "PauseBtn", [this] { onPauseFc(); }, tokens_);
+        find.Button(
+            "ResumeBtn", [this] { OnResume(); }, tokens_);
+    }
     find.Report();
 
     if (SceneObject* holder = world().FindObject("Admob"))

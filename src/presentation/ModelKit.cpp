@@ -235,6 +235,196 @@ TowerParts BuildBarricade(int t) {
     return p;
 }
 
+// The turret families share the plinth and a body; each has its own head, barrel and glow.
+TowerParts BuildGunJet(int t) {
+    TowerParts p;
+    Mesh base, head, barrel, glow;
+    float y = Plinth(base, t);
+    float bodyH = 0.4f + 0.2f * t;
+    MB::Append(base, MB::Prism(0.42f + 0.03f * t, 0.3f + 0.03f * t, bodyH, 6), {0, y, 0}, Quaternion::identity(),
+               Vector3::one(), kSteel);
+    y += bodyH;
+    if (t >= 2)
+        MB::Append(base, MB::Torus(0.34f + 0.03f * t, 0.05f, 16, 6), {0, y - 0.04f, 0}, Quaternion::identity(),
+                   Vector3::one(), t >= 4 ? kGold : kIvory);
+    p.headPivot = {0, y, 0};
+    // A boxy gun housing with an ammunition drum on the side.
+    MB::Append(head, MB::BevelBox({0.5f + 0.04f * t, 0.3f + 0.03f * t, 0.55f}, 0.06f), {0, 0.2f, -0.05f},
+               Quaternion::identity(), Vector3::one(), kSteel);
+    MB::Append(head, MB::Prism(0.16f, 0.16f, 0.22f, 10), {0.3f + 0.02f * t, 0.2f, -0.05f}, Quaternion::Euler(0, 0, 90),
+               Vector3::one(), t >= 4 ? kGold : kBronze);
+    p.barrelPivot = {0, 0.2f, 0.2f};
+    // One thin barrel a tier, side by side.
+    const int barrels = std::min(t + 1, 4);
+    float len = 0.5f + 0.08f * t;
+    for (int i = 0; i < barrels; ++i) {
+        float x = (static_cast<float>(i) - (barrels - 1) * 0.5f) * 0.09f;
+        MB::Append(barrel, MB::Prism(0.035f, 0.035f, len, 6), {x, 0, 0}, kAlongZ, Vector3::one(), kIron);
+    }
+    MB::Append(barrel, MB::Prism(0.05f * barrels, 0.05f * barrels, 0.06f, 8), {0, 0, len * 0.6f}, kAlongZ,
+               Vector3::one(), t >= 4 ? kGold : kIvory);
+    p.muzzle = {0, 0, len + 0.05f};
+    if (t >= 4)
+        MB::Append(glow, MB::Sphere(0.09f, 10, 6), {0, 0.42f, -0.2f}, Quaternion::identity(), Vector3::one());
+    p.glowColor = {1.0f, 0.85f, 0.3f};
+    p.base = Share(std::move(base));
+    p.head = Share(std::move(head));
+    p.barrel = Share(std::move(barrel));
+    p.glow = Share(std::move(glow));
+    return p;
+}
+
+TowerParts BuildFrost(int t) {
+    TowerParts p;
+    Mesh base, head, glow;
+    float y = Plinth(base, t);
+    float bodyH = 0.5f + 0.22f * t;
+    MB::Append(base, MB::Prism(0.46f + 0.03f * t, 0.3f, bodyH, 8), {0, y, 0}, Quaternion::identity(), Vector3::one(),
+               kSteel);
+    // Coil rings up the column.
+    for (int i = 0; i < t; ++i)
+        MB::Append(base, MB::Torus(0.36f + 0.02f * t - 0.03f * i, 0.04f, 16, 5), {0, y + bodyH * (0.3f + 0.2f * i), 0},
+                   Quaternion::identity(), Vector3::one(), t >= 4 ? kGold : kIvory);
+    y += bodyH;
+    p.headPivot = {0, y + 0.3f, 0};
+    // A floating ice crystal: two pyramids point to point.
+    float c = 0.2f + 0.04f * t;
+    MB::Append(glow, MB::Prism(c, 0.0f, c * 1.6f, 4), Vector3::zero(), Quaternion::identity(), Vector3::one());
+    MB::Append(glow, MB::Prism(c, 0.0f, c * 1.2f, 4), Vector3::zero(), Quaternion::Euler(180, 0, 0), Vector3::one());
+    // A halo under the crystal, a second, tilted one from the third tier.
+    MB::Append(head, MB::Torus(c + 0.1f, 0.03f, 20, 5), {0, -c * 0.9f, 0}, Quaternion::identity(), Vector3::one(),
+               t >= 4 ? kGold : kIvory);
+    if (t >= 3)
+        MB::Append(head, MB::Torus(c + 0.16f, 0.03f, 20, 5), Vector3::zero(), Quaternion::Euler(75, 0, 0),
+                   Vector3::one(), t >= 4 ? kGold : kIvory);
+    p.glowColor = {0.45f, 0.85f, 1.0f};
+    p.muzzle = Vector3::zero();
+    p.base = Share(std::move(base));
+    p.head = Share(std::move(head));
+    p.glow = Share(std::move(glow));
+    return p;
+}
+
+TowerParts BuildLaser(int t) {
+    TowerParts p;
+    Mesh base, head, barrel, glow;
+    float y = Plinth(base, t);
+    float bodyH = 0.5f + 0.24f * t;
+    MB::Append(base, MB::Prism(0.34f + 0.03f * t, 0.26f + 0.02f * t, bodyH, 12), {0, y, 0}, Quaternion::identity(),
+               Vector3::one(), kSteel);
+    y += bodyH;
+    MB::Append(base, MB::Torus(0.3f + 0.03f * t, 0.05f, 16, 6), {0, y - 0.04f, 0}, Quaternion::identity(),
+               Vector3::one(), t >= 4 ? kGold : kIvory);
+    p.headPivot = {0, y, 0};
+    // A lens housing on a fork.
+    float hr = 0.26f + 0.04f * t;
+    for (float s : {-1.0f, 1.0f})
+        MB::Append(head, MB::BevelBox({0.08f, hr * 1.8f, 0.18f}, 0.03f), {s * (hr + 0.06f), hr * 0.8f, 0},
+                   Quaternion::identity(), Vector3::one(), kSteelDark);
+    p.barrelPivot = {0, hr * 1.1f, 0};
+    MB::Append(barrel, MB::Prism(hr, hr * 0.8f, 0.5f + 0.06f * t, 12), {0, 0, -0.2f}, kAlongZ, Vector3::one(), kIvory);
+    MB::Append(barrel, MB::Torus(hr * 0.85f, 0.04f, 16, 5), {0, 0, 0.3f + 0.06f * t}, kAlongZ, Vector3::one(),
+               t >= 4 ? kGold : kSteelDark);
+    MB::Append(glow, MB::Sphere(hr * 0.55f, 12, 8), {0, hr * 1.1f, 0.32f + 0.06f * t}, Quaternion::identity(),
+               {1, 1, 0.4f});
+    p.muzzle = {0, 0, 0.4f + 0.06f * t};
+    p.glowColor = {1.0f, 0.3f, 0.25f};
+    p.base = Share(std::move(base));
+    p.head = Share(std::move(head));
+    p.barrel = Share(std::move(barrel));
+    p.glow = Share(std::move(glow));
+    return p;
+}
+
+TowerParts BuildBomb(int t) {
+    TowerParts p;
+    Mesh base, head, barrel, glow;
+    float y = Plinth(base, t);
+    float bodyH = 0.3f + 0.14f * t, r = 0.56f + 0.04f * t;
+    MB::Append(base, MB::Prism(r, r * 0.9f, bodyH, 10), {0, y, 0}, Quaternion::identity(), Vector3::one(), kSteel);
+    y += bodyH;
+    if (t >= 2)
+        MB::Append(base, MB::Torus(r * 0.85f, 0.06f, 18, 6), {0, y - 0.05f, 0}, Quaternion::identity(), Vector3::one(),
+                   t >= 4 ? kGold : kIvory);
+    p.headPivot = {0, y, 0};
+    MB::Append(head, MB::Prism(r * 0.7f, r * 0.6f, 0.22f, 10), Vector3::zero(), Quaternion::identity(), Vector3::one(),
+               kSteelDark);
+    // A short, wide mortar tube that points up and forward.
+    p.barrelPivot = {0, 0.2f, 0};
+    float tube = 0.17f + 0.025f * t, len = 0.5f + 0.1f * t;
+    MB::Append(barrel, MB::Prism(tube, tube * 1.15f, len, 10), Vector3::zero(), Quaternion::Euler(45, 0, 0),
+               Vector3::one(), kIron);
+    MB::Append(barrel, MB::Torus(tube * 1.15f, 0.045f, 14, 5), Quaternion::Euler(45, 0, 0) * Vector3{0, len, 0},
+               Quaternion::Euler(45, 0, 0), Vector3::one(), t >= 4 ? kGold : kIvory);
+    p.muzzle = Quaternion::Euler(45, 0, 0) * Vector3{0, len + 0.05f, 0};
+    if (t >= 4)
+        MB::Append(glow, MB::Sphere(0.1f, 10, 6), {0, 0.2f, -r * 0.5f}, Quaternion::identity(), Vector3::one());
+    p.glowColor = {1.0f, 0.5f, 0.15f};
+    p.base = Share(std::move(base));
+    p.head = Share(std::move(head));
+    p.barrel = Share(std::move(barrel));
+    p.glow = Share(std::move(glow));
+    return p;
+}
+
+TowerParts BuildSunray(int t) {
+    TowerParts p;
+    Mesh base, head, glow;
+    float y = Plinth(base, t);
+    float bodyH = 0.35f + 0.16f * t;
+    MB::Append(base, MB::Prism(0.38f + 0.03f * t, 0.3f, bodyH, 8), {0, y, 0}, Quaternion::identity(), Vector3::one(),
+               kSteel);
+    y += bodyH;
+    p.headPivot = {0, y, 0};
+    // A gold dish of mirrors around a small sun; more petals each tier.
+    float dish = 0.5f + 0.05f * t;
+    MB::Append(head, MB::Prism(dish * 0.45f, dish, 0.12f, 16), Vector3::zero(), Quaternion::identity(), Vector3::one(),
+               t >= 4 ? kGold : kIvory);
+    const int petals = 4 + 2 * t;
+    for (int i = 0; i < petals; ++i) {
+        Quaternion q = Quaternion::Euler(0, 360.0f * i / petals, 0);
+        MB::Append(head, MB::BevelBox({0.1f, 0.04f, dish * 0.5f}, 0.015f), q * Vector3{0, 0.1f, dish * 0.7f},
+                   q * Quaternion::Euler(-25, 0, 0), Vector3::one(), kGold);
+    }
+    MB::Append(glow, MB::Sphere(0.16f + 0.03f * t, 14, 8), {0, 0.38f + 0.05f * t, 0}, Quaternion::identity(),
+               Vector3::one());
+    p.glowColor = {1.0f, 0.8f, 0.3f};
+    p.muzzle = {0, 0.4f, 0};
+    p.base = Share(std::move(base));
+    p.head = Share(std::move(head));
+    p.glow = Share(std::move(glow));
+    return p;
+}
+
+TowerParts BuildBeam(int t) {
+    TowerParts p;
+    Mesh base, head, barrel, glow;
+    float y = Plinth(base, t);
+    float bodyH = 0.8f + 0.3f * t;
+    MB::Append(base, MB::Prism(0.32f + 0.03f * t, 0.16f + 0.02f * t, bodyH, 6), {0, y, 0}, Quaternion::identity(),
+               Vector3::one(), kIvory);
+    for (int i = 0; i < 3; ++i) {
+        Quaternion q = Quaternion::Euler(0, 120.0f * i, 0);
+        MB::Append(base, MB::BevelBox({0.08f, bodyH * 0.6f, 0.22f + 0.05f * t}, 0.03f),
+                   q * Vector3{0, y + bodyH * 0.3f, 0.24f + 0.03f * t}, q, Vector3::one(), kSteel);
+    }
+    y += bodyH;
+    p.headPivot = {0, y, 0};
+    MB::Append(head, MB::Torus(0.26f + 0.03f * t, 0.05f, 18, 6), {0, 0.12f, 0}, Quaternion::identity(), Vector3::one(),
+               t >= 4 ? kGold : kSteelDark);
+    p.barrelPivot = {0, 0.12f, 0};
+    float len = 0.45f + 0.08f * t;
+    MB::Append(barrel, MB::Prism(0.09f, 0.05f, len, 6), Vector3::zero(), kAlongZ, Vector3::one(), kSteelDark);
+    MB::Append(glow, MB::Sphere(0.12f + 0.02f * t, 12, 8), {0, 0.12f, 0}, Quaternion::identity(), Vector3::one());
+    p.muzzle = {0, 0, len + 0.04f};
+    p.glowColor = {0.35f, 0.9f, 1.0f};
+    p.base = Share(std::move(base));
+    p.head = Share(std::move(head));
+    p.barrel = Share(std::move(barrel));
+    p.glow = Share(std::move(glow));
+    return p;
+}
+
 // Eyes on the body's front (+z), in the glow mesh.
 void Eyes(Mesh& glow, float radius, float height, float spread) {
     for (float s : {-1.0f, 1.0f})
@@ -315,9 +505,9 @@ CreepParts BuildCreep(_CreepLook look) {
 } // namespace
 
 const TowerParts& Tower(_TowerLook look, int tier) {
-    static std::array<std::array<TowerParts, kTiers>, 6> cache;
-    static std::array<std::array<bool, kTiers>, 6> built{};
-    int f = std::clamp(static_cast<int>(look), 0, 5);
+    static std::array<std::array<TowerParts, kTiers>, kTowerLooks> cache;
+    static std::array<std::array<bool, kTiers>, kTowerLooks> built{};
+    int f = std::clamp(static_cast<int>(look), 0, kTowerLooks - 1);
     int t = std::clamp(tier, 1, kTiers);
     if (!built[f][t - 1]) {
         switch (static_cast<_TowerLook>(f)) {
@@ -335,6 +525,24 @@ const TowerParts& Tower(_TowerLook look, int tier) {
             break;
         case _TowerLook::Barricade:
             cache[f][t - 1] = BuildBarricade(t);
+            break;
+        case _TowerLook::GunJet:
+            cache[f][t - 1] = BuildGunJet(t);
+            break;
+        case _TowerLook::Frost:
+            cache[f][t - 1] = BuildFrost(t);
+            break;
+        case _TowerLook::Laser:
+            cache[f][t - 1] = BuildLaser(t);
+            break;
+        case _TowerLook::Bomb:
+            cache[f][t - 1] = BuildBomb(t);
+            break;
+        case _TowerLook::Sunray:
+            cache[f][t - 1] = BuildSunray(t);
+            break;
+        case _TowerLook::Beam:
+            cache[f][t - 1] = BuildBeam(t);
             break;
         default:
             cache[f][t - 1] = BuildCannon(t);

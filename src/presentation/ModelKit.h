@@ -12,13 +12,28 @@
 namespace vh {
 
 // Which silhouette a tower gets; Auto picks it from the tower's type.
-enum class _TowerLook { Auto = -1, Cannon = 0, Quake = 1, Beacon = 2, Mint = 3, Mine = 4, Barricade = 5 };
+enum class _TowerLook {
+    Auto = -1,
+    Cannon = 0,
+    Quake = 1,
+    Beacon = 2,
+    Mint = 3,
+    Mine = 4,
+    Barricade = 5,
+    GunJet = 6,
+    Frost = 7,
+    Laser = 8,
+    Bomb = 9,
+    Sunray = 10,
+    Beam = 11
+};
 // Which body a creep gets; Auto picks it from the creep (flying, shield, armour).
 enum class _CreepLook { Auto = -1, Ground = 0, Flying = 1, Armoured = 2, Shielded = 3, Boss = 4 };
 
 namespace ModelKit {
 
 inline constexpr int kTiers = 4;
+inline constexpr int kTowerLooks = 12;
 
 struct TowerParts {
     std::shared_ptr<const Mesh> base;   // stands on the ground, never turns

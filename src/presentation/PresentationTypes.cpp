@@ -41,9 +41,19 @@ void LevelScenery::Describe(TypeBuilder<LevelScenery>& t) {
 }
 
 void RegisterPresentationTypes(ContentRegistry& r) {
-    r.RegisterEnum<_TowerLook>(
-        "_TowerLook",
-        {{"Auto", -1}, {"Cannon", 0}, {"Quake", 1}, {"Beacon", 2}, {"Mint", 3}, {"Mine", 4}, {"Barricade", 5}});
+    r.RegisterEnum<_TowerLook>("_TowerLook", {{"Auto", -1},
+                                              {"Cannon", 0},
+                                              {"Quake", 1},
+                                              {"Beacon", 2},
+                                              {"Mint", 3},
+                                              {"Mine", 4},
+                                              {"Barricade", 5},
+                                              {"GunJet", 6},
+                                              {"Frost", 7},
+                                              {"Laser", 8},
+                                              {"Bomb", 9},
+                                              {"Sunray", 10},
+                                              {"Beam", 11}});
     r.RegisterEnum<_CreepLook>(
         "_CreepLook", {{"Auto", -1}, {"Ground", 0}, {"Flying", 1}, {"Armoured", 2}, {"Shielded", 3}, {"Boss", 4}});
     r.RegisterComponent<TowerModel>("TowerModel", &TowerModel::Describe);

@@ -33,6 +33,20 @@ _TowerLook LookOf(const UnitTower& t) {
     return _TowerLook::Cannon;
 }
 
+// The looks whose head follows the target; the others stand still or spin on their own.
+bool TurnsToTarget(_TowerLook look) {
+    switch (look) {
+    case _TowerLook::Cannon:
+    case _TowerLook::GunJet:
+    case _TowerLook::Laser:
+    case _TowerLook::Bomb:
+    case _TowerLook::Beam:
+        return true;
+    default:
+        return false;
+    }
+}
+
 std::shared_ptr<Material> PlainMaterial() {
     static auto m = [] {
         auto mat = std::make_shared<Material>("Tower", Color::white());
@@ -119,7 +133,7 @@ void TowerModel::Aim(float dt) {
     Unit* target = t->target.Get();
     if (Transform* turret = t->turretObject.Get()) {
         head->SetRotation(turret->rotation());
-    } else if (target && (shownLook_ == _TowerLook::Cannon)) {
+    } else if (target && TurnsToTarget(shownLook_)) {
         Vector3 d = target->transform().position() - head->position();
         d.y = 0.0f;
         if (d.sqrMagnitude() > 1e-4f) {
@@ -166,7 +180,7 @@ void TowerModel::LateUpdate() {
         recoil_ = 1.0f;
         Transform* from = barrel_ && barrelRenderer_->sceneObject().activeSelf() ? barrel_.Get() : head_.Get();
         Vector3 muzzle = from->TransformPoint(p.muzzle);
-        if (shownLook_ == _TowerLook::Quake) {
+        if (shownLook_ == _TowerLook::Quake || shownLook_ == _TowerLook::Sunray) {
             LevelFx::Of(world()).Burst(_FxBurst::Dust, transform().position() + Vector3{0, 0.3f, 0},
                                        Color{0.75f, 0.7f, 0.6f, 0.8f}, 22);
             LevelFx::Of(world()).Flash(muzzle, p.glowColor, 5.0f, 0.25f);
@@ -182,7 +196,18 @@ void TowerModel::LateUpdate() {
     Transform* head = head_.Get();
     switch (shownLook_) {
     case _TowerLook::Cannon:
+    case _TowerLook::Bomb:
         barrel_->SetLocalPosition(barrelRest_ + Vector3{0, 0, -0.18f * recoil_});
+        break;
+    case _TowerLook::GunJet:
+        barrel_->SetLocalPosition(barrelRest_ + Vector3{0, 0, -0.06f * recoil_});
+        break;
+    case _TowerLook::Frost:
+        head->SetLocalPosition(headRest_ + Vector3{0, 0.06f * std::sin(now * 2.5f + phase_), 0});
+        head->SetLocalRotation(Quaternion::Euler(0, now * 45.0f + phase_ * 57.0f, 0));
+        break;
+    case _TowerLook::Sunray:
+        head->SetLocalRotation(Quaternion::Euler(0, now * 20.0f + phase_ * 57.0f, 0));
         break;
     case _TowerLook::Quake:
         head->SetLocalPosition(headRest_ + Vector3{0, 0.25f * recoil_ * recoil_, 0});

@@ -6,8 +6,8 @@
 #include "platform/render/Camera.h"
 #include "platform/store/LevelProgressStore.h"
 #include "platform/ui/CanvasGroup.h"
-#include "platform/ui/HorizontalLayoutGroup.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/LayoutGroup.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "ui/UIMainControl.h"
@@ -90,7 +90,7 @@ void UIBuildButton::Start() {
     } else {
         isOn = true;
     }
-    if (HorizontalLayoutGroup* layout = layoutGroup.Get()) {
+    if (LayoutGroup* layout = layoutGroup.Get()) {
         const bool pie = !dragNDrop && UIMainControl::UsePieMenu();
         layout->SetEnabled(!pie);
         if (pie)

@@ -16,12 +16,12 @@ namespace vh {
 class CanvasGroup;
 class LevelProgressStore;
 class SaveStore;
-class HorizontalLayoutGroup;
+class LayoutGroup;
 class Text;
 
 class UIBuildButton : public UIPanel {
 public:
-    Ref<HorizontalLayoutGroup> layoutGroup;
+    Ref<LayoutGroup> layoutGroup;
     std::vector<UIButton> buttonList;
     std::vector<UIButton> activeButtonList;
     Ref<SceneObject> butCancelObj;

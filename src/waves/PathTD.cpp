@@ -37,6 +37,10 @@ Vector3 WPSection::GetEndPos() const {
 }
 
 void PathTD::Init() {
+    // A route written without a waypoint list walks its child objects in order.
+    if (wpList.empty())
+        for (Transform* child : transform().children())
+            wpList.emplace_back(child);
     wpSectionList.clear();
     for (size_t i = 0; i < wpList.size();) {
         Transform* wp = wpList[i].Get();

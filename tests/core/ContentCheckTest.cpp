@@ -1,8 +1,10 @@
 // Content checking on a copy of the shipped content with one thing broken at a time: each fault is refused
 // with its file and its place (a JSON pointer, or a line and column when the text cannot be read), and a
-// broken file never hides the faults of another.
+// broken file never hides the faults of another. The faults of kind go past syntax: a reference to nothing,
+// a route that stops short, a wave without creeps, a level name with no scene, a price below zero.
 #include "platform/assets/ContentCheck.h"
 
+#include "core/ContentRules.h"
 #include "core/GameTypes.h"
 
 #include <algorithm>
@@ -71,6 +73,11 @@ TEST(ContentCheckTest, EachKindOfFaultIsRefusedWithItsFileAndPlace) {
     const std::string spine = "scenes/Spine Test.json";
     const std::string waves = "scenes/Waves Test.json";
     const std::string rsc = "resources/DB_Kelvo/ResourceDB.json";
+    const std::string defence = "scenes/Defence Test.json";
+    const std::string levelSelect = "scenes/LevelSelect.json";
+    const std::string cannon = "resources/Towers/Cannon.json";
+    const std::string perks = "resources/DB_Kelvo/PerkDB.json";
+    const std::string table = "resources/DB_Kelvo/DamageTableDB.json";
     struct Case {
         const char* what;
         // Breaks the copy and returns the texts each refusal must hold, one list per refused file.
@@ -150,6 +157,94 @@ TEST(ContentCheckTest, EachKindOfFaultIsRefusedWithItsFileAndPlace) {
                  {"Empty.json: invalid JSON: parse error at line 2, column 256: nested deeper than 256 levels"},
                  {"Spine Test.json: /objects/0/name: the text contains a NUL byte"}};
          }},
+        {"a prefab reference to a file that does not exist",
+         [&](const BrokenContent& c) {
+             Json doc = c.Read(waves);
+             std::string at = FirstPointer(doc, "subWaveList") + "/0/unit";
+             doc[Json::json_pointer(at)] = Json{{"prefab", "Creeps/Nobody"}};
+             c.Write(waves, doc);
+             return std::vector<std::vector<std::string>>{{"Waves Test.json: " + at, "Creeps/Nobody"}};
+         }},
+        {"a route that stops at its first waypoint",
+         [&](const BrokenContent& c) {
+             Json doc = c.Read(defence);
+             std::string at = FirstPointer(doc, "wpList");
+             doc[Json::json_pointer(at)] = Json::array({doc[Json::json_pointer(at)][0]});
+             c.Write(defence, doc);
+             return std::vector<std::vector<std::string>>{
+                 {"Defence Test.json: " + at +
+                  ": the route stops short: it needs a start and at least one more "
+                  "waypoint (listed, or its children), got 1"}};
+         }},
+        {"a wave without creeps",
+         [&](const BrokenContent& c) {
+             Json doc = c.Read(waves);
+             std::string at = FirstPointer(doc, "subWaveList");
+             doc[Json::json_pointer(at)] = Json::array();
+             c.Write(waves, doc);
+             return std::vector<std::vector<std::string>>{{"Waves Test.json: " + at + ": the wave sends no creeps"}};
+         }},
+        {"a menu link to a level that has no scene",
+         [&](const BrokenContent& c) {
+             Json doc = c.Read(levelSelect);
+             std::string at = FirstPointer(doc, "ScreenName");
+             doc[Json::json_pointer(at)] = "Level 99";
+             c.Write(levelSelect, doc);
+             return std::vector<std::vector<std::string>>{
+                 {"LevelSelect.json: " + at + ": goes to the scene 'Level 99', which has no file in scenes/"}};
+         }},
+        {"a negative build price",
+         [&](const BrokenContent& c) {
+             Json doc = c.Read(cannon);
+             std::string at = FirstPointer(doc, "cost") + "/0";
+             doc[Json::json_pointer(at)] = -5;
+             c.Write(cannon, doc);
+             return std::vector<std::vector<std::string>>{
+                 {"Cannon.json: " + at + ": a price may not be negative, got -5"}};
+         }},
+        {"a tier that no longer upgrades into the next",
+         [&](const BrokenContent& c) {
+             Json doc = c.Read("resources/Towers/Laser2.json");
+             doc["components"][0].erase("nextLevelTowerList");
+             c.Write("resources/Towers/Laser2.json", doc);
+             return std::vector<std::vector<std::string>>{
+                 {"TowerDB.json: /components/0/towerList/13: 'Towers/Laser2' is tier 2 of its family but does not "
+                  "upgrade into 'Towers/Laser3'"}};
+         }},
+        {"an icon no sprite is drawn for",
+         [&](const BrokenContent& c) {
+             Json doc = c.Read(cannon);
+             std::string at = FirstPointer(doc, "iconSprite");
+             doc[Json::json_pointer(at)] = "Towers/Teapot";
+             c.Write(cannon, doc);
+             return std::vector<std::vector<std::string>>{
+                 {"Cannon.json: " + at + ": no sprite is named 'Towers/Teapot'"}};
+         }},
+        {"a perk that requires a perk that does not exist",
+         [&](const BrokenContent& c) {
+             Json doc = c.Read(perks);
+             std::string at = FirstPointer(doc, "prereq") + "/0";
+             doc[Json::json_pointer(at)] = 999;
+             c.Write(perks, doc);
+             return std::vector<std::vector<std::string>>{{"PerkDB.json: " + at + ": no perk has the ID 999"}};
+         }},
+        {"an armour type short of one multiplier",
+         [&](const BrokenContent& c) {
+             Json doc = c.Read(table);
+             std::string at = FirstPointer(doc, "modifiers");
+             doc[Json::json_pointer(at)].erase(0);
+             c.Write(table, doc);
+             return std::vector<std::vector<std::string>>{
+                 {"DamageTableDB.json: " + at + ": an armour type needs one multiplier per damage type (4), has 3"}};
+         }},
+        {"a shop item that is no upgrade",
+         [&](const BrokenContent& c) {
+             Json doc = c.Read("settings.json");
+             doc["shop"]["items"][0]["id"] = "CannonColour2";
+             c.Write("settings.json", doc);
+             return std::vector<std::vector<std::string>>{
+                 {"settings.json: /shop/items/0/id: 'CannonColour2' is no upgrade item"}};
+         }},
         {"a settings field out of range",
          [&](const BrokenContent& c) {
              Json doc = c.Read("settings.json");
@@ -181,20 +276,32 @@ TEST(ContentCheckTest, EachKindOfFaultIsRefusedWithItsFileAndPlace) {
         SCOPED_TRACE(c.what);
         BrokenContent content;
         std::vector<std::vector<std::string>> expected = c.breakIt(content);
-        ContentCheckReport report = CheckContent(GameContentRegistry(), content.dir());
+        ContentCheckReport report = CheckGameContent(content.dir());
         EXPECT_FALSE(report.ok());
-        ASSERT_EQ(report.refused.size(), expected.size()) << [&] {
+        EXPECT_FALSE(report.refused.empty());
+        EXPECT_EQ(report.refused.size(), expected.size()) << [&] {
             std::string all;
             for (const std::string& r : report.refused)
                 all += r.substr(0, 300) + "\n";
             return all;
         }();
-        for (size_t i = 0; i < expected.size(); ++i) {
+        for (size_t i = 0; i < std::min(expected.size(), report.refused.size()); ++i) {
             for (const std::string& text : expected[i])
                 EXPECT_NE(report.refused[i].find(text), std::string::npos)
                     << "expected: " << text << "\n got: " << report.refused[i].substr(0, 300);
         }
     }
+}
+
+// A level of the campaign's catalogue without its scene is named on its own list, and the check fails.
+TEST(ContentCheckTest, ALevelTheCampaignGoesToWithoutItsSceneIsListed) {
+    GameContentRegistry();
+    BrokenContent content;
+    fs::remove(content.dir() / "scenes" / "Level 7.json");
+    fs::remove(content.dir() / "scenes" / "Level 15 EndLess.json");
+    ContentCheckReport report = CheckGameContent(content.dir());
+    EXPECT_FALSE(report.ok());
+    EXPECT_EQ(report.missingScenes, (std::vector<std::string>{"Level 7", "Level 15 EndLess"}));
 }
 
 } // namespace

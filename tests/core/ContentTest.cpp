@@ -1,4 +1,5 @@
-// The game's own content loads with the game's types.
+// The game's own content loads with the game's types and keeps the content rules.
+#include "core/ContentRules.h"
 #include "core/GameTypes.h"
 #include "platform/World.h"
 #include "platform/assets/ContentCheck.h"
@@ -12,13 +13,18 @@
 namespace vh {
 namespace {
 
-TEST(GameContentTest, EveryShippedFileLoads) {
-    ContentCheckReport report = CheckContent(GameContentRegistry(), std::filesystem::path(VH_SOURCE_DIR) / "content");
+TEST(GameContentTest, EveryShippedFileLoadsAndKeepsTheRules) {
+    ContentCheckReport report = CheckGameContent(std::filesystem::path(VH_SOURCE_DIR) / "content");
     EXPECT_GT(report.files, 0);
     std::string faults;
     for (const std::string& f : report.refused)
         faults += f + "\n";
-    EXPECT_TRUE(report.ok()) << faults;
+    EXPECT_TRUE(report.refused.empty()) << faults;
+    std::string missing;
+    for (const std::string& name : report.missingScenes)
+        missing += name + "\n";
+    EXPECT_TRUE(report.missingScenes.empty()) << "level scenes the campaign goes to:\n" << missing;
+    EXPECT_TRUE(report.ok());
 }
 
 } // namespace

@@ -57,7 +57,7 @@ Replay Play() {
     return {summary.IsError() ? Json() : summary.Value(), log.str()};
 }
 
-constexpr uint64_t kPinnedLogHash = 10648761029245327442ull;
+constexpr uint64_t kPinnedLogHash = 8799785933375475666ull;
 
 TEST(GoldenReplayTest, TheDefenceLevelIsWonAndItsLogMatchesThePinnedHash) {
     Replay a = Play();

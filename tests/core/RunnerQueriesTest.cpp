@@ -51,6 +51,7 @@ TEST(RunnerQueriesTest, UnitsWavesAndPoolsAreSeenAsOnTheField) {
         {"at": 2.0, "query": "Unit.GetTarget", "args": ["tower", 1]},
         {"at": 2.0, "query": "Unit.GetPosition", "args": ["tower", 1]},
         {"at": 2.0, "query": "Unit.GetShield", "args": ["tower", 1]},
+        {"at": 1.9, "do": "ResourceManager.SpendResource", "args": [[1000, 100]]},
         {"at": 2.0, "do": "UnitTower.Upgrade", "args": [1]}
     ])");
     o.until = ScenarioOptions::Until::Time;
@@ -103,9 +104,8 @@ TEST(RunnerQueriesTest, UnitsWavesAndPoolsAreSeenAsOnTheField) {
             runnersOut = pool["active"].get<int>();
     }
     EXPECT_EQ(runnersOut, static_cast<int>(creeps.size()));
-    // An operation's refusal is in the log.
-    EXPECT_TRUE(at2.at("UnitTower.Upgrade").is_string());
-    EXPECT_NE(at2.at("UnitTower.Upgrade"), "");
+    // An operation's refusal is in the log (the cannon's upgrade with the purse emptied).
+    EXPECT_EQ(at2.at("UnitTower.Upgrade"), "Insufficient Resource");
 }
 
 TEST(RunnerQueriesTest, BadUnitAndWaveArgumentsNameWhatIsMissing) {

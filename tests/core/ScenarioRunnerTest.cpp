@@ -249,7 +249,7 @@ TEST(ScenarioRunnerTest, TheLogShowsWhatEachOperationAnswered) {
             EXPECT_TRUE(j.contains("result")) << j.dump();
     }
     ASSERT_EQ(builds.size(), 3u);
-    EXPECT_EQ(builds[0]["args"], Json::parse("[0, 640, 414]"));
+    EXPECT_EQ(builds[0]["args"], Json::parse(R"(["Barricade", 640, 414])"));
     EXPECT_EQ(builds[0]["result"]["message"], "");
     EXPECT_GE(builds[0]["result"]["tower"].get<int>(), 0);
     EXPECT_EQ(builds[1]["result"]["message"], "");

@@ -125,21 +125,29 @@ TEST_F(LevelEndTest, ALossShowsTheDefeatScreenAndPaysNothing) {
     EXPECT_FALSE(stores->levelProgress().GetBool("Level 4", "star_1"));
 }
 
-TEST_F(LevelEndTest, PauseOnlyPausesAndResumeOnlyResumes) {
+// A campaign level has one pause control, the interface's; the end canvas carries none of its own, so the
+// two can never disagree about whether the game is paused.
+TEST_F(LevelEndTest, TheLevelsOnePauseButtonPausesAndItsResumeResumes) {
     MyCanvasControl* canvas = LoadLevel();
     ASSERT_NE(canvas, nullptr);
+    Tap("TutorialDoneBtn");
+    EXPECT_FALSE(IsShown(Find("TutorialOverlay"))) << "the first level's guide steps aside";
+    EXPECT_EQ(Find("PauseBtn"), nullptr);
+    EXPECT_EQ(Find("PauseCanvas"), nullptr);
     ASSERT_TRUE(GameControl::IsGamePlaying());
-    Tap("PauseBtn");
+    Tap("PauseButton");
+    game.world.RunFrames(30);
     EXPECT_TRUE(GameControl::IsGamePaused());
-    EXPECT_TRUE(IsShown(Find("PauseCanvas")));
-    // A second press while paused must not resume the game under the pause screen.
-    canvas->onPauseFc();
-    EXPECT_TRUE(GameControl::IsGamePaused());
-    EXPECT_TRUE(IsShown(Find("PauseCanvas")));
-    Tap("ResumeBtn");
-    EXPECT_TRUE(GameControl::IsGamePlaying());
-    EXPECT_FALSE(IsShown(Find("PauseCanvas")));
+    EXPECT_TRUE(IsShown(Find("PauseMenu")));
+    // The end canvas's resume hook resumes a paused game; a second call changes nothing.
     canvas->OnResume();
+    EXPECT_TRUE(GameControl::IsGamePlaying());
+    canvas->OnResume();
+    EXPECT_TRUE(GameControl::IsGamePlaying());
+    Tap("PauseButton");
+    game.world.RunFrames(30);
+    Tap("Resume");
+    game.world.RunFrames(30);
     EXPECT_TRUE(GameControl::IsGamePlaying());
 }
 

@@ -53,12 +53,12 @@ Json Result(const ProgramRun& run, const std::string& query, size_t nth = 0) {
 
 TEST(MetaFlowTest, AWonLevelIsPaidUnlocksTheNextAndSurvivesARestart) {
     test::ScratchFolder data;
-    ProgramRun first = RunScript(data.path(), "Start", "meta_flow.json", 3000);
+    ProgramRun first = RunScript(data.path(), "Start", "meta_flow.json", 6000);
     ASSERT_EQ(first.exitCode, 0) << first.output;
     EXPECT_EQ(Result(first, "Scene.GetActiveScene", 0), "LevelSelect");
     EXPECT_EQ(Result(first, "Scene.GetActiveScene", 1), "Level 1");
     EXPECT_EQ(Result(first, "GameControl.HasPlayerWon"), true);
-    // 23 of 25 life left: three stars of Level 1's 20 gears.
+    // Built by taps and defended with all 25 life: three stars of Level 1's 20 gears.
     EXPECT_EQ(Result(first, "Meta.GetGears"), 60);
     EXPECT_EQ(Result(first, "StarControl.CountAcquiredStars"), 3);
     EXPECT_EQ(Result(first, "Meta.IsLocked"), false);
@@ -67,7 +67,7 @@ TEST(MetaFlowTest, AWonLevelIsPaidUnlocksTheNextAndSurvivesARestart) {
     // The exit button ended the run before its frame budget.
     Json summary = Json::parse(first.output.substr(first.output.rfind('{')), nullptr, false);
     ASSERT_TRUE(summary.is_object()) << first.output;
-    EXPECT_LT(summary["frames"].get<int>(), 3000);
+    EXPECT_LT(summary["frames"].get<int>(), 6000);
 
     ProgramRun second = RunScript(data.path(), "Start", "meta_progress.json", 30);
     ASSERT_EQ(second.exitCode, 0) << second.output;

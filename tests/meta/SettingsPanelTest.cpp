@@ -132,9 +132,11 @@ TEST_F(PauseSettingsTest, ThePausePanelOpensTheSameSettings) {
     ASSERT_FALSE(SavePlayerSettings(folder / "settings.json", saved).IsError());
     game.Load("Level 1");
     game.world.RunFrames(2);
-    Tap("PauseBtn");
-    ASSERT_TRUE(IsShown(Find("PauseCanvas")));
-    Tap("SettingsBtnPause");
+    Tap("TutorialDoneBtn");
+    Tap("PauseButton");
+    game.world.RunFrames(30);
+    ASSERT_TRUE(IsShown(Find("PauseMenu")));
+    Tap("Settings");
     auto* panel = game.world.FindObjectOfType<SettingsPanel>();
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->settings().touchMode) << "the panel reads the player's file";

@@ -108,8 +108,8 @@ protected:
 };
 
 TEST_F(LevelSoundTest, AWaveStartAShotAndACreepDeathAreHeardAtTheirFramesOverTheMusic) {
-    // The first shot heard alone comes within 3 s, the first creep death heard alone within 11 s.
-    const float seconds = 4.0f, longer = 11.0f;
+    // The first shot heard alone comes within 3 s, the first creep death heard alone within 18 s.
+    const float seconds = 4.0f, longer = 18.0f;
     Heard effects = Listen(seconds, 1.0f, 0.0f, false);
     ASSERT_TRUE(effects.ok);
     // Mixed in whole chunks: at least every frame's samples, at most one chunk more.

@@ -85,7 +85,7 @@ protected:
     // Renders the check scene for a few fixed frames; false (and a skip) when no window can be opened.
     // `whileOpen` runs before the window closes.
     bool Render(World& world, RgbImage& out, DemoScenes::RenderCheckLayout& layout, bool blur = false,
-                const std::function<void()>& whileOpen = {}) {
+                const std::function<void()>& whileOpen = {}, const std::function<void(UiDrawList&)>& addUi = {}) {
         world.random.Seed(7);
         AppOptions options;
         options.window.width = kWidth;
@@ -100,6 +100,8 @@ protected:
         }
         UiDrawList ui;
         layout = DemoScenes::BuildRenderCheck(world, ui, kWidth, kHeight);
+        if (addUi)
+            addUi(ui);
         if (blur)
             Camera::main(world)->sceneObject().AddComponent<ScreenBlur>()->SetStrength(1.0f);
         app.Value()->SetUiDrawList(&ui);
@@ -154,6 +156,30 @@ TEST_F(RendererTest, EachElementShowsInItsRegionAndColour) {
     EXPECT_GT(Share(img, x1 - 20, y0, x1, y1, IsBlue), 0.95f);
     int cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
     EXPECT_GT(Share(img, cx - 40, cy - 12, cx + 40, cy + 12, IsWhite), 0.08f);
+}
+
+// A rounded panel keeps corners of its sprite's drawn size however large it is stretched: a big panel
+// is filled a few pixels from its corner along the edge, and only the very corner is cut away.
+TEST_F(RendererTest, ARoundedPanelKeepsSmallCornersWhenStretched) {
+    World world;
+    RgbImage img;
+    DemoScenes::RenderCheckLayout layout;
+    const UiRect panel{100.0f, 60.0f, 440.0f, 240.0f};
+    auto addPanel = [&](UiDrawList& ui) {
+        UiQuad q;
+        q.rect = panel;
+        q.sprite = "UISprite";
+        ui.AddQuad(q);
+    };
+    if (!Render(world, img, layout, false, {}, addPanel))
+        GTEST_SKIP() << "no window: " << skipReason;
+    int x0, y0, x1, y1;
+    ImageRect(panel, 0, x0, y0, x1, y1);
+    // Image rows run downwards: (x0, y1 - 1) is the panel's bottom-left pixel.
+    EXPECT_GT(Share(img, x0 + 20, y1 - 4, x0 + 30, y1 - 2, IsWhite), 0.9f) << "the edge runs close to the corner";
+    EXPECT_GT(Share(img, x0 + 2, y1 - 30, x0 + 4, y1 - 20, IsWhite), 0.9f);
+    EXPECT_EQ(Share(img, x0, y1 - 2, x0 + 2, y1, IsWhite), 0.0f) << "the corner itself is rounded off";
+    EXPECT_GT(Share(img, x0 + 100, y0 + 60, x0 + 200, y0 + 120, IsWhite), 0.99f);
 }
 
 TEST_F(RendererTest, SameSceneGivesTheSameImage) {

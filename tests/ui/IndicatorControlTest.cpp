@@ -46,11 +46,12 @@ TEST_F(IndicatorControlTest, TheTileMarkerTakesItsColourFromTheTileStatus) {
 }
 
 TEST_F(IndicatorControlTest, ResourceAndBlockTowersShowNoRangeAndClearThePreviousOne) {
-    UnitTower* cannon = Build(1, kWestPad);
+    // Build-list positions of the play-test level: cannon 2, mint 8, barricade 10.
+    UnitTower* cannon = Build(2, kWestPad);
     // Resource towers are built once the waves have begun.
     SpawnManager::Spawn();
-    UnitTower* mint = Build(4, kEastPad);
-    UnitTower* barricade = Build(0, kWestPadCorner);
+    UnitTower* mint = Build(8, kEastPad);
+    UnitTower* barricade = Build(10, kWestPadCorner);
     for (UnitTower* plain : {mint, barricade}) {
         IndicatorControl::ShowTowerRangeIndicator(cannon);
         ASSERT_TRUE(Shown(ic().rangeIndicatorObj));
@@ -63,7 +64,7 @@ TEST_F(IndicatorControlTest, ResourceAndBlockTowersShowNoRangeAndClearThePreviou
 }
 
 TEST_F(IndicatorControlTest, TheDiscIsTwiceTheRangeAndADirectionalTowerShowsATurnedCone) {
-    UnitTower* cannon = Build(1, kWestPad);
+    UnitTower* cannon = Build(2, kWestPad);
     IndicatorControl::ShowTowerRangeIndicator(cannon);
     const float range = cannon->GetRange();
     EXPECT_EQ(ic().rangeIndicator->localScale(), Vector3(2.0f * range, 1.0f, 2.0f * range));
@@ -101,8 +102,8 @@ TEST_F(IndicatorControlTest, DuringDragAndDropTheTileMarkerHidesAndTheCursorStay
 }
 
 TEST_F(IndicatorControlTest, SellingTheSelectedTowerRemovesItsRangeButSellingAnotherDoesNot) {
-    UnitTower* shown = Build(1, kWestPad);
-    UnitTower* other = Build(1, kEastPad);
+    UnitTower* shown = Build(2, kWestPad);
+    UnitTower* other = Build(2, kEastPad);
     IndicatorControl::ShowTowerRangeIndicator(shown);
     other->Sell();
     g.Run(3.0f);
@@ -118,7 +119,7 @@ TEST_F(IndicatorControlTest, SellingTheSelectedTowerRemovesItsRangeButSellingAno
 }
 
 TEST_F(IndicatorControlTest, SelectingByTapShowsTheRangeAndTappingAwayClearsIt) {
-    UnitTower* cannon = Build(1, kWestPad);
+    UnitTower* cannon = Build(2, kWestPad);
     Tap(ScreenOf(cannon->transform().position()));
     EXPECT_EQ(ic().currentTower.Get(), cannon);
     EXPECT_TRUE(Shown(ic().rangeIndicatorObj));

@@ -17,8 +17,10 @@
 namespace vh::test {
 namespace {
 
-constexpr int kCannon = 1;
-constexpr int kSpire = 6;
+// Build-list positions on the play-test level, which offers every buildable tower of the database.
+constexpr int kCannon = 2;
+constexpr int kBarricade = 10;
+constexpr int kSpire = 12;
 
 struct LevelPanelsTest : LevelUiFixture {
     UITowerView& view() { return *UITowerView::instance; }
@@ -47,9 +49,9 @@ TEST_F(LevelPanelsTest, ABranchingTowerShowsTwoUpgradesEachWithItsOwnPrice) {
     EXPECT_EQ(Label(view().butSell), "Sell " + std::to_string(spire->GetValue()[0]));
 
     // A tower without upgrades hides both; hovering the hidden button previews nothing.
-    UnitTower* cannon = Build(kCannon, kEastPad);
-    ASSERT_EQ(Select(cannon), cannon);
-    EXPECT_EQ(cannon->ReadyToBeUpgrade(), 0);
+    UnitTower* wall = Build(kBarricade, kEastPad);
+    ASSERT_EQ(Select(wall), wall);
+    EXPECT_EQ(wall->ReadyToBeUpgrade(), 0);
     EXPECT_EQ(view().butUpgrade1Canvas->alpha, 0.0f);
     EXPECT_EQ(view().butUpgrade2Canvas->alpha, 0.0f);
     view().OnHoverUpgradeButton1();
@@ -136,10 +138,10 @@ TEST_F(TouchPanelsTest, TheBuildMenuOpensAroundTheSpotAndBuildsOnTheSecondTap) {
     EXPECT_EQ(UIBuildButton::instance->currentButtonID, 1);
     EXPECT_TRUE(UIBuildButton::instance->tooltipObj->activeSelf());
     // Another button re-arms, the same one again builds.
-    Tap(ElementCentre("BuildButton7"));
-    EXPECT_EQ(UIBuildButton::instance->currentButtonID, 6);
+    Tap(ElementCentre("BuildButton13"));
+    EXPECT_EQ(UIBuildButton::instance->currentButtonID, 12);
     EXPECT_EQ(TowerCount(), 0);
-    Tap(ElementCentre("BuildButton7"));
+    Tap(ElementCentre("BuildButton13"));
     EXPECT_EQ(TowerCount(), 1);
     EXPECT_EQ(BuildManager::LastBuiltTower()->unitName, "Spire");
     EXPECT_EQ(UIBuildButton::instance->currentButtonID, -1);

@@ -16,7 +16,7 @@ namespace {
 using UIMainControlTest = LevelUiFixture;
 
 TEST_F(UIMainControlTest, TapOnATowerSelectsItAndTapOnGroundDeselectsAndOpensTheBuildMenu) {
-    UnitTower* tower = Build(1, kWestPad);
+    UnitTower* tower = Build(2, kWestPad);
     ASSERT_NE(tower, nullptr);
     Tap(ScreenOf(tower->transform().position()));
     EXPECT_EQ(UIMainControl::GetSelectedTower(), tower);
@@ -34,7 +34,7 @@ TEST_F(UIMainControlTest, TapOnATowerSelectsItAndTapOnGroundDeselectsAndOpensThe
 }
 
 TEST_F(UIMainControlTest, ASecondFingerNeverSelects) {
-    UnitTower* tower = Build(1, kWestPad);
+    UnitTower* tower = Build(2, kWestPad);
     // The first finger rests on bare ground (a tap of its own there selects nothing).
     g.world.input.QueueTouch(1, TouchPhase::Began, ScreenOf(kBareGround));
     Frames(2);
@@ -47,7 +47,7 @@ TEST_F(UIMainControlTest, ASecondFingerNeverSelects) {
 }
 
 TEST_F(UIMainControlTest, ATapOnAButtonOverTheSceneNeitherSelectsNorDeselects) {
-    UnitTower* tower = Build(1, kWestPad);
+    UnitTower* tower = Build(2, kWestPad);
     Tap(ScreenOf(tower->transform().position()));
     ASSERT_EQ(UIMainControl::GetSelectedTower(), tower);
     // The fast-forward button lies over the scene.
@@ -58,7 +58,7 @@ TEST_F(UIMainControlTest, ATapOnAButtonOverTheSceneNeitherSelectsNorDeselects) {
 }
 
 TEST_F(UIMainControlTest, InDragAndDropModeGroundOnlyDeselects) {
-    UnitTower* tower = Build(1, kWestPad);
+    UnitTower* tower = Build(2, kWestPad);
     Tap(ScreenOf(tower->transform().position()));
     ASSERT_EQ(UIMainControl::GetSelectedTower(), tower);
     BuildManager::instance->buildMode = _BuildMode::DragNDrop;
@@ -216,7 +216,7 @@ TEST_F(UIMainControlTest, GameOverRaisesTheVictoryEvent) {
 }
 
 TEST_F(UIMainControlTest, FirstPersonModeSwitchesSceneTapsOffAndOn) {
-    UnitTower* tower = Build(1, kWestPad);
+    UnitTower* tower = Build(2, kWestPad);
     Kelvo::OnFPSMode(true);
     EXPECT_FALSE(UIMainControl::IsInputEnabled());
     Tap(ScreenOf(tower->transform().position()));

@@ -259,11 +259,14 @@ TEST(DamageTableTest, ALevelsTableLoadsTheDatabaseAndOutOfRangeFallsBackToOne) {
     test::GameWorld g;
     EXPECT_EQ(DamageTable::GetModifier(1, 0), 1.0f) << "no table loaded yet";
     g.Load("Spine Test");
-    ASSERT_EQ(g.run().armorTypeList.size(), 2u);
-    EXPECT_EQ(g.run().damageTypeList.size(), 3u);
+    ASSERT_EQ(g.run().armorTypeList.size(), 5u);
+    EXPECT_EQ(g.run().damageTypeList.size(), 4u);
+    // Plate against kinetic shot, flesh against a blast, ethereal against energy.
     EXPECT_FLOAT_EQ(DamageTable::GetModifier(1, 0), 0.5f);
-    EXPECT_FLOAT_EQ(DamageTable::GetModifier(0, 1), 1.5f);
-    EXPECT_FLOAT_EQ(DamageTable::GetModifier(2, 0), 1.0f);
+    EXPECT_FLOAT_EQ(DamageTable::GetModifier(0, 1), 1.25f);
+    EXPECT_FLOAT_EQ(DamageTable::GetModifier(2, 2), 1.5f);
+    EXPECT_FLOAT_EQ(DamageTable::GetModifier(5, 0), 1.0f);
+    EXPECT_FLOAT_EQ(DamageTable::GetModifier(0, 4), 1.0f);
 }
 
 } // namespace

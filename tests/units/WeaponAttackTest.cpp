@@ -74,7 +74,7 @@ TEST(WeaponDatabaseTest, TheHubLoadsTheWeaponDatabaseOnce) {
     test::GameWorld g;
     g.world.CreateScene("Level");
     Kelvo::InitDB();
-    ASSERT_EQ(Kelvo::GetFpsWeaponDBList().size(), 4u);
+    ASSERT_EQ(Kelvo::GetFpsWeaponDBList().size(), 5u);
     FPSWeapon* rifle = Kelvo::GetDBFpsWeapon(0);
     ASSERT_NE(rifle, nullptr);
     EXPECT_EQ(rifle->weaponName, "Rifle");

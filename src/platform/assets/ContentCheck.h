@@ -15,8 +15,10 @@ struct ContentCheckReport {
     int files = 0;
     // One entry per refused file: its full error, every fault on its own line.
     std::vector<std::string> refused;
+    // Scenes the campaign's catalogue and the menus go to that have no file (filled by the game's rules).
+    std::vector<std::string> missingScenes;
 
-    bool ok() const { return files > 0 && refused.empty(); }
+    bool ok() const { return files > 0 && refused.empty() && missingScenes.empty(); }
 };
 
 ContentCheckReport CheckContent(const ContentRegistry& registry, const std::filesystem::path& contentDirectory);

@@ -824,6 +824,23 @@ struct UiBuilder {
         float u0, v0, u1, v1; // v0 at the bottom edge of the quad
     };
 
+    // A bordered sprite keeps its corners at their drawn size and stretches only the edges and middle, so
+    // rounded panels stay round at any size. `px` are the borders in pixels (left, bottom, right, top).
+    void SlicedQuad(const UiQuad& q, UvRect uv, const int px[4], float texW, float texH) {
+        const UiRect& r = q.rect;
+        float fit = std::min(1.0f, std::min(r.width / std::max(1.0f, static_cast<float>(px[0] + px[2])),
+                                            r.height / std::max(1.0f, static_cast<float>(px[1] + px[3]))));
+        const float xs[4] = {r.x, r.x + px[0] * fit, r.x + r.width - px[2] * fit, r.x + r.width};
+        const float ys[4] = {r.y, r.y + px[1] * fit, r.y + r.height - px[3] * fit, r.y + r.height};
+        const float du = (uv.u1 - uv.u0) / std::max(1.0f, texW), dv = (uv.v1 - uv.v0) / std::max(1.0f, texH);
+        const float us[4] = {uv.u0, uv.u0 + px[0] * du, uv.u1 - px[2] * du, uv.u1};
+        const float vs[4] = {uv.v0, uv.v0 + px[1] * dv, uv.v1 - px[3] * dv, uv.v1};
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 3; ++i)
+                Quad({xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]}, us[i], vs[j], us[i + 1], vs[j + 1], q.color,
+                     q.clip);
+    }
+
     // Plain and sprite quads, cut by their fill: horizontal and vertical fills crop the texture with the
     // rectangle, the radial one is a pie from twelve o'clock, clockwise (not clipped: dials sit inside
     // their buttons).
@@ -1019,11 +1036,14 @@ void GlRenderer::Render(World& world, const RenderView& view, const UiDrawList* 
             ++stats_.uiCommands;
             if (cmd.kind == UiDrawCommand::Kind::Quad) {
                 UiBuilder::UvRect uv{white.x, white.y, white.x, white.y};
-                if (!cmd.quad.sprite.empty()) {
-                    if (const UiAtlas::Entry* e = d.atlas.Sprite(cmd.quad.sprite))
-                        uv = {e->u0, e->v1, e->u1, e->v0};
-                }
-                b.FilledQuad(cmd.quad, uv);
+                const UiAtlas::Entry* e = cmd.quad.sprite.empty() ? nullptr : d.atlas.Sprite(cmd.quad.sprite);
+                if (e)
+                    uv = {e->u0, e->v1, e->u1, e->v0};
+                if (e && cmd.quad.fill == UiFillMethod::None &&
+                    (e->border[0] | e->border[1] | e->border[2] | e->border[3]))
+                    b.SlicedQuad(cmd.quad, uv, e->border, static_cast<float>(e->width), static_cast<float>(e->height));
+                else
+                    b.FilledQuad(cmd.quad, uv);
                 continue;
             }
             const UiText& t = cmd.text;
@@ -1038,7 +1058,8 @@ void GlRenderer::Render(World& world, const RenderView& view, const UiDrawList* 
                 if (cp == U'\n')
                     lines.emplace_back();
                 else if (cp != U'\r')
-                    lines.back().push_back(cp);
+                    // Fonts carry no tab glyph; stats texts use tabs as plain gaps.
+                    lines.back().push_back(cp == U'\t' ? U' ' : cp);
             }
             float blockHeight = lm.lineHeight() * static_cast<float>(lines.size()) - lm.lineGap;
             int column = static_cast<int>(t.alignment) % 3;

@@ -136,6 +136,7 @@ const UiAtlas::Entry* UiAtlas::Sprite(std::string_view name) {
         if (!Pack(img.width, img.height, img.rgba.data(), e))
             return nullptr;
     }
+    std::copy(std::begin(img.border), std::end(img.border), std::begin(e.border));
     return &sprites_.emplace(std::string(name), e).first->second;
 }
 

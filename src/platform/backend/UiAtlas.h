@@ -23,6 +23,7 @@ public:
         int width = 0, height = 0, left = 0, top = 0;
         float advance = 0.0f;
         float u0 = 0, v0 = 0, u1 = 0, v1 = 0; // v0 is the top row
+        int border[4] = {0, 0, 0, 0};         // nine-slice borders in pixels: left, bottom, right, top
     };
 
     UiAtlas() = default;

@@ -5,6 +5,7 @@
 #include "platform/World.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/backend/SdlAudioDevice.h"
+#include "platform/backend/WebPage.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderView.h"
 #include "platform/render/ScreenCapture.h"
@@ -188,6 +189,7 @@ ErrorOr<void> WindowedApp::Run() {
             const double delta = app->lastFrameTime_ > 0.0 ? now - app->lastFrameTime_ : 1.0 / 60.0;
             app->lastFrameTime_ = now;
             app->RunFrame(delta);
+            WebPage::FrameDone(emscripten_get_now() / 1000.0 - now, delta);
         },
         this, 0, true);
     return {};

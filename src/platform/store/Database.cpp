@@ -81,6 +81,18 @@ std::string FileUri(const std::filesystem::path& file, const char* query) {
     return uri + query;
 }
 
+void (*gCommitObserver)() = nullptr;
+
+// SQLite calls this after each commit to the write-ahead log. Taking the hook replaces SQLite's own
+// checkpointing, so the log is folded back into the file here at SQLite's usual size.
+int AfterCommit(void*, sqlite3* handle, const char* name, int frames) {
+    if (frames >= 1000)
+        sqlite3_wal_checkpoint_v2(handle, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    if (gCommitObserver)
+        gCommitObserver();
+    return SQLITE_OK;
+}
+
 void MoveIfPresent(const std::filesystem::path& from, const std::filesystem::path& to) {
     std::error_code ec;
     if (std::filesystem::exists(from, ec))
@@ -251,6 +263,10 @@ Database::~Database() {
         sqlite3_close(handle_);
 }
 
+void Database::SetCommitObserver(void (*observer)()) {
+    gCommitObserver = observer;
+}
+
 Error Database::MakeSqlError(std::string_view what) const {
     std::string message = "save database " + path_.string() + ": " + std::string(what) + ": ";
     message += handle_ ? sqlite3_errmsg(handle_) : "out of memory";
@@ -317,6 +333,8 @@ ErrorOr<void> Database::Setup(bool onDisk) {
         Query query = VH_TRY(Prepare("PRAGMA journal_mode=WAL"));
         if (!VH_TRY(query.Step()) || query.ColumnText(0) != "wal")
             return MakeError("write-ahead log unavailable");
+        if (gCommitObserver)
+            sqlite3_wal_hook(handle_, AfterCommit, nullptr);
     }
     // FULL syncs the log at every commit: a write that returned survives a crash or a power cut.
     VH_TRY(Execute("PRAGMA synchronous=FULL"));

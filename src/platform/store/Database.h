@@ -100,6 +100,10 @@ public:
 
     Error MakeSqlError(std::string_view what) const;
 
+    // Called after every commit has reached the file (the browser build copies its files to lasting storage
+    // then). Set before the first Open; databases opened earlier do not call it.
+    static void SetCommitObserver(void (*observer)());
+
 private:
     Database() = default;
     // Checks the file is a sound one of ours and brings its schema up; `onDisk` false for a store in memory.

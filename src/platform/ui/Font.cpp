@@ -137,6 +137,8 @@ Vector2 Font::Measure(std::string_view utf8, int fontSize) const {
         }
         if (cp == U'\r')
             continue;
+        if (cp == U'\t')
+            cp = U' ';
         if (impl_ && previous)
             line += static_cast<float>(
                         stbtt_GetCodepointKernAdvance(&impl_->info, static_cast<int>(previous), static_cast<int>(cp))) *

@@ -256,6 +256,184 @@ std::vector<Layer> Icon(std::string_view name) {
                         return Poly({{0.5f, 0.96f}, {0.5f, 0.04f}, {0.2f, 0.62f}}, x, y);
                     },
                     Color{1, 1, 1, 0.25f})};
+    if (name == "Towers/GunJet")
+        return {
+            Plinth(),
+            {[](float x, float y) { return RoundRect(x, y, 0.32f, 0.2f, 0.68f, 0.48f, 0.04f); }, kSteelDark, kSteel},
+            {[](float x, float y) { return RoundRect(x, y, 0.3f, 0.46f, 0.62f, 0.7f, 0.06f); }, kSteelDark, kSteel},
+            Flat([](float x, float y) { return RoundRect(x, y, 0.58f, 0.6f, 0.94f, 0.65f, 0.02f); }, kIron),
+            Flat([](float x, float y) { return RoundRect(x, y, 0.58f, 0.51f, 0.94f, 0.56f, 0.02f); }, kIron),
+            Flat([](float x, float y) { return Circle(x, y, 0.95f, 0.6f, 0.04f); }, kOrange)};
+    if (name == "Towers/Slow")
+        return {Plinth(),
+                {[](float x, float y) {
+                     return Poly({{0.36f, 0.2f}, {0.64f, 0.2f}, {0.58f, 0.5f}, {0.42f, 0.5f}}, x, y);
+                 },
+                 kSteelDark, kSteel},
+                {[](float x, float y) {
+                     return Poly({{0.5f, 0.94f}, {0.64f, 0.7f}, {0.5f, 0.46f}, {0.36f, 0.7f}}, x, y);
+                 },
+                 Color{0.2f, 0.55f, 0.9f, 1}, kCyan},
+                Flat([](float x, float y) { return Ellipse(x, y, 0.5f, 0.52f, 0.22f, 0.05f, 0); }, kIvory)};
+    if (name == "Towers/Laser")
+        return {
+            Plinth(),
+            {[](float x, float y) { return RoundRect(x, y, 0.34f, 0.2f, 0.66f, 0.52f, 0.05f); }, kSteelDark, kSteel},
+            Flat([](float x, float y) { return Circle(x, y, 0.5f, 0.62f, 0.16f); }, kIvory),
+            Flat([](float x, float y) { return RoundRect(x, y, 0.5f, 0.6f, 0.96f, 0.65f, 0.02f); }, kRed),
+            Flat([](float x, float y) { return Circle(x, y, 0.5f, 0.62f, 0.08f); }, kRed)};
+    if (name == "Towers/Bomb")
+        return {
+            Plinth(),
+            {[](float x, float y) { return RoundRect(x, y, 0.26f, 0.2f, 0.74f, 0.42f, 0.05f); }, kSteelDark, kSteel},
+            {[](float x, float y) {
+                 return Poly({{0.36f, 0.4f}, {0.56f, 0.4f}, {0.74f, 0.76f}, {0.56f, 0.82f}}, x, y);
+             },
+             kIron, kStoneDark},
+            Flat([](float x, float y) { return Circle(x, y, 0.8f, 0.88f, 0.08f); }, kIron),
+            Flat([](float x, float y) { return Circle(x, y, 0.86f, 0.95f, 0.04f); }, kOrange)};
+    if (name == "Towers/Sunray")
+        return {
+            Plinth(),
+            {[](float x, float y) { return RoundRect(x, y, 0.26f, 0.2f, 0.74f, 0.44f, 0.05f); }, kSteelDark, kSteel},
+            Flat(
+                [](float x, float y) {
+                    float a = std::atan2(y - 0.66f, x - 0.5f);
+                    float r = std::sqrt((x - 0.5f) * (x - 0.5f) + (y - 0.66f) * (y - 0.66f));
+                    return r < 0.3f && std::fmod(a + kPi + 0.2f, kPi / 4) < 0.2f;
+                },
+                kOrange),
+            {[](float x, float y) { return Circle(x, y, 0.5f, 0.66f, 0.15f); }, kGoldDark, kGold}};
+    if (name == "Towers/Beam")
+        return {
+            Plinth(),
+            {[](float x, float y) {
+                 return Poly({{0.36f, 0.2f}, {0.64f, 0.2f}, {0.56f, 0.6f}, {0.44f, 0.6f}}, x, y);
+             },
+             kSteelDark, kSteel},
+            Flat([](float x, float y) { return Circle(x, y, 0.5f, 0.7f, 0.14f) && !Circle(x, y, 0.5f, 0.7f, 0.09f); },
+                 kIvory),
+            Flat([](float x, float y) { return std::fabs(x - 0.5f) < 0.035f && y > 0.6f && y < 0.98f; }, kCyan),
+            Flat([](float x, float y) { return Circle(x, y, 0.5f, 0.7f, 0.06f); }, kCyan)};
+    if (name == "Towers/Spire")
+        return {
+            Plinth(),
+            {[](float x, float y) {
+                 return Poly({{0.4f, 0.2f}, {0.6f, 0.2f}, {0.5f, 0.92f}}, x, y);
+             },
+             kSteelDark, kSteel},
+            Flat([](float x, float y) { return std::fabs(y - 0.45f) < 0.03f && std::fabs(x - 0.5f) < 0.16f; }, kIvory),
+            Flat([](float x, float y) { return Circle(x, y, 0.5f, 0.62f, 0.06f); }, kCyan)};
+    if (name == "Towers/Flak")
+        return {Plinth(),
+                {[](float x, float y) { return RoundRect(x, y, 0.3f, 0.2f, 0.7f, 0.46f, 0.05f); }, kSteelDark, kSteel},
+                Flat(
+                    [](float x, float y) {
+                        return Poly({{0.4f, 0.46f}, {0.48f, 0.46f}, {0.74f, 0.9f}, {0.66f, 0.94f}}, x, y) ||
+                               Poly({{0.52f, 0.46f}, {0.6f, 0.46f}, {0.86f, 0.84f}, {0.78f, 0.88f}}, x, y);
+                    },
+                    kIron),
+                Flat([](float x, float y) { return std::fabs(y - 0.33f) < 0.03f && x > 0.32f && x < 0.68f; }, kGold)};
+    if (name == "Towers/Sentinel")
+        return {
+            Plinth(),
+            {[](float x, float y) {
+                 return Poly({{0.36f, 0.2f}, {0.64f, 0.2f}, {0.55f, 0.7f}, {0.45f, 0.7f}}, x, y);
+             },
+             kStone, kIvory},
+            Flat([](float x, float y) { return Circle(x, y, 0.5f, 0.8f, 0.15f) && !Circle(x, y, 0.5f, 0.8f, 0.11f); },
+                 kGold),
+            Flat([](float x, float y) { return Circle(x, y, 0.5f, 0.8f, 0.09f); }, kCyan)};
+    if (name == "Abilities/Frost")
+        return {Flat([](float x, float y) { return Circle(x, y, 0.5f, 0.5f, 0.48f); }, Color{0.06f, 0.18f, 0.32f, 1}),
+                Flat(
+                    [](float x, float y) {
+                        for (float a : {0.0f, kPi / 3, -kPi / 3})
+                            if (Ellipse(x, y, 0.5f, 0.5f, 0.38f, 0.04f, kPi / 2 + a))
+                                return true;
+                        return false;
+                    },
+                    kCyan),
+                Flat([](float x, float y) { return Circle(x, y, 0.5f, 0.5f, 0.1f); }, Color{0.9f, 0.97f, 1, 1})};
+    if (name == "Abilities/Plague")
+        return {Flat([](float x, float y) { return Circle(x, y, 0.5f, 0.5f, 0.48f); }, Color{0.12f, 0.2f, 0.08f, 1}),
+                Flat(
+                    [](float x, float y) {
+                        return Circle(x, y, 0.36f, 0.46f, 0.16f) || Circle(x, y, 0.58f, 0.56f, 0.2f) ||
+                               Circle(x, y, 0.66f, 0.38f, 0.13f);
+                    },
+                    Color{0.55f, 0.85f, 0.25f, 1}),
+                Flat([](float x, float y) { return Circle(x, y, 0.52f, 0.6f, 0.07f); }, Color{0.85f, 1, 0.5f, 1})};
+    if (name == "Abilities/Repair")
+        return {Flat([](float x, float y) { return Circle(x, y, 0.5f, 0.5f, 0.48f); }, Color{0.1f, 0.25f, 0.16f, 1}),
+                Flat(
+                    [](float x, float y) {
+                        return (std::fabs(x - 0.5f) < 0.1f && std::fabs(y - 0.5f) < 0.3f) ||
+                               (std::fabs(y - 0.5f) < 0.1f && std::fabs(x - 0.5f) < 0.3f);
+                    },
+                    kGreen)};
+    if (name == "Abilities/Lance")
+        return {Flat([](float x, float y) { return Circle(x, y, 0.5f, 0.5f, 0.48f); }, Color{0.12f, 0.1f, 0.3f, 1}),
+                Flat([](float x, float y) { return std::fabs(x - 0.5f) < 0.07f && y > 0.3f; }, kCyan),
+                Flat([](float x, float y) { return Ellipse(x, y, 0.5f, 0.26f, 0.26f, 0.08f, 0); }, kOrange),
+                Flat([](float x, float y) { return std::fabs(x - 0.5f) < 0.025f && y > 0.3f; }, Color{1, 1, 1, 1})};
+    if (name.starts_with("Perks/")) {
+        // The further perks: a rounded square in the perk's colour with its sign.
+        std::vector<Layer> l;
+        auto badge = [&](Color c) {
+            l.push_back(Flat([](float x, float y) { return RoundRect(x, y, 0.02f, 0.02f, 0.98f, 0.98f, 0.18f); }, c));
+        };
+        if (name == "Perks/Salvage") {
+            badge(Color{0.28f, 0.2f, 0.08f, 1});
+            l.push_back({[](float x, float y) { return Circle(x, y, 0.46f, 0.46f, 0.28f); }, kGoldDark, kGold});
+            l.push_back(Flat([](float x, float y) { return Circle(x, y, 0.46f, 0.46f, 0.18f); }, kGoldDark));
+            l.push_back(Flat(
+                [](float x, float y) {
+                    return (std::fabs(x - 0.8f) < 0.04f && std::fabs(y - 0.8f) < 0.13f) ||
+                           (std::fabs(y - 0.8f) < 0.04f && std::fabs(x - 0.8f) < 0.13f);
+                },
+                kGreen));
+        } else if (name == "Perks/QuickBuild") {
+            badge(Color{0.12f, 0.2f, 0.3f, 1});
+            l.push_back(
+                Flat([](float x, float y) { return RoundRect(x, y, 0.2f, 0.56f, 0.62f, 0.76f, 0.04f); }, kStone));
+            l.push_back(Flat(
+                [](float x, float y) {
+                    return Poly({{0.4f, 0.58f}, {0.48f, 0.58f}, {0.72f, 0.16f}, {0.64f, 0.12f}}, x, y);
+                },
+                kBronze));
+            l.push_back(Flat([](float x, float y) { return Circle(x, y, 0.78f, 0.72f, 0.1f); }, kGold));
+        } else if (name == "Perks/LongBarrels") {
+            badge(Color{0.08f, 0.14f, 0.34f, 1});
+            l.push_back({[](float x, float y) { return RoundRect(x, y, 0.12f, 0.42f, 0.88f, 0.56f, 0.03f); },
+                         kSteelDark, kSteel});
+            l.push_back(Flat([](float x, float y) { return Circle(x, y, 0.28f, 0.49f, 0.16f); }, kGold));
+            l.push_back(Flat(
+                [](float x, float y) {
+                    return Poly({{0.72f, 0.64f}, {0.92f, 0.64f}, {0.82f, 0.84f}}, x, y);
+                },
+                kGreen));
+        } else if (name == "Perks/Plating") {
+            badge(Color{0.18f, 0.2f, 0.24f, 1});
+            l.push_back(
+                {[](float x, float y) {
+                     return Poly({{0.2f, 0.86f}, {0.8f, 0.86f}, {0.8f, 0.48f}, {0.5f, 0.12f}, {0.2f, 0.48f}}, x, y);
+                 },
+                 kSteelDark, kSteel});
+            l.push_back(
+                Flat([](float x, float y) { return std::fabs(x - 0.5f) < 0.04f && y > 0.2f && y < 0.82f; }, kIvory));
+        } else if (name == "Perks/Bulwark") {
+            badge(Color{0.3f, 0.1f, 0.12f, 1});
+            l.push_back({[](float x, float y) {
+                             return Circle(x, y, 0.36f, 0.6f, 0.17f) || Circle(x, y, 0.64f, 0.6f, 0.17f) ||
+                                    Poly({{0.2f, 0.54f}, {0.8f, 0.54f}, {0.5f, 0.16f}}, x, y);
+                         },
+                         Color{0.7f, 0.12f, 0.12f, 1}, kRed});
+        } else {
+            return {};
+        }
+        return l;
+    }
     if (name.starts_with("Icons/")) {
         // First-person weapons: a dark badge with the weapon across it.
         std::vector<Layer> l = {
@@ -291,6 +469,15 @@ std::vector<Layer> Icon(std::string_view name) {
                 Flat([](float x, float y) { return RoundRect(x, y, 0.14f, 0.44f, 0.5f, 0.6f, 0.05f); }, kIvory));
             l.push_back(Flat([](float x, float y) { return RoundRect(x, y, 0.5f, 0.49f, 0.9f, 0.55f, 0.02f); }, kCyan));
             l.push_back(Flat([](float x, float y) { return Circle(x, y, 0.5f, 0.52f, 0.07f); }, kCyan));
+        } else if (name == "Icons/Frostbite") {
+            l.push_back(
+                Flat([](float x, float y) { return RoundRect(x, y, 0.14f, 0.44f, 0.56f, 0.58f, 0.04f); }, kSteelDark));
+            l.push_back(Flat(
+                [](float x, float y) {
+                    return Poly({{0.54f, 0.42f}, {0.9f, 0.51f}, {0.54f, 0.6f}}, x, y);
+                },
+                kCyan));
+            l.push_back(Flat([](float x, float y) { return RoundRect(x, y, 0.3f, 0.3f, 0.38f, 0.44f, 0.01f); }, kIron));
         } else {
             return {};
         }
@@ -320,7 +507,26 @@ const char* const kNames[] = {"Panel",
                               "Icons/Rifle",
                               "Icons/Launcher",
                               "Icons/Mortar",
-                              "Icons/Lance"};
+                              "Icons/Lance",
+                              "Icons/Frostbite",
+                              "Towers/GunJet",
+                              "Towers/Slow",
+                              "Towers/Laser",
+                              "Towers/Bomb",
+                              "Towers/Sunray",
+                              "Towers/Beam",
+                              "Towers/Spire",
+                              "Towers/Flak",
+                              "Towers/Sentinel",
+                              "Abilities/Frost",
+                              "Abilities/Plague",
+                              "Abilities/Repair",
+                              "Abilities/Lance",
+                              "Perks/Salvage",
+                              "Perks/QuickBuild",
+                              "Perks/LongBarrels",
+                              "Perks/Plating",
+                              "Perks/Bulwark"};
 
 } // namespace
 

@@ -85,6 +85,11 @@ Coverage ShapeFor(std::string_view name) {
         return [](float x, float y) { return InRoundedRect(x, y, 0, 0, 1, 1, 0.19f); };
     if (name == "Square")
         return [](float, float) { return true; };
+    // The frame a selected button wears: the button's rounded outline only, sliced so it fits any size.
+    if (name == "Outline")
+        return [](float x, float y) {
+            return InRoundedRect(x, y, 0, 0, 1, 1, 0.19f) && !InRoundedRect(x, y, 0.07f, 0.07f, 0.93f, 0.93f, 0.13f);
+        };
     if (name == "Knob" || name == "Circle")
         return [](float x, float y) { return InCircle(x, y, 0.5f, 0.5f, 0.5f); };
     if (name == "Ring")
@@ -162,7 +167,7 @@ Coverage ShapeFor(std::string_view name) {
 const char* const kNames[] = {"UISprite",    "Background", "Square",     "Knob",      "Circle", "Ring",
                               "Coin",        "Star",       "Heart",      "Gear",      "Pause",  "Play",
                               "FastForward", "Cross",      "Plus",       "Minus",     "Check",  "ArrowUp",
-                              "ArrowDown",   "ArrowLeft",  "ArrowRight", "Lightning", "Shield"};
+                              "ArrowDown",   "ArrowLeft",  "ArrowRight", "Lightning", "Shield", "Outline"};
 
 bool ParseHexColor(std::string_view name, uint8_t out[4]) {
     if (name.size() != 7 && name.size() != 9)
@@ -237,7 +242,7 @@ SpriteImage Draw(std::string_view name, bool& known) {
     }
     if (Coverage shape = ShapeFor(name)) {
         SpriteImage img = Render(shape);
-        if (name == "UISprite")
+        if (name == "UISprite" || name == "Outline")
             std::fill(std::begin(img.border), std::end(img.border), 12);
         return img;
     }

@@ -262,5 +262,61 @@ TEST(DatabaseTest, ASoundFileIsLeftAlone) {
     EXPECT_TRUE(log.records.empty());
 }
 
+// What the commit observer saw of the file, read through a connection of its own.
+struct CommitsSeen {
+    static inline std::filesystem::path file;
+    static inline std::vector<int64_t> values;
+    static void Read() {
+        sqlite3* db = nullptr;
+        int64_t value = -1;
+        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(db, "SELECT value FROM save_values WHERE key = 'k'", -1, &st, nullptr) ==
+                    SQLITE_OK &&
+                sqlite3_step(st) == SQLITE_ROW)
+                value = sqlite3_column_int64(st, 0);
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(db);
+        values.push_back(value);
+    }
+};
+
+TEST(DatabaseTest, TheCommitObserverRunsAfterEachCommitWithTheWriteOnDisk) {
+    ScratchFolder folder;
+    CommitsSeen::file = folder / "vornhald.db";
+    CommitsSeen::values.clear();
+    Database::SetCommitObserver(&CommitsSeen::Read);
+    struct Reset {
+        ~Reset() { Database::SetCommitObserver(nullptr); }
+    } reset;
+    auto opened = Database::Open(CommitsSeen::file);
+    ASSERT_FALSE(opened.IsError()) << opened.GetError().message;
+    Database& db = *opened.Value();
+    auto write = [&](int64_t v) {
+        auto q = db.Prepare("INSERT OR REPLACE INTO save_values (key, type, value) VALUES ('k', 0, ?1)");
+        ASSERT_FALSE(q.IsError());
+        ASSERT_FALSE(q.Value().Bind(1, v).Run().IsError());
+    };
+    CommitsSeen::values.clear(); // the schema's own commits at open
+    write(7);
+    ASSERT_EQ(CommitsSeen::values, std::vector<int64_t>{7}) << "a single statement commits on its own";
+    {
+        Database::Transaction t(db);
+        ASSERT_FALSE(t.Begin().IsError());
+        write(8);
+        write(9);
+        EXPECT_EQ(CommitsSeen::values.size(), 1u) << "nothing is reported inside a transaction";
+        ASSERT_FALSE(t.Commit().IsError());
+    }
+    EXPECT_EQ(CommitsSeen::values, (std::vector<int64_t>{7, 9}));
+    {
+        Database::Transaction t(db);
+        ASSERT_FALSE(t.Begin().IsError());
+        write(10);
+    } // rolled back: nothing was committed
+    EXPECT_EQ(CommitsSeen::values, (std::vector<int64_t>{7, 9}));
+}
+
 } // namespace
 } // namespace vh
