@@ -136,6 +136,11 @@ void RegisterUIScenarioOps(ScenarioRegistry& r) {
         const std::string name = VH_TRY(ArgString(args, 0));
         return Point(VH_TRY(ElementPoint(name)));
     });
+    r.AddOperation("LevelStats.Begin", NoArgs([] {
+                       if (World* world = World::Current())
+                           LevelStats::Of(*world).Begin();
+                       return Json();
+                   }));
     r.AddQuery("LevelStats.Get", [](const Json& args) -> ErrorOr<Json> {
         VH_TRY(ArgCount(args, 0, 0));
         World* world = World::Current();

@@ -152,6 +152,7 @@ void RegisterUITypes(ContentRegistry& r) {
         t.Base<UIPanel>();
         t.Field("butResumeObj", &UIPauseMenu::butResumeObj);
         t.Field("butRestartObj", &UIPauseMenu::butRestartObj);
+        t.Field("butRestartWaveObj", &UIPauseMenu::butRestartWaveObj);
         t.Field("butMenuObj", &UIPauseMenu::butMenuObj);
     });
     r.RegisterComponent<UIGameOver>("UIGameOver", [](TypeBuilder<UIGameOver>& t) {

@@ -99,11 +99,13 @@ struct WindowPlay : ::testing::Test {
         Resources::Install(*world, ContentRegistry::Default(), std::string(VH_SOURCE_DIR) + "/content");
         recorder = &ReplayRecorder::Install(*world, folder);
     }
-    void Load(const char* scene, bool withInterface) {
+    void Load(const char* scene, bool withInterface, bool builds = true) {
         ui = withInterface;
+        build = builds;
         ASSERT_FALSE(SceneManager::Get(*world).LoadScene(scene).IsError());
     }
     bool ui = false;
+    bool build = true;
     void TearDown() override {
         world.reset();
         std::filesystem::remove_all(folder);
@@ -124,11 +126,11 @@ struct WindowPlay : ::testing::Test {
     void Hands(int64_t frame) {
         if (ui && frame == 10)
             Spawn();
-        if (ui && frame == 30)
+        if (ui && build && frame == 30)
             Do("UI.ClickWorld", {-10.25, 0.1, -0.75});
-        if (ui && frame == 40)
+        if (ui && build && frame == 40)
             Do("UI.Click", {"BuildButton7"});
-        if (!ui && frame % 97 == 0) {
+        if (frame % 97 == 0) {
             // Clicks on the field select a tower or open nothing; either way they are input to replay.
             world->input.QueueMouseButton(0, true);
             world->input.QueueMouseButton(0, false);
@@ -191,7 +193,7 @@ TEST_F(WindowPlay, ARecordedLevelPlayedBackHeadlessReachesTheSameSummary) {
 
 TEST_F(WindowPlay, RestartingFromWaveThreeGivesTheStateTheLevelHadWhenWaveThreeStarted) {
     // An endless level: its waves are drawn from the generator, so the restart has to draw them again alike.
-    Load("Level 05 EndLess", false);
+    Load("Level 05 EndLess", true, false);
     Json atMark;
     for (int i = 0; i < 8000 && atMark.is_null(); ++i) {
         Frame();

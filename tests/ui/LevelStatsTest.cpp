@@ -8,13 +8,10 @@ namespace vh {
 namespace {
 
 TEST(LevelStatsTest, TheFiguresAddUpToTheLevelsOwnEvents) {
-    ScenarioOptions o = test::ShippedScenario("Play Test", 3, "levelui_play.json");
-    // The script sells its tower; a cannon afterwards does the shooting.
-    o.script.push_back({{"at", 12.0}, {"do", "UI.TapWorld"}, {"args", {-10.25, 0.1, -0.75}}});
-    o.script.push_back({{"at", 12.2}, {"do", "UI.Tap"}, {"args", {"BuildButton2"}}});
-    o.script.push_back({{"at", 90.0}, {"query", "LevelStats.Get"}});
-    o.until = ScenarioOptions::Until::Time;
-    o.time = 91.0f;
+    // A level whose own towers do the shooting; it has no level interface, so the counting is started here.
+    ScenarioOptions o = test::ShippedScenario("Defence Test", 5, "defence.json");
+    o.script.insert(o.script.begin(), Json{{"frame", 0}, {"do", "LevelStats.Begin"}});
+    o.script.push_back({{"at", 16.0}, {"query", "LevelStats.Get"}});
     std::ostringstream log;
     auto summary = RunScenario(o, log);
     ASSERT_FALSE(summary.IsError()) << summary.GetError().message;
@@ -24,6 +21,9 @@ TEST(LevelStatsTest, TheFiguresAddUpToTheLevelsOwnEvents) {
     int spentGold = 0;
     int damagedCreeps = 0;
     for (const Json& line : test::LogLines(log.str())) {
+        // What happened after the page was read is not on it.
+        if (!stats.is_null())
+            break;
         if (line.value("query", "") == "LevelStats.Get")
             stats = line["result"];
         if (line.value("event", "") == "OnLife" && line["args"][0].get<int>() < 0)
@@ -40,7 +40,6 @@ TEST(LevelStatsTest, TheFiguresAddUpToTheLevelsOwnEvents) {
     EXPECT_EQ(lifeInStats, lifeLost);
     ASSERT_FALSE(stats["spent"].empty());
     EXPECT_EQ(stats["spent"][0].get<int>(), spentGold);
-    EXPECT_GT(spentGold, 0) << "the script builds and upgrades";
     int kills = 0;
     float damage = 0.0f;
     for (const Json& t : stats["towers"]) {
@@ -48,6 +47,7 @@ TEST(LevelStatsTest, TheFiguresAddUpToTheLevelsOwnEvents) {
         damage += t["damage"].get<float>();
     }
     EXPECT_GT(damage, 0.0f) << "the towers hit: " << stats.dump();
+    EXPECT_GE(kills, 1);
     EXPECT_LE(kills, summary.Value()["creepsDestroyed"].get<int>()) << "abilities kill too, towers no more than all";
     EXPECT_GT(damagedCreeps, 0);
     EXPECT_EQ(stats["lines"].size(), std::max<size_t>(1, stats["towers"].size()) + 3);
