@@ -30,6 +30,7 @@ const char* UsageText() {
            "       vornhald run --list\n"
            "       vornhald play-level NAME [--seed S] [--strategy greedy|maze|saver|powers] [--frames N]\n"
            "                    [--log FILE] [--summary]\n"
+           "       vornhald replay FILE [--headless] [--log FILE]\n"
            "       vornhald check-content [DIR]\n"
            "       vornhald --help | --version";
 }
@@ -48,6 +49,7 @@ SYNOPSIS
     vornhald run --scene NAME [--seed S] [--script FILE] [--until game-over | --frames N | --time T]
                  [--log FILE] [--summary]
     vornhald play-level NAME [--seed S] [--strategy NAME] [--frames N] [--log FILE] [--summary]
+    vornhald replay FILE [--headless] [--log FILE]
     vornhald check-content [DIR]
     vornhald --help | --version
 
@@ -64,6 +66,10 @@ MODES
     play-level      play a level headless with the built-in player, which reads only what the
                     screen shows and acts only by tapping: a line per cleared wave (wave n/total,
                     life, resources, creeps killed), then the result; the log holds its taps
+    replay          play a recorded level (every level played in the window is saved under
+                    the data folder's replays/) in the window, or with --headless through
+                    the runner; headless it prints the summary and whether it matches the
+                    recorded one (exit 1 when it does not)
     check-content   load every scene, prefab and resource of a content folder and judge what they
                     name (sprites, sounds, scenes, item IDs), their routes, waves, prices, stats
                     and upgrade chains; list each fault with its file and position and every
@@ -88,6 +94,7 @@ OPTIONS
 
 FILES
     $XDG_DATA_HOME/vornhald/           saves (default ~/.local/share/vornhald)
+    $XDG_DATA_HOME/vornhald/replays/   the last 100 levels played in the window
     $XDG_CONFIG_HOME/vornhald/settings.json
                                        volumes, window, quality, text size, palette, keys
                                        (default ~/.config/vornhald); a broken file is kept
@@ -115,6 +122,24 @@ ErrorOr<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
         return cl;
     }
     size_t first = 0;
+    if (!args.empty() && args[0] == "replay") {
+        cl.mode = CommandLine::Mode::Replay;
+        if (args.size() < 2 || args[1].empty() || args[1][0] == '-')
+            return MakeError("replay needs the replay FILE");
+        cl.replay = args[1];
+        for (size_t i = 2; i < args.size(); ++i) {
+            if (args[i] == "--headless") {
+                cl.replayHeadless = true;
+            } else if (args[i] == "--log" && i + 1 < args.size()) {
+                cl.logFile = args[++i];
+            } else if (args[i] == "--data-dir" && i + 1 < args.size()) {
+                cl.dataDir = args[++i];
+            } else {
+                return MakeError("unknown argument '" + args[i] + "' for replay");
+            }
+        }
+        return cl;
+    }
     if (!args.empty() && args[0] == "run") {
         cl.mode = CommandLine::Mode::Run;
         first = 1;

@@ -12,7 +12,7 @@
 namespace vh {
 
 struct CommandLine {
-    enum class Mode { Play, Headless, Help, Version, CheckContent, Run, PlayLevel };
+    enum class Mode { Play, Headless, Help, Version, CheckContent, Run, PlayLevel, Replay };
     Mode mode = Mode::Play;
     int frames = 600;
     // Windowed: save the last of `frames` frames as a PNG; hidden: draw without showing the window.
@@ -27,6 +27,9 @@ struct CommandLine {
     std::string script;
     std::string logFile;
     bool summary = false;
+    // replay: the replay file; replayHeadless plays it without the window.
+    std::string replay;
+    bool replayHeadless = false;
     // run --list: print the script's operations and queries instead of running.
     bool list = false;
     enum class Until { GameOver, Frames, Time } until = Until::GameOver;

@@ -1,6 +1,8 @@
 #include "app/WindowedMode.h"
 
+#include "app/ReplayMode.h"
 #include "app/StartupSettings.h"
+#include "core/ReplayRecorder.h"
 #include "meta/MetaServices.h"
 #include "meta/SettingsPanel.h"
 #include "meta/SoundVolumes.h"
@@ -15,6 +17,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace vh {
@@ -53,7 +56,24 @@ std::string NamedDisplay() {
 } // namespace
 
 int RunWindowed(const CommandLine& cl, const std::function<int(const CommandLine&)>& headless) {
-    std::string scene = cl.scene.empty() ? "Start" : cl.scene;
+    // A replay names its own level and brings the upgrade levels it was played with.
+    std::optional<Replay> replay;
+    std::unique_ptr<ReplayStore> replayStore;
+    if (!cl.replay.empty()) {
+        auto loaded = LoadReplayFile(cl.replay);
+        if (loaded.IsError()) {
+            std::fprintf(stderr, "vornhald: %s\n", loaded.GetError().message.c_str());
+            return 2;
+        }
+        replay = loaded.ReleaseValue();
+        auto store = ReplayStore::Make(replay->store);
+        if (store.IsError()) {
+            std::fprintf(stderr, "vornhald: %s: %s\n", cl.replay.c_str(), store.GetError().message.c_str());
+            return 2;
+        }
+        replayStore = store.ReleaseValue();
+    }
+    std::string scene = replay ? replay->scene : cl.scene.empty() ? "Start" : cl.scene;
     const bool builtIn = DemoScenes::Exists(scene);
     // The start screen's sound switch sets the level's two volumes.
     SoundVolumes::apply = [](float sfx, float music) {
@@ -82,6 +102,12 @@ int RunWindowed(const CommandLine& cl, const std::function<int(const CommandLine
         options.frames = cl.framesGiven ? cl.frames : -1;
         ApplyStartupSettings(LoadStartupSettings().settings, world, options);
     }
+    if (replay) {
+        // Layout and pointer rays follow the screen, so a replay plays on the size it was recorded on.
+        options.window.width = replay->screenWidth;
+        options.window.height = replay->screenHeight;
+        options.window.fullscreen = false;
+    }
     options.audio = !cl.hidden && cl.screenshot.empty();
     // In the game's own scenes Escape is the back key (panels, then the previous screen, then the exit question).
     options.escapeQuits = builtIn;
@@ -105,10 +131,34 @@ int RunWindowed(const CommandLine& cl, const std::function<int(const CommandLine
     }
 
     // The level bars read the bought upgrade levels and the campaign's progress from the player's stores.
-    if (MetaServices* services = MetaServices::Get()) {
+    if (replayStore) {
+        UIBuildButton::saveStore = &replayStore->save();
+        UIAbilityButton::saveStore = &replayStore->save();
+    } else if (MetaServices* services = MetaServices::Get()) {
         UIBuildButton::saveStore = &services->save();
         UIAbilityButton::saveStore = &services->save();
         UIBuildButton::progressStore = &services->levels();
+    }
+    struct ClearStores {
+        ~ClearStores() {
+            UIBuildButton::saveStore = nullptr;
+            UIAbilityButton::saveStore = nullptr;
+            UIBuildButton::progressStore = nullptr;
+        }
+    } clearStores;
+
+    // Every level played here is recorded (screenshots are pictures, not play).
+    ReplayRecorder* recorder = nullptr;
+    if (cl.screenshot.empty() || replay) {
+        auto folder = ReplayFolder();
+        recorder = &ReplayRecorder::Install(world, folder.IsError() ? std::filesystem::path() : folder.Value());
+        if (!replay)
+            recorder->storeSnapshot = [] {
+                MetaServices* services = MetaServices::Get();
+                return services ? SnapshotLevelStore(services->save()) : Json::object();
+            };
+        if (replay)
+            recorder->StartPlayback(*replay);
     }
 
     // The settings panel switches between window and fullscreen at once; size and quality take effect
@@ -140,6 +190,8 @@ int RunWindowed(const CommandLine& cl, const std::function<int(const CommandLine
         app.Value()->SetEscapeQuits(false);
 
     auto ran = app.Value()->Run();
+    if (recorder)
+        recorder->Finish();
     if (ran.IsError()) {
         std::fprintf(stderr, "vornhald: %s\n", ran.GetError().message.c_str());
         return 1;

@@ -1,5 +1,6 @@
 // The game's executable: parses the command line and runs the chosen mode.
 #include "app/CommandLine.h"
+#include "app/ReplayMode.h"
 #include "app/WindowedMode.h"
 #include "core/ContentRules.h"
 #include "core/GameTypes.h"
@@ -210,6 +211,11 @@ int main(int argc, char** argv) {
     }
     if (cl.mode == vh::CommandLine::Mode::Headless)
         return HeadlessDemo(cl);
+    if (cl.mode == vh::CommandLine::Mode::Replay) {
+        if (cl.replayHeadless)
+            return vh::ReplayHeadless(cl);
+        return vh::RunWindowed(cl, vh::ReplayHeadless);
+    }
     // Play and screenshots open the window; without a display play falls back to the headless demo.
     return vh::RunWindowed(cl, HeadlessDemo);
 }

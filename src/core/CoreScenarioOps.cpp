@@ -4,6 +4,7 @@
 #include "core/ObjectPoolManager.h"
 #include "core/ResourceManager.h"
 #include "core/ScenarioRegistry.h"
+#include "platform/World.h"
 #include "units/UnitTower.h"
 
 namespace vh {
@@ -25,6 +26,33 @@ void RegisterCoreScenarioOps(ScenarioRegistry& r) {
             return Json();
         },
         "[on]");
+    r.AddOperation(
+        "GameControl.SetSpeed",
+        [](const Json& args) -> ErrorOr<Json> {
+            VH_TRY(ArgCount(args, 1, 1));
+            GameControl::SetSpeed(VH_TRY(ArgFloat(args, 0)));
+            return Json();
+        },
+        "[speed]");
+    r.AddOperation("GameControl.CycleSpeed", NoArgs([] {
+                       GameControl::CycleSpeed();
+                       return Json(GameControl::GetSpeed());
+                   }));
+    r.AddOperation(
+        "Screen.SetSize",
+        [](const Json& args) -> ErrorOr<Json> {
+            VH_TRY(ArgCount(args, 2, 2));
+            int w = VH_TRY(ArgInt(args, 0));
+            int h = VH_TRY(ArgInt(args, 1));
+            if (w < 1 || h < 1 || w > 16384 || h > 16384)
+                return MakeError("a screen is 1 to 16384 pixels each way");
+            if (World* world = World::Current()) {
+                world->input.screenWidth = w;
+                world->input.screenHeight = h;
+            }
+            return Json();
+        },
+        "[width, height]");
     r.AddOperation("GameControl.PauseGame", NoArgs([] {
                        GameControl::PauseGame();
                        return Json();

@@ -120,7 +120,49 @@ void GameControl::FastForward(bool flag) {
         return;
     instance->world().time.timeScale = flag ? instance->ffSpeed : 1.0f;
     instance->fastforward = flag;
+    instance->speed = flag ? instance->ffSpeed : 1.0f;
     Kelvo::OnFastForward(flag);
+}
+
+std::vector<float> GameControl::GetSpeedSteps() {
+    std::vector<float> steps = {1.0f, 5.0f, 10.0f};
+    if (instance && instance->ffSpeed > 1.0f)
+        steps.push_back(instance->ffSpeed);
+    else
+        steps.push_back(2.5f);
+    std::sort(steps.begin(), steps.end());
+    steps.erase(std::unique(steps.begin(), steps.end()), steps.end());
+    return steps;
+}
+
+float GameControl::GetSpeed() {
+    return instance && instance->fastforward ? instance->speed : 1.0f;
+}
+
+void GameControl::SetSpeed(float speed) {
+    if (!instance)
+        return;
+    if (speed <= 1.0f) {
+        FastForward(false);
+        return;
+    }
+    instance->world().time.timeScale = speed;
+    instance->fastforward = true;
+    instance->speed = speed;
+    Kelvo::OnFastForward(true);
+}
+
+float GameControl::NextSpeed() {
+    const float now = GetSpeed();
+    for (float step : GetSpeedSteps()) {
+        if (step > now + 1e-4f)
+            return step;
+    }
+    return 1.0f;
+}
+
+void GameControl::CycleSpeed() {
+    SetSpeed(NextSpeed());
 }
 
 void GameControl::GainLife(int value) {

@@ -6,6 +6,7 @@
 #include "platform/Vector3.h"
 
 #include <string>
+#include <vector>
 
 namespace vh {
 
@@ -33,6 +34,8 @@ public:
     std::string mainMenu;
     float timeStep = 0.015f;
     static inline GameControl* instance = nullptr;
+    // The fast-forward speed in use while `fastforward` is on.
+    float speed = 1.0f;
 
     void Awake() override;
     void Start() override;
@@ -48,6 +51,16 @@ public:
     static void FastForwardOn() { FastForward(true); }
     static void FastForwardOff() { FastForward(false); }
     static bool IsFastForwardOn();
+    // The speeds the fast-forward button and key step through: 1, the level's ffSpeed, 5 and 10 (in rising
+    // order, without repeats). Every speed runs the same game frames; only more of them per picture.
+    static std::vector<float> GetSpeedSteps();
+    // The speed the level runs at while it plays (1 without fast forward).
+    static float GetSpeed();
+    // A speed above 1 turns fast forward on at that speed; 1 or below turns it off.
+    static void SetSpeed(float speed);
+    // The next step after the current speed, back to 1 after the last.
+    static void CycleSpeed();
+    static float NextSpeed();
     static bool HasPlayerWon();
     static int GetLevelID();
     static int GetPlayerLife();

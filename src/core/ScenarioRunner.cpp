@@ -40,7 +40,7 @@ std::string Show(const Json& v) {
 
 // An input step, read and checked when the script is read so a run never starts on a malformed one.
 struct InputStep {
-    enum class Kind { Tap, Click, Mouse, Touch, Key, Scroll } kind = Kind::Tap;
+    enum class Kind { Tap, Click, Mouse, Touch, Key, Scroll, Motion } kind = Kind::Tap;
     Vector2 point;
     int finger = 0;
     int button = 0;
@@ -187,6 +187,12 @@ ErrorOr<InputStep> ReadInput(const Json& s) {
         }
         if (!found)
             return MakeError("\"touch\" needs \"phase\": began, moved, stationary, ended or canceled");
+    } else if (s.contains("motion")) {
+        // Pointer motion without a position: the captured mouse of the first-person view.
+        const Json& m = s["motion"];
+        in.kind = InputStep::Kind::Motion;
+        in.point = VH_TRY(ReadPoint(m, "motion"));
+        VH_TRY(OnlyKeys(m, {"x", "y"}, "\"motion\""));
     } else if (s.contains("scroll")) {
         const Json& n = s["scroll"];
         in.kind = InputStep::Kind::Scroll;
@@ -238,7 +244,8 @@ ErrorOr<std::vector<Step>> ParseSteps(const Json& script, const std::string& lab
             continue;
         }
         if (auto keys = OnlyKeys(
-                s, {"at", "frame", "do", "query", "args", "tap", "click", "mouse", "touch", "key", "scroll"}, "a step");
+                s, {"at", "frame", "do", "query", "args", "tap", "click", "mouse", "touch", "key", "scroll", "motion"},
+                "a step");
             keys.IsError()) {
             fail(keys.GetError().message);
             continue;
@@ -267,11 +274,11 @@ ErrorOr<std::vector<Step>> ParseSteps(const Json& script, const std::string& lab
             continue;
         }
         int kinds = 0;
-        for (const char* k : {"do", "query", "tap", "click", "mouse", "touch", "key", "scroll"})
+        for (const char* k : {"do", "query", "tap", "click", "mouse", "touch", "key", "scroll", "motion"})
             kinds += s.contains(k) ? 1 : 0;
         if (kinds != 1) {
             fail("a step holds exactly one of \"do\", \"query\", \"tap\", \"click\", \"mouse\", \"touch\", \"key\", "
-                 "\"scroll\"");
+                 "\"scroll\", \"motion\"");
             continue;
         }
         bool call = s.contains("do") || s.contains("query");
@@ -330,6 +337,9 @@ void QueueInput(World& world, const InputStep& s) {
     case InputStep::Kind::Scroll:
         in.QueueScroll(s.notches);
         break;
+    case InputStep::Kind::Motion:
+        in.QueueMouseMotion(s.point);
+        break;
     case InputStep::Kind::Key:
         if (s.hasDown) {
             in.QueueKey(s.key, s.down);
@@ -341,25 +351,64 @@ void QueueInput(World& world, const InputStep& s) {
     }
 }
 
-Json Summary(World& world, const ScenarioOptions& options, const Json& counters) {
+} // namespace
+
+RunCounters::RunCounters()
+    : counters_({{"creepsDestroyed", 0}, {"creepsArrived", 0}, {"wavesCleared", 0}, {"waveReached", 0}}) {
+    if (RunState* run = RunState::Current())
+        spawnedAtStart_ = run->creepsSpawnedCounter;
+    token_ = Kelvo::onRaiseE.Subscribe([this](std::string_view method, const Json& args) {
+        auto bump = [this](const char* key) { counters_[key] = counters_[key].get<int>() + 1; };
+        if (method == "OnUnitCreepDestroyed")
+            bump("creepsDestroyed");
+        else if (method == "OnCreepDestination")
+            bump("creepsArrived");
+        else if (method == "OnWaveCleared")
+            bump("wavesCleared");
+        else if (method == "OnNewWave" && !args.empty())
+            counters_["waveReached"] = args[0];
+    });
+}
+
+Json RunCounters::Value(World& world) const {
+    Json out = counters_;
+    out["creepsSpawned"] = RunState::Of(world).creepsSpawnedCounter - spawnedAtStart_;
+    return out;
+}
+
+Json RunSummary(World& world, const std::string& scene, uint64_t seed, int64_t frames, const Json& counters) {
     const char* states[] = {"Play", "Pause", "Over"};
     Json resources = Json::array();
     for (const Rsc& r : ResourceManager::GetResourceList())
         resources.push_back(r.value);
     Json s = {
-        {"scene", options.scene},
-        {"seed", options.seed},
+        {"scene", scene},
+        {"seed", seed},
         {"state", GameControl::instance ? states[static_cast<int>(GameControl::GetGameState())] : "NoGameControl"},
         {"won", GameControl::HasPlayerWon()},
         {"life", GameControl::GetPlayerLife()},
         {"resources", resources},
-        {"frames", world.time.frameCount},
+        {"frames", frames},
         {"gameTime", Number(world.time.time)}};
     s.update(counters);
     return s;
 }
 
-} // namespace
+ErrorOr<Json> ApplyScriptStep(const Json& step, World& world) {
+    const ScenarioRegistry& registry = ScenarioRegistry::Default();
+    Json list = Json::array({step});
+    std::vector<Step> steps = VH_TRY(ParseSteps(list, "replay", registry));
+    const Json& s = steps.front().body;
+    if (s.contains("do") || s.contains("query")) {
+        bool isDo = s.contains("do");
+        std::string name = (isDo ? s["do"] : s["query"]).get<std::string>();
+        const auto* entry =
+            registry.Find(name, isDo ? ScenarioRegistry::Kind::Operation : ScenarioRegistry::Kind::Query);
+        return entry->fn(s.value("args", Json::array()));
+    }
+    QueueInput(world, steps.front().input);
+    return Json();
+}
 
 ErrorOr<Json> LoadScenarioScript(const std::string& path) {
     // A script is a small text file; a device or a huge file is refused before it is read.
@@ -394,8 +443,12 @@ ErrorOr<Json> RunScenario(const ScenarioOptions& options, std::ostream& out) {
     Application::ClearQuit();
     World world;
     world.random.Seed(options.seed);
+    world.input.screenWidth = options.screenWidth;
+    world.input.screenHeight = options.screenHeight;
     if (!options.contentDirectory.empty())
         Resources::Install(world, ContentRegistry::Default(), options.contentDirectory);
+    if (options.prepare)
+        options.prepare(world);
 
     RunLog log(out, world);
     bool consoleWas = Log::IsConsoleEnabled();
@@ -410,18 +463,10 @@ ErrorOr<Json> RunScenario(const ScenarioOptions& options, std::ostream& out) {
         }
     } restore{&log, consoleWas};
 
-    Json counters = {{"creepsDestroyed", 0}, {"creepsArrived", 0}, {"wavesCleared", 0}, {"waveReached", 0}};
     EventToken raises = Kelvo::onRaiseE.Subscribe([&](std::string_view method, const Json& args) {
         log.Line({{"event", std::string(method)}, {"args", args}});
-        if (method == "OnUnitCreepDestroyed")
-            counters["creepsDestroyed"] = counters["creepsDestroyed"].get<int>() + 1;
-        else if (method == "OnCreepDestination")
-            counters["creepsArrived"] = counters["creepsArrived"].get<int>() + 1;
-        else if (method == "OnWaveCleared")
-            counters["wavesCleared"] = counters["wavesCleared"].get<int>() + 1;
-        else if (method == "OnNewWave" && !args.empty())
-            counters["waveReached"] = args[0];
     });
+    RunCounters counters;
 
     if (auto loaded = SceneManager::Get(world).LoadScene(options.scene); loaded.IsError())
         return MakeError("scene '" + options.scene + "': " + loaded.GetError().message);
@@ -476,7 +521,7 @@ ErrorOr<Json> RunScenario(const ScenarioOptions& options, std::ostream& out) {
         // The player looks at the level as the last frame left it and answers first; its steps then run
         // ahead of the script's, in the order it gave them.
         if (options.player) {
-            ErrorOr<Json> decided = options.player->Decide(counters);
+            ErrorOr<Json> decided = options.player->Decide(counters.Value(world));
             if (decided.IsError())
                 return MakeError("player, frame " + std::to_string(frame) + ": " + decided.GetError().message);
             Json body = decided.ReleaseValue();
@@ -504,10 +549,9 @@ ErrorOr<Json> RunScenario(const ScenarioOptions& options, std::ostream& out) {
         }
         while (next < steps.size() && done[next])
             ++next;
-        world.StepFrame(options.frameLength);
+        world.StepGameFrame(options.frameLength);
     }
-    counters["creepsSpawned"] = RunState::Of(world).creepsSpawnedCounter;
-    Json summary = Summary(world, options, counters);
+    Json summary = RunSummary(world, options.scene, options.seed, world.time.frameCount, counters.Value(world));
     if (options.player)
         options.player->Finish(summary);
     return summary;

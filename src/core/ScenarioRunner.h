@@ -5,8 +5,10 @@
 
 #include "core/ScenarioRegistry.h"
 #include "platform/ErrorOr.h"
+#include "platform/Event.h"
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -24,6 +26,7 @@ public:
     // The run ended (game over, frames or time reached); the level is still loaded.
     virtual void Finish(const Json& summary) { (void)summary; }
 };
+class World;
 
 struct ScenarioOptions {
     std::string scene;
@@ -41,7 +44,32 @@ struct ScenarioOptions {
     std::string contentDirectory; // empty: the default content folder
     // Decides steps each frame besides the script's; not owned.
     ScenarioPlayer* player = nullptr;
+    // The screen the run pretends to have, in pixels (layout and pointer rays depend on it).
+    int screenWidth = 1280;
+    int screenHeight = 720;
+    // Runs on the new world before the scene loads (a replay puts back the values its level started from).
+    std::function<void(World&)> prepare;
 };
+
+// Keeps the counters of a run's summary from the hub's raises while it lives.
+class RunCounters {
+public:
+    RunCounters();
+    // creepsSpawned is read from the run state, less what it held when the counting began.
+    Json Value(World& world) const;
+
+private:
+    Json counters_;
+    int spawnedAtStart_ = 0;
+    EventToken token_;
+};
+
+// The summary of a run: scene, seed, state, result, life, resources, frames, game time and the counters.
+Json RunSummary(World& world, const std::string& scene, uint64_t seed, int64_t frames, const Json& counters);
+
+// Feeds one checked script step to the world now: input is queued for the world's next frame, an operation
+// or query runs and its result is returned. The error names what is wrong with the step.
+ErrorOr<Json> ApplyScriptStep(const Json& step, World& world);
 
 // Runs the scenario, writing log lines to `log`; returns the summary, or an error naming the scene or the
 // step at fault.

@@ -15,7 +15,7 @@ void ExitGame::Start() {
 }
 
 void ExitGame::Update() {
-    if (world().input.GetKeyDown(KeyCode::Escape))
+    if (world().input.GetActionDown(InputAction::Cancel))
         Back();
 }
 

@@ -103,8 +103,9 @@ std::string_view KeyCodeName(KeyCode key) {
 
 namespace {
 
-constexpr std::string_view kActionNames[] = {"MoveLeft", "MoveRight", "MoveUp", "MoveDown", "Fire1",
-                                             "Fire2",    "Fire3",     "Jump",   "Cancel",   "Submit"};
+constexpr std::string_view kActionNames[] = {"MoveLeft",    "MoveRight", "MoveUp",     "MoveDown",  "Fire1",
+                                             "Fire2",       "Fire3",     "Jump",       "Cancel",    "Submit",
+                                             "FastForward", "Reload",    "PrevWeapon", "NextWeapon"};
 static_assert(std::size(kActionNames) == static_cast<size_t>(InputAction::Count));
 
 } // namespace
@@ -133,7 +134,11 @@ std::array<std::array<KeyCode, KeyBindings::kSlots>, static_cast<size_t>(InputAc
              {K::LeftShift, K::None},
              {K::Space, K::None},
              {K::Escape, K::None},
-             {K::Return, K::None}}};
+             {K::Return, K::None},
+             {K::F, K::None},
+             {K::R, K::None},
+             {K::Q, K::None},
+             {K::E, K::None}}};
 }
 
 bool Input::GetMouseButton(int button) const {
@@ -282,6 +287,8 @@ void Input::BeginFrame() {
         t.deltaPosition = {};
     }
 
+    if (onFrameEvents)
+        onFrameEvents(queue_);
     std::vector<QueuedEvent> events;
     events.swap(deferred_);
     events.insert(events.end(), queue_.begin(), queue_.end());

@@ -6,12 +6,25 @@
 #include "platform/Vector3.h"
 
 #include <array>
+#include <functional>
 #include <string_view>
 #include <vector>
 
 namespace vh {
 
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+// A raw event as the backend or a script queued it.
+struct InputEvent {
+    enum class Type { MouseMove, MouseMotion, MouseButton, Scroll, Key, Touch };
+    Type type;
+    // Button, key code or finger id.
+    int code;
+    bool down;
+    // Pointer position, motion delta or (in y) wheel notches.
+    Vector2 position;
+    TouchPhase phase;
+};
 
 struct Touch {
     int fingerId = 0;
@@ -40,7 +53,24 @@ std::string_view KeyCodeName(KeyCode key);
 
 // The rebindable actions behind the named axes and buttons; each holds two keys so a player can keep the
 // arrows and add letters (or the reverse).
-enum class InputAction { MoveLeft, MoveRight, MoveUp, MoveDown, Fire1, Fire2, Fire3, Jump, Cancel, Submit, Count };
+enum class InputAction {
+    MoveLeft,
+    MoveRight,
+    MoveUp,
+    MoveDown,
+    Fire1,
+    Fire2,
+    Fire3,
+    Jump,
+    Cancel,
+    Submit,
+    // The level's own keys: the game speed, and the first-person weapon's reload and weapon switch.
+    FastForward,
+    Reload,
+    PrevWeapon,
+    NextWeapon,
+    Count
+};
 
 // Action names as settings files spell them ("MoveLeft", "Cancel").
 InputAction InputActionFromName(std::string_view name);
@@ -79,6 +109,9 @@ public:
     // "Fire1" (left button or Ctrl), "Fire2", "Jump" (Space), "Cancel" (Escape), "Submit" (Return).
     bool GetButton(std::string_view button) const;
     bool GetButtonDown(std::string_view button) const;
+    // Either key bound to the action held, or pressed this frame.
+    bool GetAction(InputAction action) const { return ActionHeld(action); }
+    bool GetActionDown(InputAction action) const { return ActionDown(action); }
 
     int screenWidth = 1280;
     int screenHeight = 720;
@@ -99,6 +132,12 @@ public:
     void QueueMouseMotion(Vector2 delta);
 
     void BeginFrame();
+    // Puts the pointer somewhere without any motion (a replay starts where its recording did).
+    void WarpPointer(Vector2 position) { mousePosition_ = position; }
+
+    // Called at each BeginFrame with the events queued since the last one (not those a frame held back), so
+    // a recording of them fed to another Input before the same frames gives the same states.
+    std::function<void(const std::vector<InputEvent>&)> onFrameEvents;
 
 private:
     static size_t Index(KeyCode key) { return static_cast<size_t>(key); }
@@ -106,14 +145,8 @@ private:
     bool ActionDown(InputAction action) const;
     Touch* FindTouch(int fingerId);
 
-    enum class EventType { MouseMove, MouseMotion, MouseButton, Scroll, Key, Touch };
-    struct QueuedEvent {
-        EventType type;
-        int code;
-        bool down;
-        Vector2 position;
-        TouchPhase phase;
-    };
+    using EventType = InputEvent::Type;
+    using QueuedEvent = InputEvent;
 
     std::vector<QueuedEvent> queue_;
     std::vector<QueuedEvent> deferred_;

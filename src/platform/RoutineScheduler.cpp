@@ -299,6 +299,13 @@ template <typename Ready> void RoutineScheduler::ResumeList(std::vector<Wait>& l
         std::erase_if(list, [](const Wait& w) { return w.slot == kDone; });
 }
 
+void RoutineScheduler::ShiftGameTime(double delta) {
+    for (Wait& w : frameWaits_) {
+        if (w.kind == WaitKind::GameSeconds)
+            w.until -= delta;
+    }
+}
+
 void RoutineScheduler::ResumeFrameWaits(int64_t frame) {
     ResumeList(frameWaits_, [&](const Wait& w) {
         if (w.frame >= frame)

@@ -30,6 +30,8 @@ public:
     void ResumeFrameWaits(int64_t frame);
     void ResumeFixedStepWaits();
     void ResumeEndOfFrameWaits();
+    // Moves every game-time wait by `delta` seconds (the game clock was set back by that much).
+    void ShiftGameTime(double delta);
 
     // Awaiter and promise side.
     void AddWait(Routine::Handle h, WaitKind kind, double seconds, bool (*check)(void*), void* context);

@@ -480,6 +480,26 @@ void World::Dispatch(const std::vector<Component*>& list, void (Component::*hook
 }
 
 void World::StepFrame(double realDelta) {
+    double scaled =
+        std::min(realDelta * static_cast<double>(time.timeScale), static_cast<double>(time.maximumDeltaTime));
+    StepFrameScaled(realDelta, std::max(scaled, 0.0));
+}
+
+double World::GameFrameRealShare(double frameLength) const {
+    return time.timeScale > 1.0f ? frameLength / static_cast<double>(time.timeScale) : frameLength;
+}
+
+void World::StepGameFrame(double frameLength) {
+    if (time.timeScale > 1.0f)
+        StepFrameScaled(frameLength / static_cast<double>(time.timeScale),
+                        std::min(frameLength, static_cast<double>(time.maximumDeltaTime)));
+    else
+        StepFrame(frameLength);
+}
+
+void World::StepFrameScaled(double realDelta, double scaled) {
+    for (size_t i = 0; i < systems_.size(); ++i)
+        systems_[i].second->OnBeforeInput(*this);
     inFrame_ = true;
     // 1. Input first, so every hook of this frame sees the same device state.
     input.BeginFrame();
@@ -492,10 +512,6 @@ void World::StepFrame(double realDelta) {
     time.unscaledTimeD += realDelta;
     time.unscaledTime = static_cast<float>(time.unscaledTimeD);
     time.unscaledDeltaTime = static_cast<float>(realDelta);
-    double scaled =
-        std::min(realDelta * static_cast<double>(time.timeScale), static_cast<double>(time.maximumDeltaTime));
-    if (scaled < 0.0)
-        scaled = 0.0;
     double frameTime = time.timeD + scaled;
 
     // 2. Start before the first FixedUpdate or Update of anything created since the last frame.
@@ -542,6 +558,20 @@ void World::StepFrame(double realDelta) {
     for (size_t i = 0; i < systems_.size(); ++i)
         systems_[i].second->OnEndOfFrame(*this);
     inFrame_ = false;
+}
+
+void World::RestartGameClock() {
+    const double back = time.timeD;
+    routines_.ShiftGameTime(back);
+    for (PendingDestroy& p : pendingDestroys_)
+        p.due -= back;
+    time.timeD = 0.0;
+    time.time = 0.0f;
+    time.fixedTimeD = 0.0;
+    time.fixedTime = 0.0f;
+    // What a component reads before the first frame (a Start) must be what a fresh world shows.
+    time.deltaTime = 0.0f;
+    time.unscaledDeltaTime = 0.0f;
 }
 
 void World::RunFrames(int frames, double frameLength) {

@@ -24,6 +24,8 @@ class World;
 class WorldSystem {
 public:
     virtual ~WorldSystem() = default;
+    // Before step 1, while input can still be queued for this frame (a replay feeding its events).
+    virtual void OnBeforeInput(World&) {}
     // Step 1, after the input state is updated.
     virtual void OnFrameInput(World&) {}
     // Inside each fixed step, after FixedUpdate (trigger contacts).
@@ -47,6 +49,11 @@ public:
     Time time;
     Random random;
     Input input;
+    // Set while frames are re-simulated from a replay (a restart from a wave): the window runs them without
+    // drawing, as fast as it can, until this clears.
+    bool catchingUp = false;
+    // Set while a replay feeds the input: the window keeps the device's events out of the game.
+    bool deviceInputBlocked = false;
     RoutineScheduler& routines() { return routines_; }
 
     // Scenes, in load order; the DontDestroyOnLoad scene is kept apart and comes last in scene order.
@@ -93,6 +100,15 @@ public:
     bool isInFrame() const { return inFrame_; }
     // One frame of the loop; realDelta is the real time since the previous frame.
     void StepFrame(double realDelta);
+    // One frame of `frameLength` game time at any time scale above 1 (its real share shrinks instead), and
+    // an ordinary frame of `frameLength` real time otherwise. Fast forward then runs more of the same frames
+    // rather than longer ones, so every wait and every step lands where it does at normal speed.
+    void StepGameFrame(double frameLength);
+    // The real time StepGameFrame(frameLength) counts at the current time scale.
+    double GameFrameRealShare(double frameLength) const;
+    // Sets the game clock back to 0 between frames (or at a frame's end), keeping what is left of every game-time wait
+    // and delayed destroy: a level started here then runs on the same clock as one started in a fresh world.
+    void RestartGameClock();
     void RunFrames(int frames, double frameLength = 1.0 / 60.0);
     // Runs frames until the condition holds (checked after each frame); false if maxFrames ran out.
     bool RunUntil(const std::function<bool()>& condition, int maxFrames, double frameLength = 1.0 / 60.0);
@@ -121,6 +137,7 @@ private:
     void PropagateActive(SceneObject& object);
     void OnParentChanged(SceneObject& object, Transform* oldParent);
     void MoveToScene(SceneObject& object, Scene* scene);
+    void StepFrameScaled(double realDelta, double scaled);
     void RunPendingStarts();
     void RebuildDispatch();
     void Dispatch(const std::vector<Component*>& list, void (Component::*hook)());

@@ -234,7 +234,7 @@ Routine AbilityManager::SelectAbilityTargetRoutine(Ability* ability, int pointer
     // The tap that pressed the ability button is over the UI; it must not count as the aim.
     bool cursorOnUI = true;
 
-    while (isSelectingTarget && !w.input.GetKeyDown(KeyCode::Escape)) {
+    while (isSelectingTarget && !w.input.GetActionDown(InputAction::Cancel)) {
         Vector3 screenPos = pointer < 0 ? w.input.mousePosition() : Kelvo::GetTouchPosition(pointer);
         bool validTarget = true;
         if (!cursorOnUI) {

@@ -10,6 +10,8 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/ui/Button.h"
 
+#include <random>
+
 namespace vh {
 
 namespace {
@@ -143,7 +145,11 @@ void AudioManager::Update() {
 }
 
 int AudioManager::RandomTrack() {
-    return world().random.Range(0, static_cast<int>(musicClips_.size()));
+    if (!trackRandomSeeded_) {
+        trackRandom_.Seed(std::random_device{}());
+        trackRandomSeeded_ = true;
+    }
+    return trackRandom_.Range(0, static_cast<int>(musicClips_.size()));
 }
 
 void AudioManager::PlayTrack(int id) {

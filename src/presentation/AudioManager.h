@@ -4,6 +4,7 @@
 
 #include "platform/Component.h"
 #include "platform/Event.h"
+#include "platform/Random.h"
 #include "platform/Ref.h"
 #include "platform/assets/ContentRegistry.h"
 #include "platform/audio/AudioClip.h"
@@ -68,6 +69,10 @@ private:
     void PlayItem(std::string_view item);
     void PlayTrack(int id);
     int RandomTrack();
+    // Music picks its tracks with its own generator: a track ending is a matter of real time, and the
+    // level's generator must draw the same numbers at every speed and in every replay.
+    Random trackRandom_;
+    bool trackRandomSeeded_ = false;
 
     std::vector<std::shared_ptr<const AudioClip>> musicClips_;
     std::vector<EventToken> tokens_;

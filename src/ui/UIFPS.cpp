@@ -116,11 +116,11 @@ void UIFPS::Update() {
     if (!FPSControl::EnableInput())
         return;
 
-    if (input.GetKeyDown(KeyCode::R))
+    if (input.GetActionDown(InputAction::Reload))
         FPSControl::Reload();
-    if (input.GetKeyDown(KeyCode::Q))
+    if (input.GetActionDown(InputAction::PrevWeapon))
         FPSControl::SelectPrevWeapon();
-    if (input.GetKeyDown(KeyCode::E))
+    if (input.GetActionDown(InputAction::NextWeapon))
         FPSControl::SelectNextWeapon();
     // One switch per notch burst: a wheel turned over several frames moves one weapon per 0.15 s.
     float wheel = input.GetAxisRaw("Mouse ScrollWheel");
@@ -134,12 +134,12 @@ void UIFPS::Update() {
     if (!InTouchMode()) {
         // A press on one of the panel's own buttons is not a pull of the trigger.
         bool mouseFire = input.GetMouseButton(0) && !UI::IsCursorOnUI(-1) && !UI::IsCursorOnUI(0);
-        if (input.GetKey(KeyCode::Space) || mouseFire)
+        if (input.GetAction(InputAction::Jump) || mouseFire)
             FPSControl::Fire();
     } else if (touchFiring) {
         FPSControl::Fire();
     }
-    if (isOn && input.GetKeyDown(KeyCode::Escape))
+    if (isOn && input.GetActionDown(InputAction::Cancel))
         OnExitFPSButton();
 }
 

@@ -98,6 +98,8 @@ void UIHUD::Start() {
 }
 
 void UIHUD::Update() {
+    if (world().input.GetActionDown(InputAction::FastForward))
+        OnFFButton();
     if (Text* t = txtTimer.Get())
         t->text = TimerText(SpawnManager::GetTimeToNextSpawn());
 }
@@ -134,8 +136,13 @@ void UIHUD::OnResourceChanged() {
 
 void UIHUD::OnFastForward(bool flag) {
     UIButton::SetShown(butFF.imgIcon, !flag);
+    // The button names the speed its next press gives; the indicator the speed the level runs at now.
     if (Text* label = butFF.label.Get())
-        label->text = flag ? "x1" : "x2.5";
+        label->text = SpeedText(GameControl::NextSpeed());
+    if (Text* t = txtSpeed.Get())
+        t->text = GameControl::GetSpeed() > 1.0f ? "Speed " + SpeedText(GameControl::GetSpeed()) : "";
+    if (SceneObject* badge = speedBadgeObj.Get())
+        badge->SetActive(GameControl::GetSpeed() > 1.0f);
 }
 
 void UIHUD::OnSpawnButton() {
@@ -151,7 +158,12 @@ void UIHUD::OnFFButton() {
     // with the state still paused.
     if (!GameControl::IsGamePlaying())
         return;
-    GameControl::FastForward(!GameControl::IsFastForwardOn());
+    GameControl::CycleSpeed();
+}
+
+std::string UIHUD::SpeedText(float speed) {
+    std::string n = FormatDefault(speed);
+    return "x" + n;
 }
 
 void UIHUD::OnPerkButton() {

@@ -31,6 +31,10 @@ public:
     Ref<SceneObject> butPauseObj;
     // The level's name as the level-progress store knows it; the scene's name otherwise.
     std::string levelName;
+    // Optional: the current speed while fast forward is on ("Speed x10"), empty at normal speed.
+    Ref<Text> txtSpeed;
+    // Optional: the indicator's background, shown only while fast forward is on.
+    Ref<SceneObject> speedBadgeObj;
 
     void Awake() override;
     void OnEnable() override;
@@ -56,6 +60,7 @@ public:
     static std::string LifeText(int life, int cap);
     static std::string WaveText(int waveID, int totalWaves);
     static std::string TimerText(float secondsToNextSpawn);
+    static std::string SpeedText(float speed);
 
 private:
     EventToken lifeToken_, ffToken_, waveToken_, spawnToken_, rscToken_;

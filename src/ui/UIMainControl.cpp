@@ -9,6 +9,7 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/CanvasScaler.h"
 #include "ui/CameraControl.h"
+#include "ui/LevelStats.h"
 #include "ui/UI.h"
 #include "ui/UIAbilityButton.h"
 #include "ui/UIBuildButton.h"
@@ -23,6 +24,8 @@ namespace vh {
 
 void UIMainControl::Awake() {
     instance = this;
+    // The end page's figures count from the moment the level's interface comes up.
+    LevelStats::Of(world()).Begin();
 }
 
 void UIMainControl::OnEnable() {
@@ -70,7 +73,7 @@ void UIMainControl::Update() {
     const Input& in = world().input;
     // One place for the escape (back) key, so a single press does one thing: it closes the perk menu,
     // else the tower panel, else pauses or resumes.
-    if (enableInput && in.GetKeyDown(KeyCode::Escape)) {
+    if (enableInput && in.GetActionDown(InputAction::Cancel)) {
         if (perkMenuOpen_)
             ClosePerkMenu();
         else if (UITowerView::IsOn())

@@ -1,7 +1,9 @@
 #include "ui/UIPauseMenu.h"
 
 #include "core/GameControl.h"
+#include "core/ReplayRecorder.h"
 #include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Text.h"
 #include "ui/UI.h"
 #include "ui/UIMainControl.h"
 
@@ -23,6 +25,7 @@ void UIPauseMenu::Start() {
     };
     wire(butResumeObj, &UIPauseMenu::OnResumeButton);
     wire(butRestartObj, &UIPauseMenu::OnRestartButton);
+    wire(butRestartWaveObj, &UIPauseMenu::OnRestartWaveButton);
     wire(butMenuObj, &UIPauseMenu::OnMenuButton);
 }
 
@@ -40,7 +43,25 @@ void UIPauseMenu::Hide() {
         instance->_Hide();
 }
 void UIPauseMenu::_Show() {
+    // Only a recorded attempt that has started a wave can go back to one.
+    if (SceneObject* o = butRestartWaveObj.Get()) {
+        std::vector<int> waves =
+            ReplayRecorder::instance ? ReplayRecorder::instance->RestartableWaves() : std::vector<int>{};
+        o->SetActive(!waves.empty());
+        if (!waves.empty())
+            if (Text* label = UIObject(o).label.Get())
+                label->text = "Restart wave " + std::to_string(waves.back());
+    }
     ShowOnScreen();
+}
+
+void UIPauseMenu::OnRestartWaveButton() {
+    ReplayRecorder* recorder = ReplayRecorder::instance;
+    if (!recorder)
+        return;
+    std::vector<int> waves = recorder->RestartableWaves();
+    if (!waves.empty())
+        recorder->RestartFromWave(waves.back());
 }
 void UIPauseMenu::_Hide() {
     if (isOn)

@@ -10,6 +10,8 @@ public:
     static inline UIPauseMenu* instance = nullptr;
     Ref<SceneObject> butResumeObj;
     Ref<SceneObject> butRestartObj;
+    // Optional: restarts the attempt from the start of the wave now running (from its replay mark).
+    Ref<SceneObject> butRestartWaveObj;
     Ref<SceneObject> butMenuObj;
 
     void Awake() override;
@@ -24,6 +26,7 @@ public:
 
     void OnResumeButton();
     void OnRestartButton();
+    void OnRestartWaveButton();
     void OnMenuButton();
 };
 

@@ -14,6 +14,7 @@
 #include "platform/ui/UIEventSystem.h"
 #include "powers/Ability.h"
 #include "powers/AbilityManager.h"
+#include "ui/LevelStats.h"
 #include "ui/UIAbilityButton.h"
 #include "ui/UIBuildButton.h"
 #include "ui/UIGameOver.h"
@@ -194,6 +195,25 @@ void RegisterUIScenarioOps(ScenarioRegistry& r) {
         VH_TRY(ArgCount(args, 1, 1));
         const std::string name = VH_TRY(ArgString(args, 0));
         return Point(VH_TRY(ElementPoint(name)));
+    });
+    r.AddOperation("LevelStats.Begin", NoArgs([] {
+                       if (World* world = World::Current())
+                           LevelStats::Of(*world).Begin();
+                       return Json();
+                   }));
+    r.AddQuery("LevelStats.Get", [](const Json& args) -> ErrorOr<Json> {
+        VH_TRY(ArgCount(args, 0, 0));
+        World* world = World::Current();
+        if (!world)
+            return Json();
+        const LevelStats& stats = LevelStats::Of(*world);
+        Json towers = Json::array();
+        for (const LevelStats::TowerLine& t : stats.towers)
+            towers.push_back({{"name", t.name}, {"damage", t.damage}, {"kills", t.kills}});
+        Json life = Json::object();
+        for (auto [wave, lost] : stats.lifeLost)
+            life[std::to_string(wave)] = lost;
+        return Json{{"towers", towers}, {"spent", stats.spent}, {"lifeLost", life}, {"lines", stats.Lines()}};
     });
     r.AddQuery("UI.IsShown", [](const Json& args) -> ErrorOr<Json> {
         VH_TRY(ArgCount(args, 1, 1));

@@ -15,12 +15,14 @@
 #include "ui/UIFPS.h"
 #include "ui/UIGameOver.h"
 #include "ui/UIHUD.h"
+#include "ui/UILevelStats.h"
 #include "ui/UIMainControl.h"
 #include "ui/UIMessage.h"
 #include "ui/UIOverlays.h"
 #include "ui/UIPauseMenu.h"
 #include "ui/UIPerkMenu.h"
 #include "ui/UITowerView.h"
+#include "ui/UIWavePreview.h"
 
 namespace vh {
 
@@ -128,6 +130,8 @@ void RegisterUITypes(ContentRegistry& r) {
         t.Field("butPerkMenuObj", &UIHUD::butPerkMenuObj);
         t.Field("butPauseObj", &UIHUD::butPauseObj);
         t.Field("levelName", &UIHUD::levelName);
+        t.Field("txtSpeed", &UIHUD::txtSpeed);
+        t.Field("speedBadgeObj", &UIHUD::speedBadgeObj);
     });
     r.RegisterComponent<UIFPS>("UIFPS", [](TypeBuilder<UIFPS>& t) {
         t.Base<UIPanel>();
@@ -148,6 +152,7 @@ void RegisterUITypes(ContentRegistry& r) {
         t.Base<UIPanel>();
         t.Field("butResumeObj", &UIPauseMenu::butResumeObj);
         t.Field("butRestartObj", &UIPauseMenu::butRestartObj);
+        t.Field("butRestartWaveObj", &UIPauseMenu::butRestartWaveObj);
         t.Field("butMenuObj", &UIPauseMenu::butMenuObj);
     });
     r.RegisterComponent<UIGameOver>("UIGameOver", [](TypeBuilder<UIGameOver>& t) {
@@ -156,6 +161,20 @@ void RegisterUITypes(ContentRegistry& r) {
         t.Field("buttonNext", &UIGameOver::buttonNext);
         t.Field("butRestartObj", &UIGameOver::butRestartObj);
         t.Field("butMenuObj", &UIGameOver::butMenuObj);
+    });
+    r.RegisterComponent<UIWavePreview>("UIWavePreview", [](TypeBuilder<UIWavePreview>& t) {
+        t.Field("txtTitle", &UIWavePreview::txtTitle);
+        t.Field("rowTemplate", &UIWavePreview::rowTemplate);
+        t.Field("tooltipObj", &UIWavePreview::tooltipObj);
+        t.Field("txtTooltip", &UIWavePreview::txtTooltip);
+        t.Field("longPressTime", &UIWavePreview::longPressTime);
+    });
+    r.RegisterComponent<UILevelStats>("UILevelStats", [](TypeBuilder<UILevelStats>& t) {
+        t.Field("pageObj", &UILevelStats::pageObj);
+        t.Field("txtBody", &UILevelStats::txtBody);
+        t.Field("butOpenObj", &UILevelStats::butOpenObj);
+        t.Field("butCloseObj", &UILevelStats::butCloseObj);
+        t.Field("butReplayObj", &UILevelStats::butReplayObj);
     });
     r.RegisterComponent<UIMessage>("UIMessage", [](TypeBuilder<UIMessage>& t) {
         t.Field("messageObj", &UIMessage::messageObj);

@@ -470,7 +470,9 @@ void Unit::ApplyEffect(const AttackInstance& att) {
     Kelvo::OnUnitDamaged(this);
     currentHPStagger = GetHPStaggerDuration();
     currentShieldStagger = GetShieldStaggerDuration();
-    if (att.destroy || HP <= 0.0f) {
+    const bool kills = att.destroy || HP <= 0.0f;
+    onAttackAppliedE.Raise(this, att, kills);
+    if (kills) {
         Destroyed(0.0f);
         return;
     }

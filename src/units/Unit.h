@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/Component.h"
+#include "platform/Event.h"
 #include "platform/Quaternion.h"
 #include "platform/Ref.h"
 #include "platform/Transform.h"
@@ -23,6 +24,9 @@ enum class _TargetPriority { Nearest = 0, Weakest = 1, Toughest = 2, First = 3, 
 
 class Unit : public Component {
 public:
+    // Raised for every attack that lands on a unit, with whether it destroyed it: the level's statistics
+    // count damage and kills per attacker from it.
+    static inline Event<Unit*, const AttackInstance&, bool> onAttackAppliedE;
     int prefabID = -1;
     int instanceID = -1;
     std::string unitName = "unit";

@@ -349,7 +349,7 @@ Routine UnitTower::DragNDropRoutine(int pointerID) {
     inDragNDropRoutine = true;
     World& w = world();
     while (inDragNDropRoutine) {
-        if (w.input.GetKeyDown(KeyCode::Escape))
+        if (w.input.GetActionDown(InputAction::Cancel))
             break;
         const Vector3 cursor = pointerID < 0 ? w.input.mousePosition() : Kelvo::GetTouchPosition(pointerID);
         const BuildInfo bInfo = BuildManager::CheckBuildPoint(cursor, srcTower ? srcTower->prefabID : prefabID);

@@ -13,6 +13,7 @@
 #include "waves/AbilityEnergy.h"
 #include "waves/PathTD.h"
 
+#include <algorithm>
 #include <string>
 
 namespace vh {
@@ -51,14 +52,58 @@ void SpawnManager::Start() {
                 waveList[i] = std::move(*w);
         }
     }
-    if (spawnLimit == _SpawnLimit::Infinite)
+    if (spawnLimit == _SpawnLimit::Infinite) {
         waveList.clear();
+        GenerateNext(0);
+    }
     if (spawnLimit == _SpawnLimit::Finite) {
         for (size_t i = 0; i < waveList.size(); ++i)
             waveList[i].waveID = static_cast<int>(i);
     }
     if (autoStart)
         StartRoutine(AutoStartRoutine());
+}
+
+void SpawnManager::GenerateNext(int waveID) {
+    nextGenerated_ = waveGenerator.Generate(waveID);
+}
+
+const Wave* SpawnManager::NextWave() const {
+    if (spawnLimit == _SpawnLimit::Infinite)
+        return nextGenerated_ ? &*nextGenerated_ : nullptr;
+    const int next = currentWaveID + 1;
+    return next >= 0 && next < WaveCount() ? &waveList[static_cast<size_t>(next)] : nullptr;
+}
+
+WavePreview SpawnManager::GetNextWavePreview() {
+    WavePreview preview;
+    const Wave* wave = instance ? instance->NextWave() : nullptr;
+    if (!wave)
+        return preview;
+    preview.waveNumber = instance->currentWaveID + 2;
+    for (const SubWave& group : wave->subWaveList) {
+        SceneObject* unit = group.unit.Get();
+        UnitCreep* creep = unit ? unit->GetComponent<UnitCreep>() : nullptr;
+        if (!creep || group.count <= 0)
+            continue;
+        PathTD* route = group.path ? group.path.Get() : instance->defaultPath.Get();
+        std::string routeName = route ? route->sceneObject().name : "";
+        auto same = [&](const WavePreviewEntry& e) { return e.creep.Get() == creep && e.routeName == routeName; };
+        auto it = std::find_if(preview.entries.begin(), preview.entries.end(), same);
+        if (it == preview.entries.end()) {
+            WavePreviewEntry e;
+            e.creep = creep;
+            e.creepName = creep->unitName;
+            e.routeName = routeName;
+            e.hp = group.overrideHP > 0.0f ? group.overrideHP : creep->defaultHP;
+            e.shield = group.overrideShield > 0.0f ? group.overrideShield : creep->defaultShield;
+            e.moveSpeed = group.overrideMoveSpd > 0.0f ? group.overrideMoveSpd : creep->moveSpeed;
+            preview.entries.push_back(e);
+            it = preview.entries.end() - 1;
+        }
+        it->count += group.count;
+    }
+    return preview;
 }
 
 // --- static entry points ------------------------------------------------------------------------------------
@@ -190,7 +235,8 @@ float SpawnManager::SpawnWaveFinite() {
     Kelvo::OnNewWave(currentWaveID + 1);
     Wave* wave = nullptr;
     if (spawnLimit == _SpawnLimit::Infinite) {
-        std::optional<Wave> generated = waveGenerator.Generate(currentWaveID);
+        std::optional<Wave> generated = std::move(nextGenerated_);
+        nextGenerated_.reset();
         if (!generated) {
             // Only a level without any route gets here, and it was told so at the start.
             --currentWaveID;
@@ -200,6 +246,7 @@ float SpawnManager::SpawnWaveFinite() {
         generated->waveID = currentWaveID;
         waveList.push_back(std::move(*generated));
         wave = &waveList.back();
+        GenerateNext(currentWaveID + 1);
     } else {
         wave = &waveList[static_cast<size_t>(currentWaveID)];
     }

@@ -7,6 +7,8 @@
 #include "waves/Wave.h"
 #include "waves/WaveGenerator.h"
 
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace vh {
@@ -16,6 +18,24 @@ class UnitCreep;
 
 enum class _SpawnMode { Continous = 0, WaveCleared = 1, Round = 2 };
 enum class _SpawnLimit { Finite = 0, Infinite = 1 };
+
+// One line of the coming wave: a creep type on one route and how many of it the wave spawns there.
+struct WavePreviewEntry {
+    Ref<UnitCreep> creep;
+    std::string creepName;
+    std::string routeName;
+    int count = 0;
+    // The group's overrides when it has them, else the template's values.
+    float hp = 0.0f;
+    float shield = 0.0f;
+    float moveSpeed = 0.0f;
+};
+
+struct WavePreview {
+    // 1-based number of the coming wave; 0 when no wave is left to come.
+    int waveNumber = 0;
+    std::vector<WavePreviewEntry> entries;
+};
 
 class SpawnManager : public Component {
 public:
@@ -51,6 +71,10 @@ public:
     static void OnUnitDestroyed(UnitCreep* unit);
     static void OnCreepReachDestination(UnitCreep* creep);
     static int AddDestroyedSpawn(UnitCreep* unit);
+    // What the next wave start will spawn, grouped by creep type and route in order of first appearance.
+    static WavePreview GetNextWavePreview();
+    // The wave the next start spawns, or none when the list is exhausted.
+    const Wave* NextWave() const;
 
     void _Spawn();
     bool IsSpawningStarted() const { return currentWaveID >= 0; }
@@ -69,6 +93,9 @@ private:
     // Starts the next wave in WaveCleared mode once the field is empty and nothing is spawning.
     void StartNextIfFieldClear();
     int WaveCount() const { return static_cast<int>(waveList.size()); }
+    // Endless play draws each wave one wave ahead, so the coming wave can be shown before it starts.
+    void GenerateNext(int waveID);
+    std::optional<Wave> nextGenerated_;
 };
 
 } // namespace vh

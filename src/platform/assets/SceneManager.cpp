@@ -107,6 +107,8 @@ ErrorOr<void> SceneManager::Apply(const std::string& name, LoadSceneMode mode, c
     world_.ListScene(scene);
     if (mode == LoadSceneMode::Single)
         world_.SetActiveScene(scene);
+    if (beforeWake)
+        beforeWake(scene, mode);
     // Every object wakes before any Start: Start is queued for the next frame.
     world_.Wake(std::vector<SceneObject*>(scene.GetRootObjects()));
     lastError_.clear();

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -65,6 +66,10 @@ public:
     const std::string& lastError() const { return lastError_; }
 
     void OnEndOfFrame(World& world) override;
+
+    // Called with a scene that is built and listed but not yet awake (its objects dormant), so a watcher can
+    // set up the clocks and the generator the scene's first wake-up will see.
+    std::function<void(Scene&, LoadSceneMode)> beforeWake;
 
 private:
     struct Pending {

@@ -12,6 +12,7 @@
 #include "platform/ui/UICanvasSystem.h"
 
 #include <SDL2/SDL.h>
+#include <algorithm>
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -24,7 +25,8 @@ public:
     explicit DrawSystem(WindowedApp& app) : app_(&app) {}
     void Detach() { app_ = nullptr; }
     void OnDraw(World& world) override {
-        if (!app_)
+        // Fast forward runs several game frames per displayed one; only the last is drawn.
+        if (!app_ || !app_->drawThisFrame_)
             return;
         int w = 0, h = 0;
         app_->window_->DrawableSize(w, h);
@@ -99,7 +101,9 @@ void WindowedApp::HandleEvents() {
     while (SDL_PollEvent(&e)) {
         if (options_.escapeQuits && e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE && !e.key.repeat)
             quit_ = true;
-        switch (input_.Translate(e, world_.input)) {
+        // A replay playing owns the game's input; the window still answers its own keys and close button.
+        Input ignored;
+        switch (input_.Translate(e, world_.deviceInputBlocked ? ignored : world_.input)) {
         case WindowAction::Quit:
             quit_ = true;
             break;
@@ -139,7 +143,34 @@ void WindowedApp::ApplyCursorLock() {
 void WindowedApp::RunFrame(double realDelta) {
     ApplyCursorLock();
     HandleEvents();
-    world_.StepFrame(realDelta);
+    // The world always advances in game frames of one length: under fast forward more of them run per
+    // displayed frame, never a longer one. A frame is due once half its real share is owed, so a clock that
+    // jitters around the display rate still runs one frame per picture; the rest is carried as debt.
+    const double length = options_.gameFrameLength;
+    if (world_.catchingUp) {
+        // Re-simulated frames are not shown; a slice per picture keeps the window answering meanwhile.
+        drawThisFrame_ = false;
+        for (int i = 0; i < kCatchUpFramesPerPicture && world_.catchingUp; ++i)
+            world_.StepGameFrame(length);
+        drawThisFrame_ = true;
+        owed_ = 0.0;
+        return;
+    }
+    owed_ += realDelta;
+    double share = world_.GameFrameRealShare(length);
+    int due = 0;
+    for (double owed = owed_; owed >= share * 0.5 && due < kMaxGameFramesPerPicture; owed -= share)
+        ++due;
+    if (due == 0)
+        return;
+    for (int i = 0; i < due; ++i) {
+        drawThisFrame_ = i == due - 1;
+        owed_ -= world_.GameFrameRealShare(length);
+        world_.StepGameFrame(length);
+    }
+    drawThisFrame_ = true;
+    // A machine too slow for the speed plays slower rather than piling up frames it can never catch up.
+    owed_ = std::min(owed_, world_.GameFrameRealShare(length) * kMaxGameFramesPerPicture);
     int w = 0, h = 0;
     window_->DrawableSize(w, h);
     renderer_->Present(w, h);

@@ -1,4 +1,5 @@
-// The windowed game loop: SDL events into the input queue, one world frame per displayed frame with the
+// The windowed game loop: SDL events into the input queue, world frames of a fixed game length (several per
+// displayed frame under fast forward) with the
 // drawing in the frame's draw step, the picture presented, audio paused while the window is in the
 // background. Also renders a fixed number of frames and saves the last one as a PNG.
 #pragma once
@@ -18,6 +19,8 @@ class World;
 
 struct AppOptions {
     WindowOptions window;
+    // Game time one world frame covers; the world runs whole frames of it at every speed.
+    double gameFrameLength = 1.0 / 60.0;
     // Stop after this many frames; negative runs until the window is closed.
     int frames = -1;
     // Above 0, every frame counts exactly this much real time (reproducible pictures); otherwise the clock.
@@ -78,6 +81,12 @@ private:
     const UiDrawList* uiOverride_ = nullptr;
     DrawSystem* draw_ = nullptr;
     bool quit_ = false;
+    // Real time the world is behind the clock, in game frames' real shares (negative: ahead).
+    double owed_ = 0.0;
+    bool drawThisFrame_ = true;
+    // Ten times speed plus a little catching up.
+    static constexpr int kMaxGameFramesPerPicture = 12;
+    static constexpr int kCatchUpFramesPerPicture = 3000;
     bool focused_ = true;
     int framesRun_ = 0;
     int frameRateCap_ = 60;
