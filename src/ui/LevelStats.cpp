@@ -42,8 +42,13 @@ void LevelStats::Begin() {
             spent[i] += changes[i] < 0 ? -changes[i] : 0;
     });
     lifeToken_ = Kelvo::onLifeE.Subscribe([this](int change) {
-        if (change < 0)
-            lifeLost[SpawnManager::GetCurrentWaveID() + 1] -= change;
+        if (change >= 0)
+            return;
+        // After the last wave the spawner's counter runs one past the list; losses then belong to the last.
+        int wave = SpawnManager::GetCurrentWaveID() + 1;
+        if (const int total = SpawnManager::GetTotalWaveCount(); total > 0)
+            wave = std::min(wave, total);
+        lifeLost[wave] -= change;
     });
 }
 

@@ -53,5 +53,33 @@ TEST(LevelStatsTest, TheFiguresAddUpToTheLevelsOwnEvents) {
     EXPECT_EQ(stats["lines"].size(), std::max<size_t>(1, stats["towers"].size()) + 3);
 }
 
+// Creeps still arriving once the last wave has started count to that wave, never to one past the list.
+TEST(LevelStatsTest, LifeLostAfterTheLastWaveStartedCountsToTheLastWave) {
+    ScenarioOptions o = test::ShippedScenario("Level 1", 2, "");
+    o.script = Json::parse(R"([
+        {"at": 0.2, "do": "UI.Tap", "args": ["TutorialDoneBtn"]},
+        {"at": 0.5, "do": "UI.Tap", "args": ["HUD/SpawnButton"]},
+        {"at": 119.0, "query": "LevelStats.Get"},
+        {"at": 119.0, "query": "SpawnManager.GetTotalWaveCount"}
+    ])");
+    o.until = ScenarioOptions::Until::Time;
+    o.time = 120.0f;
+    std::ostringstream log;
+    auto summary = RunScenario(o, log);
+    ASSERT_FALSE(summary.IsError()) << summary.GetError().message;
+    Json stats;
+    int total = 0;
+    for (const Json& line : test::LogLines(log.str(), "query")) {
+        if (line["query"] == "LevelStats.Get")
+            stats = line["result"];
+        else
+            total = line["result"].get<int>();
+    }
+    ASSERT_GT(total, 0);
+    ASSERT_FALSE(stats["lifeLost"].empty()) << "an undefended level loses life";
+    for (const auto& [wave, lost] : stats["lifeLost"].items())
+        EXPECT_LE(std::stoi(wave), total) << stats.dump();
+}
+
 } // namespace
 } // namespace vh
