@@ -12,6 +12,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
+#include "ui/LevelStats.h"
 #include "ui/UIMainControl.h"
 #include "ui/UIMessage.h"
 #include "units/UnitTower.h"
@@ -164,6 +165,16 @@ void UITowerView::_Hide() {
     HideAndPark({0.0f, 9999.0f});
 }
 
+// What the tower has done in this level, from the level's statistics.
+std::string UITowerView::ThisLevelText(UnitTower& tower) {
+    const int id = tower.sceneObject().GetInstanceID();
+    for (const LevelStats::TowerLine& line : LevelStats::Of(tower.world()).towers)
+        if (line.id == id)
+            return "\nKills: " + std::to_string(line.kills) +
+                   "    Damage: " + std::to_string(static_cast<int>(line.damage + 0.5f));
+    return "\nKills: 0    Damage: 0";
+}
+
 const char* UITowerView::PriorityName(int priority) {
     static const char* names[] = {"Nearest", "Weakest", "Toughest", "First", "Random"};
     return priority >= 0 && priority < 5 ? names[priority] : "Random";
@@ -178,7 +189,7 @@ void UITowerView::UpdateDisplay() {
     if (Text* t = lbTowerLevel.Get())
         t->text = "lvl" + std::to_string(tower->GetLevel());
     if (Text* t = lbTowerDesp1.Get())
-        t->text = tower->GetDespStats();
+        t->text = tower->GetDespStats() + ThisLevelText(*tower);
     if (Text* t = lbTowerDesp2.Get())
         t->text = tower->desp;
     if (Slider* s = sliderDrection.Get())

@@ -6,6 +6,7 @@
 #include "ui/UI.h"
 #include "ui/UIPanel.h"
 
+#include <string>
 #include <vector>
 
 namespace vh {
@@ -76,6 +77,8 @@ public:
 
     // Texts for the runner and tests.
     static const char* PriorityName(int priority);
+    // "Kills: n    Damage: m" for the tower in this level, on a line of its own.
+    static std::string ThisLevelText(UnitTower& tower);
 
 private:
     void UpdateDisplay();

@@ -5,6 +5,7 @@
 #include "platform/ui/Text.h"
 #include "powers/AbilityManager.h"
 #include "ui/CameraControl.h"
+#include "ui/LevelStats.h"
 #include "ui/LevelUiFixture.h"
 #include "ui/UIAbilityButton.h"
 #include "ui/UIBuildButton.h"
@@ -165,6 +166,23 @@ TEST_F(TouchPanelsTest, SellAndUpgradeNeedTheirOwnSecondTap) {
     EXPECT_FALSE(UITowerView::IsOn());
     g.Run(2.0f);
     EXPECT_EQ(TowerCount(), 0);
+}
+
+TEST_F(LevelPanelsTest, ThePanelShowsWhatTheTowerDidThisLevel) {
+    // The corner of the pad beside the road, in the cannon's reach.
+    UnitTower* cannon = Build(kCannon, kWestPadCorner);
+    SpawnManager::Spawn();
+    g.Run(20.0f);
+    ASSERT_EQ(Select(cannon), cannon);
+    const LevelStats::TowerLine* line = nullptr;
+    for (const LevelStats::TowerLine& l : LevelStats::Of(g.world).towers)
+        if (l.id == cannon->sceneObject().GetInstanceID())
+            line = &l;
+    ASSERT_NE(line, nullptr) << "the cannon fired at the wave";
+    EXPECT_GT(line->damage, 0.0f);
+    const std::string expected = "Kills: " + std::to_string(line->kills) +
+                                 "    Damage: " + std::to_string(static_cast<int>(line->damage + 0.5f));
+    EXPECT_NE(view().lbTowerDesp1->text.find(expected), std::string::npos) << view().lbTowerDesp1->text;
 }
 
 TEST_F(LevelPanelsTest, FastForwardActsOnlyWhilePlaying) {
