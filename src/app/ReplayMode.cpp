@@ -1,5 +1,6 @@
 #include "app/ReplayMode.h"
 
+#include "app/RunLog.h"
 #include "core/ReplayRecorder.h"
 #include "core/RunState.h"
 #include "core/ScenarioRunner.h"
@@ -95,18 +96,10 @@ int ReplayHeadless(const CommandLine& cl) {
 
     ScenarioOptions options = ReplayOptions(replay);
     options.scriptLabel = cl.replay;
-    std::ofstream file;
-    std::ofstream discard;
-    std::ostream* log = &discard;
-    if (!cl.logFile.empty()) {
-        file.open(cl.logFile);
-        if (!file) {
-            std::fprintf(stderr, "vornhald: cannot write the log file '%s'\n", cl.logFile.c_str());
-            return 2;
-        }
-        log = &file;
-    }
-    auto summary = RunScenario(options, *log);
+    RunLog log;
+    if (!log.Open(cl.logFile))
+        return 2;
+    auto summary = RunScenario(options, log.stream());
     if (summary.IsError()) {
         std::fprintf(stderr, "vornhald: %s\n", summary.GetError().message.c_str());
         return 1;

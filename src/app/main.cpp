@@ -1,6 +1,7 @@
 // The game's executable: parses the command line and runs the chosen mode.
 #include "app/CommandLine.h"
 #include "app/ReplayMode.h"
+#include "app/RunLog.h"
 #include "app/WindowedMode.h"
 #include "core/ContentRules.h"
 #include "core/GameTypes.h"
@@ -90,18 +91,10 @@ int RunMode(const vh::CommandLine& cl, bool printSummary) {
                                                                : vh::ScenarioOptions::Until::GameOver;
     options.frames = cl.frames;
     options.time = cl.time;
-    std::ofstream file;
-    std::ofstream discard;
-    std::ostream* log = &discard;
-    if (!cl.logFile.empty()) {
-        file.open(cl.logFile);
-        if (!file) {
-            std::fprintf(stderr, "vornhald: cannot write the log file '%s'\n", cl.logFile.c_str());
-            return 2;
-        }
-        log = &file;
-    }
-    auto summary = vh::RunScenario(options, *log);
+    vh::RunLog log;
+    if (!log.Open(cl.logFile))
+        return 2;
+    auto summary = vh::RunScenario(options, log.stream());
     if (summary.IsError()) {
         std::fprintf(stderr, "vornhald: %s\n", summary.GetError().message.c_str());
         return 1;
@@ -125,18 +118,10 @@ int PlayLevelMode(const vh::CommandLine& cl, const std::string& level, bool prin
     options.maxFrames = cl.framesGiven ? cl.frames : 0;
     // With --data-dir the play keeps its stars and gears there; otherwise it leaves the player's save alone.
     options.freshSave = cl.dataDir.empty();
-    std::ofstream file;
-    std::ofstream discard;
-    std::ostream* log = &discard;
-    if (!cl.logFile.empty()) {
-        file.open(cl.logFile);
-        if (!file) {
-            std::fprintf(stderr, "vornhald: cannot write the log file '%s'\n", cl.logFile.c_str());
-            return 2;
-        }
-        log = &file;
-    }
-    auto result = vh::PlayLevel(options, *log, [](const std::string& line) {
+    vh::RunLog log;
+    if (!log.Open(cl.logFile))
+        return 2;
+    auto result = vh::PlayLevel(options, log.stream(), [](const std::string& line) {
         std::printf("%s\n", line.c_str());
         std::fflush(stdout);
     });
