@@ -51,7 +51,9 @@ ErrorOr<std::unique_ptr<ReplayStore>> ReplayStore::Make(const Json& values) {
     store->database_ = VH_TRY(Database::Open(store->file_));
     store->save_ = std::make_unique<SaveStore>(*store->database_);
     bool known = false;
-    for (const auto& [key, value] : values.items()) {
+    for (const auto& item : values.items()) {
+        const std::string& key = item.key();
+        const Json& value = item.value();
         ForEachLevelKey([&](const char* k) { known = known || key == k; });
         if (!known || !value.is_number_integer())
             return MakeError("replay store: \"" + key + "\" is not a saved upgrade level (a whole number)");
