@@ -75,6 +75,8 @@ public:
 private:
     void UpdateAmmo();
     void ShowTouchButtons();
+    // Captures the mouse for aiming, or gives the cursor back: in touch play, and while Alt is held.
+    void UpdateCursor();
     Routine ReloadRoutine();
 
     // The player's last pointer was a finger: the touch buttons come up without touch mode being set.

@@ -199,6 +199,43 @@ TEST_F(OutpostFixture, TheWheelSwitchesOncePerBurstAndKeysSwitchAndLeave) {
     EXPECT_FALSE(FPSControl::IsInFPSMode()) << "escape leaves the mode";
 }
 
+TEST_F(OutpostFixture, AltGivesTheCursorBackSoAClickOnTheLeaveButtonLeavesWithoutFiring) {
+    Enter();
+    RectTransform* leave = GetRectTransform(*UIFPS::instance->buttonExitObj.Get());
+    ASSERT_NE(leave, nullptr);
+    UiRect r = leave->GetWorldRect();
+    const Vector2 onLeave{r.x + r.width * 0.5f, r.y + r.height * 0.5f};
+    auto click = [&](Vector2 at) {
+        g.world.input.QueueMouseMove(at);
+        g.world.input.QueueMouseButton(0, true);
+        g.world.StepFrame(1.0 / 60.0);
+        g.world.input.QueueMouseButton(0, false);
+        g.world.StepFrame(1.0 / 60.0);
+    };
+    EXPECT_TRUE(g.world.input.cursorLocked) << "the mouse aims";
+
+    g.world.input.QueueKey(KeyCode::LeftAlt, true);
+    g.world.StepFrame(1.0 / 60.0);
+    EXPECT_FALSE(g.world.input.cursorLocked) << "Alt gives the cursor back";
+    const Quaternion aim = fps->cameraPivot->rotation();
+    g.world.input.QueueMouseMove(onLeave);
+    g.world.StepFrame(1.0 / 60.0);
+    g.world.StepFrame(1.0 / 60.0);
+    EXPECT_LT(Quaternion::Angle(aim, fps->cameraPivot->rotation()), 0.01f) << "the view holds while the cursor is out";
+    g.world.input.QueueKey(KeyCode::LeftAlt, false);
+    g.world.StepFrame(1.0 / 60.0);
+    EXPECT_TRUE(g.world.input.cursorLocked) << "let go, the mouse aims again";
+
+    g.world.input.QueueKey(KeyCode::LeftAlt, true);
+    g.world.StepFrame(1.0 / 60.0);
+    click(onLeave);
+    EXPECT_FALSE(FPSControl::IsInFPSMode()) << "the click went to the button";
+    EXPECT_EQ(Ammo(), "20/20") << "and not to the trigger";
+    g.world.input.QueueKey(KeyCode::LeftAlt, false);
+    g.Run(1.2f);
+    EXPECT_FALSE(g.world.input.cursorLocked);
+}
+
 TEST_F(OutpostFixture, InTouchModeOnlyTheFireButtonFires) {
     UIFPS::instance->touchMode = true;
     Enter();

@@ -138,6 +138,14 @@ void WindowedApp::ApplyCursorLock() {
         Log::Info(std::string("Mouse capture unavailable: ") + SDL_GetError());
     SDL_ShowCursor(want ? SDL_DISABLE : SDL_ENABLE);
     input_.SetRelativeMouse(want && SDL_GetRelativeMouseMode() == SDL_TRUE);
+    // Captured, the pointer sits under the reticle; given back in the window, the cursor comes up there too.
+    Vector2 centre = input_.CentrePixel();
+    world_.input.WarpPointer(centre);
+    if (!want && focused_) {
+        int ww = 0, wh = 0;
+        window_->WindowSize(ww, wh);
+        SDL_WarpMouseInWindow(window_->handle(), ww / 2, wh / 2);
+    }
 }
 
 void WindowedApp::RunFrame(double realDelta) {
