@@ -70,20 +70,23 @@ TEST(OutpostScenarioTest, EnterAimFireUntilTheCreepDiesAndLeave) {
     EXPECT_EQ(reloadsStarted, reloadsDone);
 }
 
-TEST(OutpostScenarioTest, APerkHandsOutTheLauncherAndBothRocketsFlyOnOnePull) {
+TEST(OutpostScenarioTest, APerkHandsOutTheLauncherAndBothSeekerRocketsStrikeOnOnePull) {
     ScenarioOptions o = test::ShippedScenario("Outpost Test", 0, "fps_perks.json");
     o.until = ScenarioOptions::Until::Time;
-    o.time = 2.0f;
+    o.time = 7.0f;
     std::ostringstream log;
     auto summary = RunScenario(o, log);
     ASSERT_FALSE(summary.IsError()) << summary.GetError().message;
     std::map<std::string, Json> answers;
-    int shots = 0;
+    int shots = 0, walkerHits = 0;
     for (const Json& j : test::LogLines(log.str())) {
         if (j.contains("query"))
             answers[j["query"].get<std::string>()] = j["result"];
         shots += j.value("event", "") == "OnFPSShoot";
+        walkerHits += j.value("event", "") == "OnUnitDamaged" && j["args"][0]["name"] == "Walker";
     }
+    EXPECT_EQ(answers["FPSControl.AimAt"], true);
+    EXPECT_GE(walkerHits, 2) << "both seeker rockets find the walker under the reticle";
     EXPECT_EQ(answers["PerkManager.PurchasePerk"], "") << "bought";
     EXPECT_EQ(answers["FPSControl.GetCurrentWeapon"], "Launcher") << "the granted weapon joins the end of the list";
     EXPECT_EQ(shots, 1);
