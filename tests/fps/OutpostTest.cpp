@@ -8,10 +8,14 @@
 #include "platform/render/Camera.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "powers/PerkManager.h"
+#include "shots/ShootObject.h"
 #include "support/GameWorld.h"
 #include "support/ScenarioSupport.h"
 #include "ui/UIFPS.h"
+#include "ui/UIHUD.h"
 #include "ui/UIMainControl.h"
+#include "ui/UIPerkMenu.h"
 #include "ui/UITowerView.h"
 #include "units/UnitTower.h"
 
@@ -237,6 +241,28 @@ TEST_F(OutpostFixture, AltGivesTheCursorBackSoAClickOnTheLeaveButtonLeavesWithou
     g.world.input.QueueKey(KeyCode::LeftAlt, false);
     g.Run(1.2f);
     EXPECT_FALSE(g.world.input.cursorLocked);
+}
+
+TEST_F(OutpostFixture, TheTopBarsPerkMenuSellsTheRocketPodAndTheLauncherJoinsTheWeapons) {
+    ASSERT_NE(UIHUD::instance, nullptr);
+    ASSERT_TRUE(UIHUD::instance->butPerkMenuObj);
+    EXPECT_TRUE(UIHUD::instance->butPerkMenuObj->activeSelf()) << "the level has perks, so the button shows";
+    UIHUD::instance->OnPerkButton();
+    g.Run(0.3f);
+    ASSERT_TRUE(UIPerkMenu::IsOn());
+    UIPerkMenu* menu = UIPerkMenu::instance;
+    const size_t before = fps->weaponList.size();
+    SceneObject* pod = nullptr;
+    for (UIPerkItem& item : menu->perkItemList)
+        if (item.perkID == 3)
+            pod = item.rootObj.Get();
+    ASSERT_NE(pod, nullptr) << "the rocket pod is on the menu";
+    menu->OnPerkItem(pod, 0);
+    menu->OnPurchaseButton();
+    EXPECT_TRUE(PerkManager::IsPerkPurchased(3));
+    ASSERT_EQ(fps->weaponList.size(), before + 1);
+    EXPECT_EQ(fps->weaponList.back()->weaponName, "Launcher");
+    EXPECT_EQ(fps->weaponList.back()->GetShootObject()->type, _ShootObjectType::Missile);
 }
 
 TEST_F(OutpostFixture, InTouchModeOnlyTheFireButtonFires) {
