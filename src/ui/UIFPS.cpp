@@ -94,6 +94,7 @@ bool UIFPS::InTouchMode() const {
 void UIFPS::ShowTouchButtons() {
     SetShown(buttonGroupObj, InTouchMode());
     SetShown(buttonFireObj, InTouchMode());
+    SetShown(mouseHintObj, !InTouchMode());
 }
 
 void UIFPS::Update() {

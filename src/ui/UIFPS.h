@@ -39,6 +39,8 @@ public:
     Ref<SceneObject> buttonReloadObj;
     Ref<SceneObject> buttonPrevObj;
     Ref<SceneObject> buttonNextObj;
+    // The line of mouse and keyboard shortcuts; fingers have the buttons instead.
+    Ref<SceneObject> mouseHintObj;
 
     void Awake() override;
     void OnEnable() override;
