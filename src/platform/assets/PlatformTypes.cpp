@@ -185,6 +185,7 @@ void RegisterUiTypes(ContentRegistry& r) {
         t.Field("sprite", &Image::sprite);
         t.Field("fillMethod", &Image::fillMethod);
         t.Field("fillAmount", &Image::fillAmount);
+        t.Field("preserveAspect", &Image::preserveAspect);
     });
     r.RegisterComponent<Text>("Text", [](TypeBuilder<Text>& t) {
         t.Base<Graphic>();
