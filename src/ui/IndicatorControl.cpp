@@ -6,6 +6,7 @@
 #include "platform/World.h"
 #include "platform/assets/Resources.h"
 #include "platform/render/Material.h"
+#include "platform/render/MeshBuilder.h"
 #include "platform/render/MeshRenderer.h"
 #include "units/UnitTower.h"
 
@@ -119,9 +120,23 @@ void IndicatorControl::_ShowTowerRangeIndicator(UnitTower* tower) {
     marker->SetParent(&t);
     marker->SetPosition(t.position());
     marker->SetLocalScale({2.0f * range, 1.0f, 2.0f * range});
-    if (tower->directionalTargeting)
+    if (tower->directionalTargeting) {
         marker->SetLocalRotation(Quaternion::Euler(0.0f, tower->dirScanAngle, 0.0f));
+        ShapeCone(*tower, range);
+    }
     marker->sceneObject().SetActive(true);
+}
+
+void IndicatorControl::ShapeCone(const UnitTower& tower, float range) {
+    Transform* cone = rangeIndicatorCone.Get();
+    MeshRenderer* renderer = cone ? cone->sceneObject().GetComponentInChildren<MeshRenderer>(true) : nullptr;
+    if (!renderer || (tower.dirScanFOV == coneFov_ && range == coneRange_))
+        return;
+    coneFov_ = tower.dirScanFOV;
+    coneRange_ = range;
+    // The marker is scaled to twice the range, so the fan's radius is half a unit and its rim shrinks with it.
+    const float rim = range > 0.0f ? kConeRimWidth / (2.0f * range) : 0.0f;
+    renderer->SetMesh(std::make_shared<Mesh>(MeshBuilder::Sector(0.5f, tower.dirScanFOV, rim, 0.35f)));
 }
 
 void IndicatorControl::ClearRangeIndicator() {

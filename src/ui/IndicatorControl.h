@@ -50,8 +50,16 @@ public:
     static void SetIndicatorCursor(Vector3 pos, Quaternion rot);
     static void ClearIndicatorCursor();
 
+    // Ground width of the cone's outline, whatever the range.
+    static constexpr float kConeRimWidth = 0.14f;
+
 private:
     void SetTileColor(Color color);
+    // Shapes the cone marker to the tower's field of view and range.
+    void ShapeCone(const UnitTower& tower, float range);
+
+    float coneFov_ = -1.0f;
+    float coneRange_ = -1.0f;
 
     bool fpsOn_ = false;
     bool abilityTargeting_ = false;

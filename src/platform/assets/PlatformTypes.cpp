@@ -68,6 +68,7 @@ void RegisterDrawingTypes(ContentRegistry& r) {
         t.Field("endWidth", &LineRenderer::endWidth);
         t.Field("startColor", &LineRenderer::startColor);
         t.Field("endColor", &LineRenderer::endColor);
+        t.Field("glow", &LineRenderer::glow);
     });
     r.RegisterComponent<TrailRenderer>("TrailRenderer", [](TypeBuilder<TrailRenderer>& t) {
         t.Base<Renderer>();

@@ -178,15 +178,31 @@ void main() {
 }
 )";
 
-// Particles carry quad coordinates and are cut to discs; ribbons carry a negative u and are drawn whole.
+// Particles carry quad coordinates and are cut to discs; ribbons carry a negative u that says how they are
+// drawn (-1 whole, -2 a beam's core, -3 its glow) and a v running from -1 to 1 across their width.
 const char* kColorFragment = R"(#version 330 core
 in vec4 vColor;
 in vec2 vUv;
 out vec4 fragColor;
 void main() {
-    if (vUv.x >= 0.0 && length(vUv - vec2(0.5)) > 0.5)
-        discard;
-    fragColor = vColor;
+    if (vUv.x >= 0.0) {
+        if (length(vUv - vec2(0.5)) > 0.5)
+            discard;
+        fragColor = vColor;
+        return;
+    }
+    float across = abs(vUv.y);
+    if (vUv.x < -2.5) {
+        // The glow: a halo fading from the beam's axis to nothing at its edge.
+        float fade = 1.0 - across;
+        fragColor = vec4(vColor.rgb, vColor.a * 0.55 * fade * fade);
+    } else if (vUv.x < -1.5) {
+        // The core: white hot along the axis, the beam's colour towards soft edges.
+        vec3 hot = mix(vColor.rgb, vec3(1.0), 0.8 * (1.0 - smoothstep(0.25, 0.85, across)));
+        fragColor = vec4(hot, vColor.a * (1.0 - smoothstep(0.6, 1.0, across)));
+    } else {
+        fragColor = vColor;
+    }
 }
 )";
 
@@ -762,9 +778,14 @@ void PushColorVertex(std::vector<float>& out, Vector3 p, Color c, float u, float
 }
 
 // Appends a camera-facing ribbon through the points; width and colour at each point come from the callbacks.
+// How a ribbon's fragments are shaded (the u its vertices carry).
+constexpr float kRibbonPlain = -1.0f;
+constexpr float kRibbonBeamCore = -2.0f;
+constexpr float kRibbonBeamGlow = -3.0f;
+
 template <typename WidthAt, typename ColorAt>
 int AppendRibbon(std::vector<float>& out, const std::vector<Vector3>& pts, Vector3 eye, WidthAt widthAt,
-                 ColorAt colorAt) {
+                 ColorAt colorAt, float shading = kRibbonPlain) {
     int segments = 0;
     for (size_t i = 0; i + 1 < pts.size(); ++i) {
         Vector3 a = pts[i], b = pts[i + 1];
@@ -777,12 +798,12 @@ int AppendRibbon(std::vector<float>& out, const std::vector<Vector3>& pts, Vecto
             side = Vector3::Cross(dir, Vector3::up()).normalized();
         Vector3 sa = side * (widthAt(i) * 0.5f), sb = side * (widthAt(i + 1) * 0.5f);
         Color ca = colorAt(i), cb = colorAt(i + 1);
-        PushColorVertex(out, a - sa, ca, -1, -1);
-        PushColorVertex(out, a + sa, ca, -1, -1);
-        PushColorVertex(out, b + sb, cb, -1, -1);
-        PushColorVertex(out, a - sa, ca, -1, -1);
-        PushColorVertex(out, b + sb, cb, -1, -1);
-        PushColorVertex(out, b - sb, cb, -1, -1);
+        PushColorVertex(out, a - sa, ca, shading, -1);
+        PushColorVertex(out, a + sa, ca, shading, 1);
+        PushColorVertex(out, b + sb, cb, shading, 1);
+        PushColorVertex(out, a - sa, ca, shading, -1);
+        PushColorVertex(out, b + sb, cb, shading, 1);
+        PushColorVertex(out, b - sb, cb, shading, -1);
         ++segments;
     }
     return segments;
@@ -932,12 +953,22 @@ void GlRenderer::Render(World& world, const RenderView& view, const UiDrawList* 
             std::vector<Vector3> pts = lr->WorldPositions();
             Color tint = lr->DrawColor();
             float n = static_cast<float>(std::max<size_t>(pts.size(), 2) - 1);
-            stats_.lineSegments += AppendRibbon(
-                d.colorVertices, pts, view.position,
-                [&](size_t i) {
-                    return lr->startWidth + (lr->endWidth - lr->startWidth) * (static_cast<float>(i) / n);
-                },
-                [&](size_t i) { return Color::Lerp(lr->startColor, lr->endColor, static_cast<float>(i) / n) * tint; });
+            auto widthAt = [&](size_t i) {
+                return lr->startWidth + (lr->endWidth - lr->startWidth) * (static_cast<float>(i) / n);
+            };
+            auto colorAt = [&](size_t i) {
+                return Color::Lerp(lr->startColor, lr->endColor, static_cast<float>(i) / n) * tint;
+            };
+            if (lr->glow > 0.0f) {
+                // A beam: its halo first, then the hot core over it.
+                AppendRibbon(
+                    d.colorVertices, pts, view.position, [&](size_t i) { return widthAt(i) * (1.0f + lr->glow); },
+                    colorAt, kRibbonBeamGlow);
+                stats_.lineSegments +=
+                    AppendRibbon(d.colorVertices, pts, view.position, widthAt, colorAt, kRibbonBeamCore);
+            } else {
+                stats_.lineSegments += AppendRibbon(d.colorVertices, pts, view.position, widthAt, colorAt);
+            }
             break;
         }
         case Renderer::Kind::Trail: {
