@@ -31,8 +31,9 @@ FIRE_BUTTON = (1160, 190)
 MOUSE_TURN = (-2.5, 12.5)
 FINGER_TURN = (-2.5, 12.5)
 
-# Mouse: click the tower and "Take aim", move the captured mouse, hold the button.
+# Mouse: click the tower and "Take aim", switch to the lance (E), move the captured mouse, hold the button.
 mouse = click(150, *TOWER) + click(170, *TAKE_AIM)
+mouse += [{"frame": 250, "key": {"key": "E", "down": True}}, {"frame": 252, "key": {"key": "E", "down": False}}]
 # Captured, the pointer sits under the reticle (moved there while the camera still flies, so it turns nothing).
 mouse.append({"frame": 180, "mouse": {"x": 640, "y": 360}})
 for i in range(16):
@@ -50,5 +51,6 @@ fingers.append(touch(318, x + FINGER_TURN[0] * 16, y + FINGER_TURN[1] * 16, "end
 fingers.append(touch(840, *FIRE_BUTTON, "began"))
 
 for name, script in (("first-person-mouse", mouse), ("first-person-touch", fingers)):
+    script.sort(key=lambda step: step["frame"])  # stable: steps of one frame keep their order
     with open(os.path.join(here, name + ".json"), "w") as f:
         f.write(json.dumps(replay(script, 920), indent=1) + "\n")

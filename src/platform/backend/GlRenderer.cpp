@@ -782,6 +782,8 @@ void PushColorVertex(std::vector<float>& out, Vector3 p, Color c, float u, float
 constexpr float kRibbonPlain = -1.0f;
 constexpr float kRibbonBeamCore = -2.0f;
 constexpr float kRibbonBeamGlow = -3.0f;
+// Share of a beam segment over which its halo fades in at the start and out at the end.
+constexpr float kHaloFade = 0.08f;
 
 template <typename WidthAt, typename ColorAt>
 int AppendRibbon(std::vector<float>& out, const std::vector<Vector3>& pts, Vector3 eye, WidthAt widthAt,
@@ -959,11 +961,34 @@ void GlRenderer::Render(World& world, const RenderView& view, const UiDrawList* 
             auto colorAt = [&](size_t i) {
                 return Color::Lerp(lr->startColor, lr->endColor, static_cast<float>(i) / n) * tint;
             };
-            if (lr->glow > 0.0f) {
-                // A beam: its halo first, then the hot core over it.
+            if (lr->glow > 0.0f && pts.size() >= 2) {
+                // A beam: its halo first, then the hot core over it. The halo fades in and out over the first
+                // and last stretch of the beam, so it has no hard ends.
+                std::vector<Vector3> halo;
+                std::vector<float> along, fade;
+                const float last = static_cast<float>(pts.size() - 1);
+                for (size_t i = 0; i + 1 < pts.size(); ++i) {
+                    for (float t : {0.0f, kHaloFade, 1.0f - kHaloFade}) {
+                        halo.push_back(Vector3::Lerp(pts[i], pts[i + 1], t));
+                        along.push_back((static_cast<float>(i) + t) / last);
+                    }
+                }
+                halo.push_back(pts.back());
+                along.push_back(1.0f);
+                for (float a : along)
+                    fade.push_back(std::clamp(std::min(a, 1.0f - a) / kHaloFade, 0.0f, 1.0f));
+                auto at = [&](size_t k, float startValue, float endValue) {
+                    return startValue + (endValue - startValue) * along[k];
+                };
                 AppendRibbon(
-                    d.colorVertices, pts, view.position, [&](size_t i) { return widthAt(i) * (1.0f + lr->glow); },
-                    colorAt, kRibbonBeamGlow);
+                    d.colorVertices, halo, view.position,
+                    [&](size_t k) { return at(k, lr->startWidth, lr->endWidth) * (1.0f + lr->glow); },
+                    [&](size_t k) {
+                        Color c = Color::Lerp(lr->startColor, lr->endColor, along[k]) * tint;
+                        c.a *= fade[k];
+                        return c;
+                    },
+                    kRibbonBeamGlow);
                 stats_.lineSegments +=
                     AppendRibbon(d.colorVertices, pts, view.position, widthAt, colorAt, kRibbonBeamCore);
             } else {
