@@ -98,6 +98,56 @@ TEST_F(SettingsPanelTest, ARebindReachesTheInputLayer) {
     EXPECT_EQ(LabelOf("KeyBtn0"), "MoveLeft: J");
 }
 
+TEST_F(SettingsPanelTest, EveryActionHasARowThatRebindsIt) {
+    SettingsPanel* panel = Open();
+    ASSERT_NE(panel, nullptr);
+    // Keys no action starts with, one per action, so each rebind is seen on its own.
+    const KeyCode fresh[] = {KeyCode::F1,  KeyCode::F2,  KeyCode::F3,   KeyCode::F4,    KeyCode::F5,
+                             KeyCode::F6,  KeyCode::F7,  KeyCode::F8,   KeyCode::F9,    KeyCode::F10,
+                             KeyCode::F11, KeyCode::F12, KeyCode::Home, KeyCode::PageUp};
+    static_assert(std::size(fresh) == static_cast<size_t>(InputAction::Count));
+    for (int row = 0; row < static_cast<int>(InputAction::Count); ++row) {
+        const auto action = static_cast<InputAction>(row);
+        const KeyCode key = fresh[row];
+        SCOPED_TRACE(std::string(InputActionName(action)));
+        const std::string button = "KeyBtn" + std::to_string(row);
+        ASSERT_NE(Find(button), nullptr) << "the panel has a row for every action";
+        ASSERT_TRUE(IsShown(Find(button)));
+        Tap(button);
+        ASSERT_TRUE(panel->isRebinding());
+        game.world.input.QueueKey(key, true);
+        game.world.RunFrames(1);
+        game.world.input.QueueKey(key, false);
+        game.world.RunFrames(1);
+        EXPECT_FALSE(panel->isRebinding());
+        EXPECT_EQ(LabelOf(button), std::string(InputActionName(action)) + ": " + std::string(KeyCodeName(key)));
+        EXPECT_EQ(Saved().keys.Of(action)[0], key);
+        // At once, without reopening anything: the input layer reads the new key as the action.
+        game.world.input.QueueKey(key, true);
+        game.world.RunFrames(1);
+        EXPECT_TRUE(game.world.input.GetAction(action));
+        game.world.input.QueueKey(key, false);
+        game.world.RunFrames(1);
+        EXPECT_FALSE(game.world.input.GetAction(action));
+        if (action == InputAction::Cancel) {
+            // The back key works the screens too: the new one closed the panel.
+            EXPECT_FALSE(IsShown(Find("SettingsPanel")));
+            Tap("SettingsBtn");
+        }
+    }
+    // Escape backs out of a rebind and keeps the key, except on the cancel row, where it is the key taken.
+    const KeyCode before = panel->settings().keys.Of(InputAction::Fire1)[0];
+    Tap("KeyBtn" + std::to_string(static_cast<int>(InputAction::Fire1)));
+    game.world.input.QueueKey(KeyCode::Escape, true);
+    game.world.RunFrames(1);
+    game.world.input.QueueKey(KeyCode::Escape, false);
+    game.world.RunFrames(1);
+    EXPECT_FALSE(panel->isRebinding());
+    EXPECT_EQ(Saved().keys.Of(InputAction::Fire1)[0], before);
+    // A panel of more rows than actions would name an action that does not exist.
+    EXPECT_EQ(Find("KeyBtn" + std::to_string(static_cast<int>(InputAction::Count))), nullptr);
+}
+
 TEST_F(SettingsPanelTest, ABrokenFileIsReportedKeptAsideAndReplaced) {
     {
         std::ofstream broken(folder / "settings.json");
