@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/LevelManager.h"
+#include "core/MeaningColours.h"
 #include "platform/Color.h"
 #include "platform/Event.h"
 #include "platform/Quaternion.h"
@@ -52,6 +53,11 @@ public:
 
 private:
     void SetTileColor(Color color);
+    // The player's palette reaches the markers as soon as it changes.
+    void ApplyPalette();
+    void ShowBlockedCross(bool shown);
+    Ref<SceneObject> blockedCross_;
+    int paletteShown_ = -1;
 
     bool fpsOn_ = false;
     bool abilityTargeting_ = false;
