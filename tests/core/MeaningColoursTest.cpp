@@ -174,15 +174,15 @@ TEST(MeaningColours, EachPaletteStaysDistinctForTheVisionItIsFor) {
     };
     // Each palette also stays readable with normal vision, for the people watching the same screen.
     const Case cases[] = {
-        {ColourPalette::Standard, Vision::Normal},         {ColourPalette::Deuteranopia, Vision::Normal},
+        {ColourPalette::Standard, Vision::Normal},           {ColourPalette::Deuteranopia, Vision::Normal},
         {ColourPalette::Deuteranopia, Vision::Deuteranopia}, {ColourPalette::Protanopia, Vision::Normal},
-        {ColourPalette::Protanopia, Vision::Protanopia},   {ColourPalette::Tritanopia, Vision::Normal},
+        {ColourPalette::Protanopia, Vision::Protanopia},     {ColourPalette::Tritanopia, Vision::Normal},
         {ColourPalette::Tritanopia, Vision::Tritanopia},
     };
     for (const Case& c : cases) {
         Closest closest = ClosestPair(c.palette, c.vision);
-        EXPECT_GE(closest.deltaE, kMinDeltaE) << ColourPaletteName(c.palette) << " seen with " << NameOf(c.vision)
-                                              << ": " << closest.pair;
+        EXPECT_GE(closest.deltaE, kMinDeltaE)
+            << ColourPaletteName(c.palette) << " seen with " << NameOf(c.vision) << ": " << closest.pair;
     }
 }
 
@@ -193,7 +193,8 @@ TEST(MeaningColours, TheStandardTilesAreWhatTheOtherPalettesFix) {
                           Seen(MeaningColours::Of(palette, ColourRole::BlockedTile), v));
     };
     EXPECT_LT(tiles(ColourPalette::Standard, Vision::Deuteranopia), kMinDeltaE);
-    EXPECT_LT(tiles(ColourPalette::Standard, Vision::Deuteranopia), tiles(ColourPalette::Standard, Vision::Normal) / 3.0);
+    EXPECT_LT(tiles(ColourPalette::Standard, Vision::Deuteranopia),
+              tiles(ColourPalette::Standard, Vision::Normal) / 3.0);
     EXPECT_GE(tiles(ColourPalette::Deuteranopia, Vision::Deuteranopia), kMinDeltaE);
 }
 
