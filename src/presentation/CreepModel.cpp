@@ -97,10 +97,10 @@ void CreepModel::Build() {
     // In the colour-vision palettes each kind of creep stands on a ring of its palette colour: the bodies
     // keep their own shading, and the ring's flat colour is the one the palette was chosen for.
     SceneObject* ring = w.CreateObject("Type Ring", &transform());
-    ring->transform().SetLocalPosition({0, 0.03f, 0});
-    ring->transform().SetLocalScale(Vector3::one() * (p.radius * scale * kCreepSize * 2.2f));
+    ring->transform().SetLocalPosition({0, 0.08f, 0});
+    ring->transform().SetLocalScale(Vector3::one() * (p.radius * scale * kCreepSize * 2.6f));
     auto* rr = ring->AddComponent<MeshRenderer>();
-    rr->SetPrimitive(PrimitiveType::Disc);
+    rr->SetMesh(ModelKit::Disc());
     rr->material().SetFloat("_Rim", 0.0f);
     typeRing_ = rr;
     ShowPalette();
