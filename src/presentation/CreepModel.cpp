@@ -98,9 +98,10 @@ void CreepModel::Build() {
     // keep their own shading, and the ring's flat colour is the one the palette was chosen for.
     SceneObject* ring = w.CreateObject("Type Ring", &transform());
     ring->transform().SetLocalPosition({0, 0.08f, 0});
-    ring->transform().SetLocalScale(Vector3::one() * (p.radius * scale * kCreepSize * 2.6f));
+    ring->transform().SetLocalScale(Vector3::one() * (p.radius * scale * kCreepSize * 2.2f));
+    // The disc primitive is an opaque rim round a faint fill: a ring that reads on any ground.
     auto* rr = ring->AddComponent<MeshRenderer>();
-    rr->SetMesh(ModelKit::Disc());
+    rr->SetPrimitive(PrimitiveType::Disc);
     rr->material().SetFloat("_Rim", 0.0f);
     typeRing_ = rr;
     ShowPalette();
@@ -136,7 +137,6 @@ void CreepModel::ShowPalette() {
         break;
     }
     Color colour = MeaningColours::Of(palette, role);
-    colour.a = 0.9f;
     ring->material().SetColor("_Color", colour);
     ring->material().SetColor("_EmissionColor", colour * 0.35f);
 }

@@ -17,15 +17,19 @@ void Show(const Ref<SceneObject>& o, bool shown) {
         obj->SetActive(shown);
 }
 
-// A marker's colour changes hue with the palette and keeps the transparency it was authored with.
+// A marker's colour changes hue with the palette and keeps the transparency it was authored with. Only a
+// shown marker: its authored colour becomes its material when it is first enabled, and touching the
+// material before that would lose it.
 void Recolour(Transform* marker, Color colour) {
-    if (!marker)
+    if (!marker || !marker->sceneObject().activeInHierarchy())
         return;
     for (MeshRenderer* r : marker->sceneObject().GetComponentsInChildren<MeshRenderer>(true)) {
         if (r->sceneObject().name == "BlockedCrossBar")
             continue;
         colour.a = r->material().color().a;
         r->material().SetColor("_Color", colour);
+        // A glow of the marker's own hue; the authored one was tuned to the standard colour.
+        r->material().SetColor("_EmissionColor", Color{colour.r * 0.25f, colour.g * 0.25f, colour.b * 0.25f, 1.0f});
     }
 }
 } // namespace
@@ -171,6 +175,7 @@ void IndicatorControl::_ShowTowerRangeIndicator(UnitTower* tower) {
     if (tower->directionalTargeting)
         marker->SetLocalRotation(Quaternion::Euler(0.0f, tower->dirScanAngle, 0.0f));
     marker->sceneObject().SetActive(true);
+    Recolour(marker, MeaningColours::Current(world(), ColourRole::Range));
 }
 
 void IndicatorControl::ClearRangeIndicator() {
@@ -214,6 +219,7 @@ void IndicatorControl::SetIndicatorCursor(Vector3 pos, Quaternion rot) {
     if (Transform* cursor = instance->indicatorCursor.Get()) {
         cursor->SetPositionAndRotation(pos, rot);
         cursor->sceneObject().SetActive(true);
+        Recolour(cursor, MeaningColours::Current(instance->world(), ColourRole::Cursor));
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "meta/MetaFixture.h"
 #include "meta/SoundVolumes.h"
+#include "platform/DisplayState.h"
 #include "platform/ui/Slider.h"
 
 #include <fstream>
@@ -58,6 +59,8 @@ TEST_F(SettingsPanelTest, EachSettingChangesAtOnceAndIsSaved) {
         Tap(c.button);
         EXPECT_TRUE(c.changed(panel->settings()));
         EXPECT_TRUE(c.changed(Saved()));
+        // What the window, the renderer and the texts read on the next frame.
+        EXPECT_EQ(DisplayState::RequestOf(&game.world), DisplayRequest::From(panel->settings()));
         if (c.label) {
             EXPECT_EQ(LabelOf(c.button), c.label);
         }
