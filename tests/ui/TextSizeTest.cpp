@@ -3,12 +3,14 @@
 // its box and on the screen, and no two texts shown together draw over each other.
 #include "platform/DisplayState.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Text.h"
 #include "support/GameWorld.h"
 #include "ui/LevelUiFixture.h"
 
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -64,14 +66,24 @@ bool Overlap(const UiRect& a, const UiRect& b) {
            b.y + b.height > a.y + 1.0f;
 }
 
-// Checks the texts now shown and returns how many there were.
-int CheckShownTexts(World& world, const std::string& where) {
+enum class Placement { OnScreen, Anywhere };
+
+// Checks the texts shown under `root` (every root canvas when null) and returns how many there were. A panel
+// shown by force may sit where it waits while closed (off screen, to slide in), so its place is not checked.
+int CheckShownTexts(World& world, const std::string& where, const SceneObject* root = nullptr,
+                    Placement placement = Placement::OnScreen) {
     UICanvasSystem::UpdateLayout(world);
     std::vector<Shown> shown;
     const float sw = static_cast<float>(world.input.screenWidth), sh = static_cast<float>(world.input.screenHeight);
+    auto under = [&](SceneObject& o) {
+        for (const Transform* t = &o.transform(); t; t = t->parent())
+            if (&t->sceneObject() == root)
+                return true;
+        return root == nullptr;
+    };
     UICanvasSystem::ForEachElement(world, [&](SceneObject& o, const CanvasGroupState& state) {
         const Text* text = o.GetComponent<Text>();
-        if (!text || !text->enabled() || text->text.empty() || state.alpha <= 0.0f)
+        if (!text || !text->enabled() || text->text.empty() || state.alpha <= 0.0f || !under(o))
             return;
         RectTransform* rt = GetRectTransform(o);
         ASSERT_NE(rt, nullptr);
@@ -85,9 +97,11 @@ int CheckShownTexts(World& world, const std::string& where) {
         // Off-screen parking (overlays moved away while unused) is not a text the player sees.
         if (block.y + block.height < -1000.0f)
             return;
-        EXPECT_TRUE(block.x >= -1.0f && block.y >= -1.0f && block.x + block.width <= sw + 1.0f &&
-                    block.y + block.height <= sh + 1.0f)
-            << where << ": '" << path << "' leaves the screen";
+        if (placement == Placement::OnScreen) {
+            EXPECT_TRUE(block.x >= -1.0f && block.y >= -1.0f && block.x + block.width <= sw + 1.0f &&
+                        block.y + block.height <= sh + 1.0f)
+                << where << ": '" << path << "' leaves the screen";
+        }
         shown.push_back({text, path, block, LayerOf(o, sw, sh)});
     });
     for (size_t i = 0; i < shown.size(); ++i)
@@ -98,20 +112,39 @@ int CheckShownTexts(World& world, const std::string& where) {
     return static_cast<int>(shown.size());
 }
 
-// The panels a screen opens: the children of each root canvas that start hidden. Each is shown alone over
-// what the screen shows anyway.
+// Every part of a screen that starts hidden (an inactive object or a see-through group: panels, tooltips,
+// windows) is shown with what holds it and checked on its own, then hidden again as it was. The test below
+// opens the level's panels as a player does, for their places on screen.
 void CheckEachPanel(World& world, const std::string& scene) {
-    std::vector<SceneObject*> panels;
+    std::vector<SceneObject*> hidden;
+    std::function<void(SceneObject&)> collect = [&](SceneObject& o) {
+        const CanvasGroup* group = o.GetComponent<CanvasGroup>();
+        if (!o.activeSelf() || (group && group->alpha <= 0.0f))
+            hidden.push_back(&o);
+        for (Transform* child : o.transform().children())
+            collect(child->sceneObject());
+    };
     for (Canvas* canvas : UICanvasSystem::RootCanvases(world))
-        for (Transform* child : canvas->transform().children())
-            if (!child->sceneObject().activeSelf())
-                panels.push_back(&child->sceneObject());
-    for (SceneObject* panel : panels) {
-        panel->SetActive(true);
-        world.RunFrames(1, 1.0 / 60.0);
-        CheckShownTexts(world, scene + " with " + panel->name);
-        panel->SetActive(false);
-        world.RunFrames(1, 1.0 / 60.0);
+        collect(canvas->sceneObject());
+    for (SceneObject* panel : hidden) {
+        std::vector<SceneObject*> activated;
+        std::vector<std::pair<CanvasGroup*, float>> raised;
+        for (Transform* t = &panel->transform(); t; t = t->parent()) {
+            SceneObject& o = t->sceneObject();
+            if (!o.activeSelf()) {
+                o.SetActive(true);
+                activated.push_back(&o);
+            }
+            if (CanvasGroup* group = o.GetComponent<CanvasGroup>(); group && group->alpha <= 0.0f) {
+                raised.emplace_back(group, group->alpha);
+                group->alpha = 1.0f;
+            }
+        }
+        CheckShownTexts(world, scene + " with " + PathOf(*panel), panel, Placement::Anywhere);
+        for (auto& [group, alpha] : raised)
+            group->alpha = alpha;
+        for (auto it = activated.rbegin(); it != activated.rend(); ++it)
+            (*it)->SetActive(false);
     }
 }
 
@@ -138,6 +171,41 @@ INSTANTIATE_TEST_SUITE_P(Screens, TextSizeTest,
                              std::erase(name, ' ');
                              return name;
                          });
+
+// The level's panels opened by taps, at 200 %: the build bar, the tower panel, the perk menu, the pause menu
+// and the settings from it.
+struct LevelTextSizeTest : LevelUiFixture {
+    void SetUp() override {
+        DisplayRequest request;
+        request.textScale = kLargest;
+        DisplayState::Of(g.world).Request(request);
+        LevelUiFixture::SetUp();
+    }
+};
+
+TEST_F(LevelTextSizeTest, EveryPanelAPlayerOpensFitsOnTheScreen) {
+    // Each panel adds its texts to those of the bars always shown.
+    const int bars = CheckShownTexts(g.world, "the level");
+    Click(ScreenOf(kWestPad));
+    EXPECT_GT(CheckShownTexts(g.world, "the build bar"), bars);
+    UnitTower* tower = Build(2, kWestPad);
+    ASSERT_NE(tower, nullptr);
+    Click(ScreenOf(tower->transform().position()));
+    Frames(30);
+    EXPECT_GT(CheckShownTexts(g.world, "the tower panel"), bars);
+    Click(ScreenOf(kBareGround));
+    Click(ElementCentre("PerkButton"));
+    Frames(30);
+    EXPECT_GT(CheckShownTexts(g.world, "the perk menu"), bars);
+    Click(ElementCentre("PerkMenu/CloseButton"));
+    Frames(30);
+    Click(ElementCentre("PauseButton"));
+    Frames(30);
+    EXPECT_GT(CheckShownTexts(g.world, "the pause menu"), bars);
+    Click(ElementCentre("PauseMenu/Settings"));
+    Frames(2);
+    EXPECT_GT(CheckShownTexts(g.world, "the settings from the pause menu"), bars);
+}
 
 } // namespace
 } // namespace vh::test
