@@ -6,6 +6,7 @@
 #include "meta/SoundVolumes.h"
 #include "platform/DisplayState.h"
 #include "platform/ui/Slider.h"
+#include "platform/ui/UICanvasSystem.h"
 
 #include <fstream>
 
@@ -66,6 +67,31 @@ TEST_F(SettingsPanelTest, EachSettingChangesAtOnceAndIsSaved) {
         }
     }
     EXPECT_EQ(LabelOf("PaletteBtn"), std::string(ColourPaletteName(ColourPalette::Deuteranopia)));
+}
+
+TEST_F(SettingsPanelTest, TheTextSizeReachesEveryShownTextOnTheNextFrame) {
+    SettingsPanel* panel = Open();
+    ASSERT_NE(panel, nullptr);
+    // The drawn size of a text on the panel and of one behind it, read from the frame's draw list.
+    auto drawnSize = [&](const std::string& text) {
+        for (const UiDrawCommand& c : UICanvasSystem::Get(game.world).drawList().commands)
+            if (c.kind == UiDrawCommand::Kind::Text && c.text.text == text)
+                return c.text.fontSize;
+        return 0;
+    };
+    game.world.RunFrames(1);
+    const int title = drawnSize("Settings"), behind = drawnSize("hold the routes");
+    ASSERT_GT(title, 0);
+    ASSERT_GT(behind, 0);
+    for (int step = 0; step < 4; ++step)
+        Tap("TextSizeBtn");
+    EXPECT_FLOAT_EQ(panel->settings().textScale, 2.0f);
+    game.world.RunFrames(1);
+    EXPECT_GE(drawnSize("Settings"), title * 2 - 1) << "the title's box has room for twice its size";
+    EXPECT_GT(drawnSize("hold the routes"), behind) << "the screen behind the panel grows too";
+    Tap("TextSizeBtn");
+    game.world.RunFrames(1);
+    EXPECT_EQ(drawnSize("Settings"), title) << "and back to 100 % after 200 %";
 }
 
 TEST_F(SettingsPanelTest, VolumesReachTheSoundAndTheFile) {
