@@ -57,6 +57,41 @@ TEST_F(GiftTest, TheVeryFirstStartOffersTheFirstGiftWithoutATimeError) {
     EXPECT_EQ(save().LoadDateTime("KeyLastDay").Value(), now);
 }
 
+TEST_F(GiftTest, ACollectedGiftIsPaidOnceAndItsButtonReadsAsDone) {
+    // The first gift left waiting for a day: the time built up meanwhile is not paid on top of it.
+    LoadStart();
+    Press("GiftCloseBtn");
+    now += 24h;
+    Restart();
+    GiftControl* gift = LoadStart();
+    ASSERT_NE(gift, nullptr);
+    EXPECT_EQ(Title(), "First Gift");
+    auto* button = Find("CollectBtn")->GetComponent<Button>();
+    auto label = [&] { return FindDeep(*Find("CollectBtn"), "Label")->GetComponent<Text>()->text; };
+    EXPECT_TRUE(button->IsInteractable());
+    EXPECT_EQ(label(), "Collect");
+    Tap("CollectBtn");
+    EXPECT_EQ(Gears(), 400);
+    EXPECT_EQ(Title(), "Collected!");
+    EXPECT_EQ(Amount(), "0");
+    EXPECT_FALSE(button->IsInteractable());
+    EXPECT_EQ(label(), "Collected");
+    Tap("CollectBtn");
+    Tap("CollectBtn", /*mouse=*/true);
+    EXPECT_EQ(Gears(), 400) << "a second press pays nothing";
+
+    // A later gift: the button is live again until it is taken.
+    now += 3h;
+    Restart();
+    LoadStart();
+    button = Find("CollectBtn")->GetComponent<Button>();
+    EXPECT_TRUE(button->IsInteractable());
+    Tap("CollectBtn");
+    Tap("CollectBtn");
+    EXPECT_EQ(Gears(), 490);
+    EXPECT_FALSE(button->IsInteractable());
+}
+
 TEST_F(GiftTest, ALaterStartPaysForTheTimeSinceTheLastCollection) {
     struct Case {
         std::chrono::duration<double, std::ratio<60>> elapsed;
