@@ -50,6 +50,9 @@ void GiftControl::Awake() {
         if (SceneObject* label = FindDeep(*collect, "Label"))
             collectLabel_ = label->GetComponent<Text>();
     }
+    if (SceneObject* close = FindDeep(sceneObject(), "GiftCloseBtn"))
+        if (SceneObject* label = FindDeep(*close, "Label"))
+            closeLabel_ = label->GetComponent<Text>();
     find.Button(
         "ErrorQuitBtn", [this] { ExitGame(); }, tokens_);
     find.Button(
@@ -155,6 +158,7 @@ void GiftControl::RefreshCollectButton() {
     if (collectButton_)
         collectButton_->interactable = waiting;
     SetText(collectLabel_, waiting ? "Collect" : "Collected");
+    SetText(closeLabel_, waiting ? "Later" : "Close");
 }
 
 void GiftControl::ExitGame() {

@@ -43,6 +43,7 @@ private:
     void RefreshCollectButton();
     Button* collectButton_ = nullptr;
     Text* collectLabel_ = nullptr;
+    Text* closeLabel_ = nullptr;
 
     std::vector<EventToken> tokens_;
 };
