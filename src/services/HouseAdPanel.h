@@ -12,6 +12,7 @@
 
 namespace vh {
 
+class RectTransform;
 class Text;
 
 class HouseAdPanel : public Component {
@@ -27,6 +28,7 @@ public:
     void Close();
 
     bool isShown() const;
+    bool isBannerShown() const;
     const std::string& headline() const;
     const std::string& countdown() const;
     const std::string& closeLabel() const;
@@ -34,6 +36,9 @@ public:
 
 private:
     Ref<SceneObject> root_;
+    // The house banner, drawn along its edge while one is up.
+    Ref<SceneObject> bannerCanvas_;
+    RectTransform* bannerStrip_ = nullptr;
     Ref<SceneObject> closeButton_;
     Text* headline_ = nullptr;
     Text* body_ = nullptr;
