@@ -148,6 +148,8 @@ void UIUnitOverlay::LateUpdate() {
     }
     bool onScreen = false;
     Vector3 p = WorldToCanvasPoint(world(), u->transform().position() + Vector3(0.0f, 1.0f, 0.0f), &onScreen);
+    // A small gap on screen keeps the bar clear of the creep's head at every zoom.
+    p.y += UIUnitOverlay::kGapAbove;
     // Off screen the bar is moved away rather than shown at a clamped edge.
     PlaceAtCanvasPoint(transform(), onScreen ? p : Vector3(0.0f, -99999.0f, 0.0f));
     if (Slider* s = sliderHP.Get())

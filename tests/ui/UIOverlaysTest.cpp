@@ -112,7 +112,8 @@ TEST_F(UIOverlaysTest, BarsFollowTheirUnitAndLeaveTheScreenWithIt) {
     UIUnitOverlay* bar = BarOf(creep);
     const Vector2 expected = ScreenOf(creep->transform().position() + Vector3(0.0f, 1.0f, 0.0f));
     EXPECT_NEAR(bar->transform().position().x, expected.x, 0.5f);
-    EXPECT_NEAR(bar->transform().position().y, expected.y, 0.5f);
+    EXPECT_NEAR(bar->transform().position().y, expected.y + UIUnitOverlay::kGapAbove / UIMainControl::GetScaleFactor(),
+                0.5f);
     // Behind the camera.
     creep->transform().SetPosition({0.0f, 0.0f, -200.0f});
     Frames(1);
