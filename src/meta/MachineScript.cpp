@@ -12,6 +12,7 @@
 #include "platform/services/Services.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "services/HouseAdPanel.h"
 
 namespace vh {
 
@@ -75,6 +76,8 @@ void MachineScript::Awake() {
         bridge.Initialize(AdmobID);
     else if (bridge.unitId() != AdmobID)
         bridge.SetUnit(AdmobID);
+    // The start screen holds no ads controller; the house ads still need their panel.
+    HouseAdPanel::EnsureFor(world());
     VideoAds& videos = VideoAds::Of(world());
     if (!videos.IsInitialized())
         videos.Initialize(VideoRewardID, /*testMode=*/false);

@@ -63,11 +63,7 @@ void Admobs::Start() {
         return;
     }
     // The local ads need their panel on screen; one serves every scene.
-    if (services.houseAds() && !world().FindObjectOfType<HouseAdPanel>(true)) {
-        SceneObject* panel = world().CreateObject("HouseAdPanel");
-        world().DontDestroyOnLoad(panel);
-        panel->AddComponent<HouseAdPanel>();
-    }
+    HouseAdPanel::EnsureFor(world());
     appState_ = provider->SubscribeAppState(
         OnMain([](Admobs& a, AppState state) { a.OnAppStateChanged(Application::StateName(state)); }));
     Services* hub = &services;

@@ -51,6 +51,14 @@ Image* Panel(World& world, const std::string& name, Transform& parent, Vector2 a
 
 } // namespace
 
+void HouseAdPanel::EnsureFor(World& world) {
+    if (!Services::Of(world).houseAds() || world.FindObjectOfType<HouseAdPanel>(true))
+        return;
+    SceneObject* panel = world.CreateObject("HouseAdPanel");
+    world.DontDestroyOnLoad(panel);
+    panel->AddComponent<HouseAdPanel>();
+}
+
 void HouseAdPanel::Awake() {
     World& w = world();
     SceneObject* canvasObject = w.CreateObject("HouseAdCanvas", &transform());

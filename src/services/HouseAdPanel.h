@@ -14,11 +14,15 @@ namespace vh {
 
 class RectTransform;
 class Text;
+class World;
 
 class HouseAdPanel : public Component {
 public:
     // Above every other canvas of the game.
     int sortingOrder = 1000;
+
+    // The one panel of the run, made when the world's ad provider is the local one and none exists yet.
+    static void EnsureFor(World& world);
 
     void Awake() override;
     void Update() override;

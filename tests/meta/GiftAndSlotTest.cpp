@@ -8,6 +8,7 @@
 #include "platform/services/HouseAds.h"
 #include "platform/services/Services.h"
 #include "platform/services/SlotAds.h"
+#include "services/HouseAdPanel.h"
 
 namespace vh {
 namespace {
@@ -290,6 +291,12 @@ TEST_F(SlotTest, TheVideoPathPaysSpinsOnlyForAWatchedVideoAndLoadsTheNext) {
 
     Tap("SpinVideoBtn");
     ASSERT_TRUE(house->isShowingRewarded());
+    // The start screen has no ads controller; the video is on screen all the same.
+    auto* panel = game.world.FindObjectOfType<HouseAdPanel>(true);
+    ASSERT_NE(panel, nullptr);
+    game.world.RunFrames(1);
+    EXPECT_TRUE(panel->isShown());
+    EXPECT_EQ(panel->closeLabel(), "Skip");
     house->Skip();
     game.world.RunFrames(2);
     EXPECT_EQ(TextNamed("SpinAdsPanelTxt")->text, "Video was skipped!");
