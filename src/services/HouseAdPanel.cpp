@@ -10,6 +10,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "presentation/AudioManager.h"
 
 #include <cmath>
 
@@ -101,6 +102,7 @@ void HouseAdPanel::Awake() {
     auto* closeImage = close->sceneObject().AddComponent<Image>();
     closeImage->color = Color(0.12f, 0.1f, 0.12f, 0.95f);
     auto* button = close->sceneObject().AddComponent<Button>();
+    close->sceneObject().AddComponent<ButtonSound>();
     clickToken_ = button->onClick.Subscribe([this] { Close(); });
     closeText_ = Label(w, "Label", close->transform(), {0, 0}, {160, 56}, 22, Color::white());
 

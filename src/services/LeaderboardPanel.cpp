@@ -9,6 +9,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "presentation/AudioManager.h"
 
 #include <ctime>
 
@@ -105,6 +106,7 @@ void LeaderboardPanel::Awake() {
     RectTransform* close = Element(w, "LeaderboardCloseBtn", card, {0.5f, 0.5f}, {0, -250}, {200, 54});
     close->sceneObject().AddComponent<Image>()->color = Color(0.18f, 0.44f, 0.64f, 1.0f);
     auto* button = close->sceneObject().AddComponent<Button>();
+    close->sceneObject().AddComponent<ButtonSound>();
     clickToken_ = button->onClick.Subscribe([this] { Close(); });
     Label(w, "Label", close->transform(), {0, 0}, {200, 54}, 24, Color::white())->text = "Close";
 
