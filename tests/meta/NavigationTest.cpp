@@ -151,6 +151,13 @@ TEST_F(NavigationTest, TheStartScreensBestWavesButtonOpensTheLocalBoard) {
     Tap("LeaderboardCloseBtn");
     game.world.RunFrames(1);
     EXPECT_FALSE(panel->isShown());
+
+    // The level select has the same button; the board and its manager came along from the start screen.
+    Press("PlayBtn");
+    ASSERT_TRUE(RunUntilScene("LevelSelect"));
+    Tap("LeaderboardBtn");
+    game.world.RunFrames(1);
+    EXPECT_TRUE(panel->isShown());
 }
 
 } // namespace
