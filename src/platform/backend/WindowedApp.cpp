@@ -135,11 +135,13 @@ void WindowedApp::HandleEvents() {
             break;
         case WindowAction::FocusLost:
             AudioSystem::Of(world_).SetPaused(true);
+            Application::SetState(AppState::Background);
             focused_ = false;
             ApplyCursorLock();
             break;
         case WindowAction::FocusGained:
             AudioSystem::Of(world_).SetPaused(false);
+            Application::SetState(AppState::Foreground);
             focused_ = true;
             break;
         case WindowAction::Resized:
