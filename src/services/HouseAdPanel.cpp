@@ -157,7 +157,7 @@ void HouseAdPanel::Update() {
         return;
     int seconds = static_cast<int>(std::ceil(house->secondsLeft()));
     if (house->isShowingRewarded()) {
-        headline_->text = "Double your gears!";
+        headline_->text = "Watch for a reward!";
         body_->text = "Watch to the end and the reward is yours.";
         countdown_->text = "Reward in " + std::to_string(seconds) + " s";
         closeText_->text = "Skip";
