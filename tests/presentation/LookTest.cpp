@@ -12,6 +12,7 @@
 #include "support/UnitFixture.h"
 #include "ui/IndicatorControl.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
@@ -230,15 +231,16 @@ TEST_F(LookTest, ADirectionalTowersConeCoversItsFieldOfViewAndNothingBesideIt) {
     RgbImage after = Frames();
     auto tint = [&](Vector3 p) {
         Color a = Around(after, cam->WorldToScreenPoint(p), 1), b = Around(before, cam->WorldToScreenPoint(p), 1);
-        return (a.r - b.r) + (a.g - b.g) - (a.b - b.b);
+        // However the player's palette colours the marker, it changes the ground it covers.
+        return std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b);
     };
     const float edge = 6.0f - IndicatorControl::kConeRimWidth * 0.5f;
     EXPECT_GT(tint({0, 0.05f, 3.5f}), 0.05f) << "ahead, inside the field of view, the ground is tinted";
     EXPECT_GT(tint({0, 0.05f, edge}), tint({0, 0.05f, 3.5f}) + 0.05f) << "the rim is bolder than the field";
     EXPECT_GT(tint({3.5f * 0.42f, 0.05f, 3.5f * 0.906f}), 0.05f) << "25 degrees off the facing: inside";
-    EXPECT_NEAR(tint({3.5f, 0.05f, 0}), 0.0f, 0.02f) << "90 degrees off: outside the cone";
-    EXPECT_NEAR(tint({0, 0.05f, -3.5f}), 0.0f, 0.02f) << "behind the tower: nothing";
-    EXPECT_NEAR(tint({0, 0.05f, 7.5f}), 0.0f, 0.02f) << "beyond the range: nothing";
+    EXPECT_LT(tint({3.5f, 0.05f, 0}), 0.03f) << "90 degrees off: outside the cone";
+    EXPECT_LT(tint({0, 0.05f, -3.5f}), 0.03f) << "behind the tower: nothing";
+    EXPECT_LT(tint({0, 0.05f, 7.5f}), 0.03f) << "beyond the range: nothing";
 }
 
 TEST_F(LookTest, ATierFourTowerCoversMoreOfTheScreenThanItsTierOneTwin) {

@@ -462,6 +462,9 @@ struct GlRenderer::Impl {
     // A software rasteriser shades every sample and shadow texel on the CPU: it gets no multisampling and a
     // smaller shadow map unless VORNHALD_RENDER_QUALITY=high asks for the full look (screenshots).
     int wantedSamples = 4;
+    // What the machine allows at most (0 on a software rasteriser unless asked otherwise).
+    int sampleCap = 4;
+    bool shadowsAllowed = true;
     int shadowMapSize = 2048;
     GLint colorViewProjection = -1;
     GLint blurSource = -1, blurStep = -1;
@@ -475,6 +478,8 @@ struct GlRenderer::Impl {
     GLuint emptyVao = 0;
 
     int width = 0, height = 0;
+    // Set when the sample count changed: the targets are made again before the next frame.
+    bool targetsStale = false;
     GLuint depth = 0;
     Target scene, blur, final;
 
@@ -602,9 +607,10 @@ struct GlRenderer::Impl {
     }
 
     ErrorOr<void> EnsureTargets(int w, int h) {
-        if (w == width && h == height && final.fbo)
+        if (w == width && h == height && final.fbo && !targetsStale)
             return {};
         FreeTargets();
+        targetsStale = false;
         width = w;
         height = h;
         glGenRenderbuffers(1, &depth);
@@ -730,7 +736,8 @@ ErrorOr<std::unique_ptr<GlRenderer>> GlRenderer::Create() {
                         renderer.find("softpipe") != std::string::npos ||
                         renderer.find("SwiftShader") != std::string::npos;
         bool high = quality ? std::string_view(quality) == "high" : !software;
-        d.wantedSamples = high ? 4 : 0;
+        d.sampleCap = high ? 16 : 0;
+        d.wantedSamples = std::min(4, d.sampleCap);
         d.shadowMapSize = high ? 2048 : 1024;
     }
     VH_TRY(d.CreateShadowTarget());
@@ -916,6 +923,24 @@ struct UiBuilder {
 };
 
 } // namespace
+
+void GlRenderer::SetQuality(int msaa, bool shadows) {
+    Impl& d = *impl_;
+    d.shadowsAllowed = shadows;
+    int wanted = std::clamp(msaa, 0, d.sampleCap);
+    if (wanted != d.wantedSamples) {
+        d.wantedSamples = wanted;
+        d.targetsStale = true;
+    }
+}
+
+int GlRenderer::samples() const {
+    return impl_->samples;
+}
+
+bool GlRenderer::shadowsOn() const {
+    return impl_->shadowsAllowed;
+}
 
 void GlRenderer::Render(World& world, const RenderView& view, const UiDrawList* ui, int width, int height) {
     using Clock = std::chrono::steady_clock;
@@ -1190,7 +1215,7 @@ void GlRenderer::Render(World& world, const RenderView& view, const UiDrawList* 
 
     // The sun's depth: a square around where the view looks at the ground, seen along the light.
     float shadowMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    const bool shadows = env.shadows && !d.opaque.empty();
+    const bool shadows = env.shadows && d.shadowsAllowed && !d.opaque.empty();
     if (shadows) {
         Vector3 fwd = view.forward();
         float reach = 20.0f;
