@@ -1,4 +1,7 @@
 // The executable's command line, run as a user would run it.
+
+#include "support/HiddenWindow.h"
+
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +12,8 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+
+using vh::test::HasDisplay;
 
 namespace {
 
@@ -78,11 +83,6 @@ TEST(CommandLineTest, BadArgumentsPrintUsageAndFail) {
         EXPECT_NE(r.exitCode, 0) << args;
         EXPECT_NE(r.output.find("usage: vornhald"), std::string::npos) << args << ": " << r.output;
     }
-}
-
-bool HasDisplay() {
-    const char* d = std::getenv("DISPLAY");
-    return d && *d;
 }
 
 TEST(CommandLineTest, ScreenshotModeWritesTheLastFrame) {

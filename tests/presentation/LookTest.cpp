@@ -9,6 +9,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ScreenCapture.h"
 #include "presentation/TowerModel.h"
+#include "support/HiddenWindow.h"
 #include "support/UnitFixture.h"
 #include "ui/IndicatorControl.h"
 
@@ -17,6 +18,9 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+using vh::test::HasDisplay;
+using vh::test::HiddenWindowOptions;
+
 // The driver's leak suppressions are declared once for this test program, in RendererTest.cpp.
 
 namespace vh {
@@ -24,11 +28,6 @@ namespace {
 
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;
-
-bool HasDisplay() {
-    const char* d = std::getenv("DISPLAY");
-    return d && *d;
-}
 
 float Luma(Color c) {
     return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
@@ -57,12 +56,7 @@ struct LookTest : test::UnitFixture {
         if (!HasDisplay())
             GTEST_SKIP() << "no display (DISPLAY is not set); the renderer needs one, e.g. Xvfb";
         test::UnitFixture::SetUp();
-        AppOptions options;
-        options.window.width = kWidth;
-        options.window.height = kHeight;
-        options.window.hidden = true;
-        options.window.vsync = false;
-        options.audio = false;
+        AppOptions options = HiddenWindowOptions(kWidth, kHeight);
         auto opened = WindowedApp::Open(g.world, options);
         if (opened.IsError())
             GTEST_SKIP() << "no window: " << opened.GetError().message;

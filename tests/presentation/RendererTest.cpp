@@ -9,12 +9,16 @@
 #include "platform/render/ScreenBlur.h"
 #include "platform/render/ScreenCapture.h"
 #include "presentation/DemoScenes.h"
+#include "support/HiddenWindow.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+using vh::test::HasDisplay;
+using vh::test::HiddenWindowOptions;
 
 // The system's GL driver and D-Bus keep a few allocations until exit; they are not ours.
 extern "C" const char* __lsan_default_suppressions() {
@@ -28,11 +32,6 @@ namespace {
 constexpr int kWidth = 640;
 
 constexpr int kHeight = 360;
-
-bool HasDisplay() {
-    const char* d = std::getenv("DISPLAY");
-    return d && *d;
-}
 
 // Pixel in image coordinates from a screen point (origin bottom-left).
 struct Probe {
@@ -90,12 +89,7 @@ protected:
     bool Render(World& world, RgbImage& out, DemoScenes::RenderCheckLayout& layout, bool blur = false,
                 const std::function<void()>& whileOpen = {}, const std::function<void(UiDrawList&)>& addUi = {}) {
         world.random.Seed(7);
-        AppOptions options;
-        options.window.width = kWidth;
-        options.window.height = kHeight;
-        options.window.hidden = true;
-        options.window.vsync = false;
-        options.audio = false;
+        AppOptions options = HiddenWindowOptions(kWidth, kHeight);
         auto app = WindowedApp::Open(world, options);
         if (app.IsError()) {
             skipReason = app.GetError().message;
@@ -276,12 +270,7 @@ TEST_F(RendererTest, ADisplayRequestChangesTheWindowAndTheRendererAtOnce) {
     request.windowHeight = kHeight;
     request.msaa = 0;
     DisplayState::Of(world).Request(request);
-    AppOptions options;
-    options.window.width = kWidth;
-    options.window.height = kHeight;
-    options.window.hidden = true;
-    options.window.vsync = false;
-    options.audio = false;
+    AppOptions options = HiddenWindowOptions(kWidth, kHeight);
     auto app = WindowedApp::Open(world, options);
     if (app.IsError())
         GTEST_SKIP() << app.GetError().message;
