@@ -161,7 +161,10 @@ bool UnitCreep::MoveToPoint(Vector3 point) {
         turnGoal_ = goal;
     }
     const float step = moveSpeed * slowMultiplier * dt;
-    transform().SetPosition(pos + (goal - pos).normalized() * std::min(d, step));
+    // d is the length of goal - pos to the last bit (and well above the normalising cut-off), so dividing by
+    // it is exactly normalizing.
+    const Vector3 toGoal = goal - pos;
+    transform().SetPosition(pos + Vector3{toGoal.x / d, toGoal.y / d, toGoal.z / d} * std::min(d, step));
     turnLeftAt_ = transform().position();
     // The full step, even when the move was cut short at the point.
     distFromDestination -= step;
