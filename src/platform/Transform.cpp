@@ -55,8 +55,8 @@ void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
     NotifyChanged();
 }
 
-Vector3 Transform::lossyScale() const {
-    return parent_ ? Vector3::Scale(parent_->lossyScale(), localScale_) : localScale_;
+Vector3 Transform::ParentedLossyScale() const {
+    return Vector3::Scale(parent_->lossyScale(), localScale_);
 }
 
 Vector3 Transform::TransformPoint(Vector3 p) const {

@@ -40,7 +40,7 @@ public:
     void SetEulerAngles(Vector3 e) { SetRotation(Quaternion::Euler(e)); }
     void SetPositionAndRotation(Vector3 p, Quaternion q);
     // Product of the scales up the hierarchy (exact without rotated non-uniform parents).
-    Vector3 lossyScale() const;
+    Vector3 lossyScale() const { return parent_ ? ParentedLossyScale() : localScale_; }
 
     Vector3 forward() const { return rotation() * Vector3::forward(); }
     Vector3 right() const { return rotation() * Vector3::right(); }
@@ -84,6 +84,7 @@ private:
     void NotifyChanged();
     Vector3 ParentedPosition() const;
     Quaternion ParentedRotation() const;
+    Vector3 ParentedLossyScale() const;
 
     Vector3 localPosition_;
     Quaternion localRotation_;

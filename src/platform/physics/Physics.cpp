@@ -34,8 +34,10 @@ bool IsFinite(geom::Vec v) {
 }
 
 double PadFor(geom::Vec lo, geom::Vec hi) {
-    double m =
-        std::max({std::abs(lo.x), std::abs(lo.y), std::abs(lo.z), std::abs(hi.x), std::abs(hi.y), std::abs(hi.z)});
+    // Chained rather than over a list: this runs for every moved collider in every step.
+    const double m =
+        std::max(std::max(std::max(std::abs(lo.x), std::abs(lo.y)), std::max(std::abs(lo.z), std::abs(hi.x))),
+                 std::max(std::abs(hi.y), std::abs(hi.z)));
     return kPadAbsolute + kPadRelative * m;
 }
 
