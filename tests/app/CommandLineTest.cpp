@@ -69,7 +69,10 @@ TEST(CommandLineTest, BadArgumentsPrintUsageAndFail) {
                            "play-level X --script s.json",
                            "play-level X --headless",
                            "--headless --strategy",
-                           "check-content a b"};
+                           "check-content a b",
+                           "replay r.json --screenshot s.png",
+                           "replay r.json --screenshot s.png --frames 5 --headless",
+                           "replay r.json --frames many"};
     for (const char* args : cases) {
         RunResult r = RunGame(args);
         EXPECT_NE(r.exitCode, 0) << args;
@@ -99,6 +102,29 @@ TEST(CommandLineTest, ScreenshotModeWritesTheLastFrame) {
     EXPECT_EQ(magic[1], 'P');
     EXPECT_EQ(magic[2], 'N');
     EXPECT_EQ(magic[3], 'G');
+}
+
+TEST(CommandLineTest, AReplayCanBeRenderedToAScreenshot) {
+    if (!HasDisplay())
+        GTEST_SKIP() << "no display (DISPLAY is not set)";
+    const std::string tag = std::to_string(getpid());
+    const std::string replay = std::string(VH_BINARY_DIR) + "/cli_replay_" + tag + ".json";
+    const std::string shot = std::string(VH_BINARY_DIR) + "/cli_replay_" + tag + ".png";
+    const std::string data = std::string(VH_BINARY_DIR) + "/cli_replay_data_" + tag;
+    {
+        std::ofstream f(replay);
+        f << R"({"format": "vornhald-replay", "version": 1, "scene": "Outpost Test", "seed": 1,
+                 "screenWidth": 320, "screenHeight": 240, "frames": 20, "summary": null, "marks": [],
+                 "script": [{"frame": 2, "key": {"key": "F", "down": true}}]})";
+    }
+    std::remove(shot.c_str());
+    RunResult r = RunGame("replay " + replay + " --screenshot " + shot + " --frames 6 --hidden --data-dir " + data);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("saved frame 6 of scene Outpost Test"), std::string::npos) << r.output;
+    EXPECT_TRUE(std::filesystem::exists(shot));
+    std::remove(shot.c_str());
+    std::remove(replay.c_str());
+    std::filesystem::remove_all(data);
 }
 
 TEST(CommandLineTest, WindowedModeErrors) {

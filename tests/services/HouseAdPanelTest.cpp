@@ -81,7 +81,7 @@ TEST_F(HouseAdPanelTest, AVideoPaysOnlyWhenWatchedToTheEnd) {
     ASSERT_TRUE(Admobs::ShowRewardedFor(screen->sceneObject()));
     world.RunFrames(1);
     ASSERT_TRUE(panel->isShown());
-    EXPECT_EQ(panel->headline(), "Double your gears!");
+    EXPECT_EQ(panel->headline(), "Watch for a reward!");
     EXPECT_EQ(panel->countdown(), "Reward in 15 s");
     EXPECT_EQ(panel->closeLabel(), "Skip");
     world.RunFrames(600);
