@@ -44,6 +44,8 @@ json LevelScene(int creeps) {
     objects.push_back({{"name", "ResourceManager"},
                        {"components", {{{"component", "ResourceManager"}, {"startingValueList", {100, 5}}}}}});
     objects.push_back({{"name", "DamageTable"}, {"components", {{{"component", "DamageTable"}}}}});
+    // The build manager sets up the placed cannons when the level starts; without it they never scan or fire.
+    objects.push_back({{"name", "BuildManager"}, {"components", {{{"component", "BuildManager"}}}}});
     const float corners[4][2] = {{0, 0}, {200, 0}, {200, 40}, {0, 40}};
     json route = {{"name", "Loop"}, {"id", "loop"}};
     json refs = json::array();

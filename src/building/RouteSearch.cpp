@@ -75,7 +75,7 @@ void RouteSearch::Expand() {
                 state_[n] = kOpen;
                 slot_[n] = slot;
                 ++openCount_;
-                heap_.push_back({f_[n], slot, n});
+                heap_.push_back({KeyOf(f_[n], slot), n});
                 std::push_heap(heap_.begin(), heap_.end(), Later{});
             }
         } else if (state_[n] == kOpen) {
@@ -85,7 +85,7 @@ void RouteSearch::Expand() {
                 g_[n] = temp;
                 f_[n] = g_[n] + h_[n];
                 // The old entry goes stale; the node keeps its slot.
-                heap_.push_back({f_[n], slot_[n], n});
+                heap_.push_back({KeyOf(f_[n], slot_[n]), n});
                 std::push_heap(heap_.begin(), heap_.end(), Later{});
             }
         }
@@ -98,12 +98,12 @@ void RouteSearch::Expand() {
         std::pop_heap(heap_.begin(), heap_.end(), Later{});
         const Entry e = heap_.back();
         heap_.pop_back();
-        if (state_[e.node] != kOpen || e.f != f_[e.node])
+        if (state_[e.node] != kOpen || static_cast<uint32_t>(e.key >> 32) != ScoreBits(f_[e.node]))
             continue;
         current_ = e.node;
         state_[e.node] = kClose;
         --openCount_;
-        freeSlots_.push_back(e.slot);
+        freeSlots_.push_back(static_cast<int>(static_cast<uint32_t>(e.key)));
         break;
     }
     if (freeHead_ == freeSlots_.size()) {

@@ -6,6 +6,7 @@
 
 #include "building/NodeTD.h"
 
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -32,14 +33,19 @@ public:
 
 private:
     enum : uint8_t { kUnassigned = 0, kOpen = 1, kClose = 2 };
+    // Scores are never negative, so a score's bits order like the score: (score, slot) packs into one key
+    // that orders with a single comparison.
     struct Entry {
-        float f;
-        int slot;
+        uint64_t key;
         int node;
     };
     struct Later {
-        bool operator()(const Entry& a, const Entry& b) const { return a.f != b.f ? a.f > b.f : a.slot > b.slot; }
+        bool operator()(const Entry& a, const Entry& b) const { return a.key > b.key; }
     };
+    static uint32_t ScoreBits(float f) { return std::bit_cast<uint32_t>(f); }
+    static uint64_t KeyOf(float f, int slot) {
+        return (static_cast<uint64_t>(ScoreBits(f)) << 32) | static_cast<uint32_t>(slot);
+    }
 
     void Touch(int id);
     bool Walkable(int id) const { return graph_->nodes[id].walkable && id != blocked_; }

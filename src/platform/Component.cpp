@@ -34,6 +34,18 @@ void Component::SetEnabled(bool enabled) {
         OnDisable();
 }
 
+void Component::SetHookDispatched(Hook hook, bool dispatched) {
+    const uint8_t hooks =
+        dispatched ? static_cast<uint8_t>(hooks_ | (typeHooks_ & hook)) : static_cast<uint8_t>(hooks_ & ~hook);
+    if (hooks == hooks_)
+        return;
+    hooks_ = hooks;
+    if (object_) {
+        object_->GatherHooks();
+        world().MarkDispatchDirty();
+    }
+}
+
 RoutineHandle Component::StartRoutine(Routine routine) {
     if (!object_->activeInHierarchy() || object_->destroying_) {
         // Matches what a player would see: nothing happens, and the designer is told why.

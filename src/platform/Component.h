@@ -58,6 +58,9 @@ public:
 
 protected:
     Component() = default;
+    // Takes a per-frame hook this type overrides out of the frame's dispatch, or puts it back, for a component
+    // whose override has nothing to do for now (a crowd of creeps without animation skips LateUpdate).
+    void SetHookDispatched(Hook hook, bool dispatched);
 
 private:
     friend class SceneObject;
@@ -66,6 +69,8 @@ private:
 
     SceneObject* object_ = nullptr;
     uint8_t hooks_ = 0;
+    // The hooks the type overrides; hooks_ holds those of them that are dispatched.
+    uint8_t typeHooks_ = 0;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;

@@ -3,6 +3,7 @@
 // after its removal. Subscribing returns a token that unsubscribes when it is reset or destroyed.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -109,19 +110,28 @@ private:
         bool dirty = false;
 
         void Remove(uint64_t id) override {
-            for (Entry& entry : handlers) {
-                if (entry.id == id && !entry.removed) {
-                    entry.removed = true;
-                    --live;
-                    dirty = true;
-                    break;
-                }
-            }
+            // Ids grow along the list (entries join at the back and compaction keeps the order), so the
+            // entry is found by halving: a crowd of listeners leaving one by one stays cheap.
+            auto it = std::lower_bound(handlers.begin(), handlers.end(), id,
+                                       [](const Entry& e, uint64_t key) { return e.id < key; });
+            if (it == handlers.end() || it->id != id || it->removed)
+                return;
+            it->removed = true;
+            // Its captures go now unless a raise may be running it (a handler removing itself).
+            if (raising == 0)
+                it->handler = nullptr;
+            --live;
+            dirty = true;
             Compact();
         }
         void Compact() {
-            // Never erase while a raise is walking the list; the outermost raise compacts on its way out.
+            // Never erase while a raise is walking the list; the outermost raise compacts on its way out. The
+            // removed entries are swept once they outnumber the live ones, so each removal costs a constant
+            // share of a sweep instead of a whole one (a crowd of creeps leaving is linear, not quadratic).
             if (raising > 0 || !dirty)
+                return;
+            const size_t removed = handlers.size() - static_cast<size_t>(live);
+            if (live > 0 && removed <= static_cast<size_t>(live))
                 return;
             std::erase_if(handlers, [](const Entry& e) { return e.removed; });
             dirty = false;

@@ -32,7 +32,9 @@ public:
     detail::HandleBlock* AcquireHandle();
 
 protected:
-    Object() = default;
+    // The handle block is made with the object, not with the first Ref to it: a pooled creep first aimed at
+    // in the middle of a wave then costs no allocation.
+    Object() : handle_(new detail::HandleBlock{this, 1}) {}
 
 private:
     friend class World;

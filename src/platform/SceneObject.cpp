@@ -27,13 +27,24 @@ void SceneObject::SetActive(bool active) {
     world_->SetActive(*this, active);
 }
 
+void SceneObject::GatherHooks() {
+    hooks_ = 0;
+    for (const auto& c : components_)
+        hooks_ |= c->hooks_;
+}
+
 Component* SceneObject::AttachComponent(std::unique_ptr<Component> component, uint8_t hooks) {
     Component* raw = component.get();
     raw->object_ = this;
     raw->hooks_ = hooks;
+    raw->typeHooks_ = hooks;
     world_->AssignInstanceId(*raw);
     components_.push_back(std::move(component));
-    world_->MarkDispatchDirty();
+    ForgetLookups();
+    hooks_ |= hooks;
+    // Only components with per-frame hooks are in the frame's lists.
+    if (hooks != 0)
+        world_->MarkDispatchDirty();
     if (!dormant_ && activeInHierarchy_) {
         world_->AwakeComponent(*raw);
         if (raw->enabled_ && activeInHierarchy_)

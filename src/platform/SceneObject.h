@@ -5,9 +5,11 @@
 #include "platform/Component.h"
 #include "platform/Transform.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace vh {
@@ -57,6 +59,18 @@ private:
     SceneObject(World& world, Scene* scene, std::string objectName);
 
     template <typename T, typename Fn> static void WalkChildren(const SceneObject& root, bool includeInactive, Fn&& fn);
+    // Forgets every remembered lookup; called whenever the component list changes.
+    void ForgetLookups() const { lookups_ = {}; }
+    void GatherHooks();
+
+    // The last few GetComponent answers (misses too), by type: the same object is asked for the same few
+    // types over and over (a unit under a collider, a hit's shoot object), and each fresh answer costs a
+    // type check per component.
+    struct Lookup {
+        const std::type_info* type = nullptr;
+        void* found = nullptr;
+    };
+    static constexpr size_t kLookups = 4;
 
     World* world_;
     Scene* scene_;
@@ -70,6 +84,10 @@ private:
     bool destroying_ = false;
     // First of the routine slots this object owns (a list through the scheduler's tasks), or none.
     uint32_t routines_ = UINT32_MAX;
+    // The per-frame hooks its components have dispatched (all of them together).
+    uint8_t hooks_ = 0;
+    mutable std::array<Lookup, kLookups> lookups_{};
+    mutable uint8_t nextLookup_ = 0;
 };
 
 template <typename T, typename... Args> T* SceneObject::AddComponent(Args&&... args) {
@@ -79,11 +97,21 @@ template <typename T, typename... Args> T* SceneObject::AddComponent(Args&&... a
 }
 
 template <typename T> T* SceneObject::GetComponent() const {
-    for (const auto& c : components_) {
-        if (auto* t = dynamic_cast<T*>(c.get()))
-            return t;
+    const std::type_info* type = &typeid(T);
+    for (const Lookup& l : lookups_) {
+        if (l.type == type)
+            return static_cast<T*>(l.found);
     }
-    return nullptr;
+    T* found = nullptr;
+    for (const auto& c : components_) {
+        if (auto* t = dynamic_cast<T*>(c.get())) {
+            found = t;
+            break;
+        }
+    }
+    lookups_[nextLookup_] = {type, found};
+    nextLookup_ = static_cast<uint8_t>((nextLookup_ + 1) % kLookups);
+    return found;
 }
 
 template <typename T> std::vector<T*> SceneObject::GetComponents() const {

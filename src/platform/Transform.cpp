@@ -31,8 +31,8 @@ void Transform::SetLocalScale(Vector3 s) {
     NotifyChanged();
 }
 
-Vector3 Transform::position() const {
-    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+Vector3 Transform::ParentedPosition() const {
+    return parent_->TransformPoint(localPosition_);
 }
 
 void Transform::SetPosition(Vector3 p) {
@@ -40,8 +40,8 @@ void Transform::SetPosition(Vector3 p) {
     NotifyChanged();
 }
 
-Quaternion Transform::rotation() const {
-    return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+Quaternion Transform::ParentedRotation() const {
+    return parent_->rotation() * localRotation_;
 }
 
 void Transform::SetRotation(Quaternion q) {
@@ -55,8 +55,8 @@ void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
     NotifyChanged();
 }
 
-Vector3 Transform::lossyScale() const {
-    return parent_ ? Vector3::Scale(parent_->lossyScale(), localScale_) : localScale_;
+Vector3 Transform::ParentedLossyScale() const {
+    return Vector3::Scale(parent_->lossyScale(), localScale_);
 }
 
 Vector3 Transform::TransformPoint(Vector3 p) const {

@@ -31,15 +31,16 @@ public:
     Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
     void SetLocalEulerAngles(Vector3 e) { SetLocalRotation(Quaternion::Euler(e)); }
 
-    Vector3 position() const;
+    // A root's world placement is its local one; only children pay for the walk up the chain.
+    Vector3 position() const { return parent_ ? ParentedPosition() : localPosition_; }
     void SetPosition(Vector3 p);
-    Quaternion rotation() const;
+    Quaternion rotation() const { return parent_ ? ParentedRotation() : localRotation_; }
     void SetRotation(Quaternion q);
     Vector3 eulerAngles() const { return rotation().eulerAngles(); }
     void SetEulerAngles(Vector3 e) { SetRotation(Quaternion::Euler(e)); }
     void SetPositionAndRotation(Vector3 p, Quaternion q);
     // Product of the scales up the hierarchy (exact without rotated non-uniform parents).
-    Vector3 lossyScale() const;
+    Vector3 lossyScale() const { return parent_ ? ParentedLossyScale() : localScale_; }
 
     Vector3 forward() const { return rotation() * Vector3::forward(); }
     Vector3 right() const { return rotation() * Vector3::right(); }
@@ -81,6 +82,9 @@ private:
     friend class World;
 
     void NotifyChanged();
+    Vector3 ParentedPosition() const;
+    Quaternion ParentedRotation() const;
+    Vector3 ParentedLossyScale() const;
 
     Vector3 localPosition_;
     Quaternion localRotation_;

@@ -116,8 +116,8 @@ SceneObject* World::CreateObjectInScene(Scene& scene, std::string name, Creation
     raw->activeInHierarchy_ = raw->activeSelf_;
     objects_.push_back(std::move(object));
     raw->transform_ = static_cast<Transform*>(raw->AttachComponent(std::unique_ptr<Component>(new Transform()), 0));
+    // A new object holds only its transform, which has no per-frame hooks: the frame's lists stay as they are.
     scene.roots_.push_back(raw);
-    MarkDispatchDirty();
     if (creation == Creation::Wake)
         Wake(*raw);
     return raw;
@@ -165,7 +165,8 @@ void World::WakeTree(SceneObject& root) {
     }
     for (size_t i = 0; i < root.transform_->children_.size(); ++i)
         WakeTree(root.transform_->children_[i]->sceneObject());
-    MarkDispatchDirty();
+    if (root.hooks_ != 0)
+        MarkDispatchDirty();
 }
 
 void World::AwakeComponent(Component& c) {
@@ -230,7 +231,10 @@ void World::OnParentChanged(SceneObject& object, Transform* oldParent) {
     } else if (object.scene_) {
         object.scene_->roots_.push_back(&object);
     }
-    MarkDispatchDirty();
+    // A tree without per-frame hooks (a pooled shot or effect moving in or out of the pool) has no place in
+    // the frame's lists, so moving it changes none of them.
+    if (SubtreeHasHooks(object))
+        MarkDispatchDirty();
     PropagateActive(object);
 }
 
@@ -358,8 +362,11 @@ void World::FreeObject(SceneObject& object) {
         objects_[index]->worldIndex_ = index;
     }
     // Components die before the object's transform list is gone: destroy them in reverse, transform last.
-    while (!object.components_.empty())
+    // A dying component may still look its object up; nothing remembered may point at one already gone.
+    while (!object.components_.empty()) {
         object.components_.pop_back();
+        object.ForgetLookups();
+    }
     objects_.pop_back();
 }
 
@@ -375,6 +382,8 @@ void World::DestroyComponentNow(Component& c) {
     auto it = std::find_if(o.components_.begin(), o.components_.end(), [&](auto& p) { return p.get() == &c; });
     if (it != o.components_.end())
         o.components_.erase(it);
+    o.ForgetLookups();
+    o.GatherHooks();
     MarkDispatchDirty();
 }
 
@@ -446,6 +455,32 @@ void World::RunPendingStarts() {
     }
 }
 
+bool World::SubtreeHasHooks(const SceneObject& object) const {
+    if (object.hooks_ != 0)
+        return true;
+    for (const Transform* child : object.transform_->children_) {
+        if (SubtreeHasHooks(child->sceneObject()))
+            return true;
+    }
+    return false;
+}
+
+void World::GatherDispatch(SceneObject& o) {
+    // Objects without hooked components are passed without touching their components.
+    if (!o.dormant_ && o.hooks_ != 0) {
+        for (auto& c : o.components_) {
+            if (c->hooks_ & Component::kFixedUpdate)
+                fixedList_.push_back(c.get());
+            if (c->hooks_ & Component::kUpdate)
+                updateList_.push_back(c.get());
+            if (c->hooks_ & Component::kLateUpdate)
+                lateList_.push_back(c.get());
+        }
+    }
+    for (size_t i = 0; i < o.transform_->children_.size(); ++i)
+        GatherDispatch(o.transform_->children_[i]->sceneObject());
+}
+
 void World::RebuildDispatch() {
     if (!dispatchDirty_)
         return;
@@ -453,29 +488,23 @@ void World::RebuildDispatch() {
     fixedList_.clear();
     updateList_.clear();
     lateList_.clear();
-    ForEachObject(
-        [&](SceneObject& o) {
-            if (o.dormant_)
-                return;
-            for (auto& c : o.components_) {
-                if (c->hooks_ & Component::kFixedUpdate)
-                    fixedList_.push_back(c.get());
-                if (c->hooks_ & Component::kUpdate)
-                    updateList_.push_back(c.get());
-                if (c->hooks_ & Component::kLateUpdate)
-                    lateList_.push_back(c.get());
-            }
-        },
-        true);
+    // Scene order, as ForEachObject walks it.
+    for (Scene* scene : sceneList_) {
+        for (size_t i = 0; i < scene->roots_.size(); ++i)
+            GatherDispatch(*scene->roots_[i]);
+    }
+    for (size_t i = 0; i < persistent_->roots_.size(); ++i)
+        GatherDispatch(*persistent_->roots_[i]);
 }
 
-void World::Dispatch(const std::vector<Component*>& list, void (Component::*hook)()) {
+// The hook is a template argument so each pass makes a plain virtual call, not one through a member pointer.
+template <void (Component::*Hook)()> void World::Dispatch(const std::vector<Component*>& list) {
     // The list is rebuilt only between phases and objects are freed only at the end of the frame, so every
     // pointer here is alive for the whole walk; activity is read at call time.
     for (size_t i = 0; i < list.size(); ++i) {
         Component* c = list[i];
         if (c->started_ && c->enabled_ && c->object_->activeInHierarchy_ && !c->object_->destroying_)
-            (c->*hook)();
+            (c->*Hook)();
     }
 }
 
@@ -527,7 +556,7 @@ void World::StepFrameScaled(double realDelta, double scaled) {
         time.deltaTime = time.fixedDeltaTime;
         time.inFixedTimeStep = true;
         RebuildDispatch();
-        Dispatch(fixedList_, &Component::FixedUpdate);
+        Dispatch<&Component::FixedUpdate>(fixedList_);
         // Contacts after movement, so triggers see this step's positions.
         for (size_t i = 0; i < systems_.size(); ++i)
             systems_[i].second->OnAfterFixedUpdate(*this);
@@ -540,14 +569,14 @@ void World::StepFrameScaled(double realDelta, double scaled) {
 
     // 4. Update.
     RebuildDispatch();
-    Dispatch(updateList_, &Component::Update);
+    Dispatch<&Component::Update>(updateList_);
 
     // 5. Routines resume after Update, so they see this frame's state changes.
     routines_.ResumeFrameWaits(time.frameCount);
 
     // 6. LateUpdate, for cameras and anything that follows what moved this frame.
     RebuildDispatch();
-    Dispatch(lateList_, &Component::LateUpdate);
+    Dispatch<&Component::LateUpdate>(lateList_);
 
     // 7. Draw, then end-of-frame routines (they see the drawn frame), then destroys: last, because anything
     // processed before might still expect a destroyed object to be there in this frame.

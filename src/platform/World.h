@@ -140,7 +140,9 @@ private:
     void StepFrameScaled(double realDelta, double scaled);
     void RunPendingStarts();
     void RebuildDispatch();
-    void Dispatch(const std::vector<Component*>& list, void (Component::*hook)());
+    void GatherDispatch(SceneObject& object);
+    bool SubtreeHasHooks(const SceneObject& object) const;
+    template <void (Component::*Hook)()> void Dispatch(const std::vector<Component*>& list);
     void ProcessDestroys();
     void DestroyTree(SceneObject& root);
     void DestroyComponentNow(Component& c);

@@ -258,8 +258,8 @@ void ShootObject::Hit() {
         }
     } else {
         // Units whose collider reaches into the blast, not only those whose centre lies inside it.
-        for (Collider* c :
-             Physics::Get(world()).OverlapSphere(targetPos, aoe, LayerMask::FromBits(source->maskTarget))) {
+        Physics::Get(world()).OverlapSphere(targetPos, aoe, LayerMask::FromBits(source->maskTarget), blastHits_);
+        for (Collider* c : blastHits_) {
             Unit* u = c->sceneObject().GetComponent<Unit>();
             if (!u || u->destroyed)
                 continue;

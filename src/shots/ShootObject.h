@@ -82,6 +82,10 @@ public:
     void DestroyEffect(Vector3 tgtPos);
 
 private:
+    // What a blast caught, kept so area hits allocate nothing once warm. Nothing a hit does hits with this same
+    // shot again, so the walk over it is never disturbed.
+    std::vector<Collider*> blastHits_;
+
     Routine ProjectileRoutine();
     Routine MissileRoutine();
     Routine MissileSpeedRoutine();

@@ -252,8 +252,8 @@ void Unit::ScanForTarget() {
             target = nullptr;
         return;
     }
-    std::vector<Unit*> candidates =
-        Kelvo::GetUnitInRange(pos, GetRange(), GetRangeMin(), LayerMask::FromBits(maskTarget));
+    std::vector<Unit*>& candidates = scanCandidates_;
+    Kelvo::GetUnitInRange(pos, GetRange(), GetRangeMin(), LayerMask::FromBits(maskTarget), candidates);
     if (directionalTargeting)
         std::erase_if(candidates, [&](Unit* u) { return offCone(*u) > dirScanFOV * 0.5f; });
     Unit* pick = nullptr;
@@ -423,6 +423,8 @@ void Unit::ChangeScanAngle(int angle) {
 
 void Unit::SetUnitAnimation(UnitAnimation* animation) {
     uAnimation = animation;
+    if (animation)
+        SetHookDispatched(kLateUpdate, true);
 }
 
 void Unit::PlayAnimMove(float speed) {
@@ -636,11 +638,15 @@ Routine Unit::SupportRoutine() {
     supportRoutineRunning = true;
     StartRoutine(SupportEffectRoutine());
     co_await WaitSeconds(0.1f);
+    // In the routine's frame, so they keep their capacity from one pass to the next.
+    std::vector<Collider*> found;
+    std::vector<Unit*> inRange;
     while (true) {
         if (!destroyed) {
-            std::vector<Unit*> inRange;
-            for (Collider* c : Physics::Get(world()).OverlapSphere(transform().position(), GetRange(),
-                                                                   LayerMask::FromBits(maskTarget))) {
+            inRange.clear();
+            Physics::Get(world()).OverlapSphere(transform().position(), GetRange(), LayerMask::FromBits(maskTarget),
+                                                found);
+            for (Collider* c : found) {
                 Unit* u = c->sceneObject().GetComponent<Unit>();
                 if (u && !u->destroyed && std::find(inRange.begin(), inRange.end(), u) == inRange.end())
                     inRange.push_back(u);

@@ -22,6 +22,9 @@ void UnitCreep::Awake() {
     isCreep = true;
     sceneObject().layer = flying ? Kelvo::GetLayerCreepF() : Kelvo::GetLayerCreep();
     CreateUnit();
+    // LateUpdate only plays the walk animation; a creep without one stays out of that pass.
+    if (!uAnimation)
+        SetHookDispatched(kLateUpdate, false);
     if (!sceneObject().GetComponent<Collider>())
         sceneObject().AddComponent<SphereCollider>();
 }
@@ -140,29 +143,32 @@ bool UnitCreep::MoveToPoint(Vector3 point) {
     if (type == _CreepType::Offense && stopToAttack && target)
         return false;
     const Vector3 goal = point + pathDynamicOffset;
-    const Vector3 pos = transform().position();
+    Transform& t = transform();
+    const Vector3 pos = t.position();
     const float d = Vector3::Distance(pos, goal);
     if (d < 0.005f)
         return true;
     const float dt = world().time.fixedDeltaTime;
     // A creep that faces the point it walks straight at keeps its heading; turning is only worked out when
     // the point changes, something else moved the creep, or the last turn had not come to rest.
-    const bool straightOn =
-        turnSettled_ && goal == turnGoal_ && pos == turnLeftAt_ && transform().rotation() == turnedTo_;
+    const bool straightOn = turnSettled_ && goal == turnGoal_ && pos == turnLeftAt_ && t.rotation() == turnedTo_;
     if (rotateTowardsDestination && moveSpeed > 0.0f && !straightOn) {
         Vector3 look = goal - pos;
         if (!rotateTowardsDestinationX)
             look.y = 0.0f;
         const Quaternion wanted = Quaternion::LookRotation(look);
-        const Quaternion turned = Quaternion::Slerp(transform().rotation(), wanted, rotateSpd * dt);
-        transform().SetRotation(turned);
-        turnedTo_ = transform().rotation();
+        const Quaternion turned = Quaternion::Slerp(t.rotation(), wanted, rotateSpd * dt);
+        t.SetRotation(turned);
+        turnedTo_ = t.rotation();
         turnSettled_ = std::fabs(Quaternion::Dot(turned, wanted)) > 1.0f - 1e-7f;
         turnGoal_ = goal;
     }
     const float step = moveSpeed * slowMultiplier * dt;
-    transform().SetPosition(pos + (goal - pos).normalized() * std::min(d, step));
-    turnLeftAt_ = transform().position();
+    // d is the length of goal - pos to the last bit (and well above the normalising cut-off), so dividing by
+    // it is exactly normalizing.
+    const Vector3 toGoal = goal - pos;
+    t.SetPosition(pos + Vector3{toGoal.x / d, toGoal.y / d, toGoal.z / d} * std::min(d, step));
+    turnLeftAt_ = t.position();
     // The full step, even when the move was cut short at the point.
     distFromDestination -= step;
     return false;

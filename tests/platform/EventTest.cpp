@@ -1,6 +1,7 @@
 // Event raise semantics: order, snapshot walks, removal inside handlers, token lifetime.
 #include "platform/Event.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -77,6 +78,43 @@ TEST(EventTest, TokenUnsubscribesOnDestructionAndOutlivesEvent) {
     e.reset();
     EXPECT_FALSE(dangling.IsSubscribed());
     dangling.Reset(); // must not touch the dead event
+}
+
+// A crowd of listeners leaving in any order, with removed entries kept for a while between sweeps: the rest
+// still run in subscription order, each once, and a token reset twice or after a sweep removes nothing else.
+TEST(EventTest, ManyListenersLeaveInAnyOrderAndTheRestKeepTheirOrder) {
+    Event<> e;
+    std::vector<int> calls;
+    std::vector<EventToken> tokens;
+    for (int i = 0; i < 200; ++i)
+        tokens.push_back(e.Subscribe([&calls, i] { calls.push_back(i); }));
+    std::vector<int> expected;
+    for (int i = 0; i < 200; ++i) {
+        if (i % 3 == 0 || (i > 100 && i % 7 == 0))
+            tokens[static_cast<size_t>(i)].Reset();
+        else
+            expected.push_back(i);
+    }
+    tokens[3].Reset();
+    e.Raise();
+    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(e.SubscriberCount(), static_cast<int>(expected.size()));
+    // Leaving back to front sweeps several times on the way; one late joiner runs after the survivors.
+    for (int i = 199; i >= 50; --i)
+        tokens[static_cast<size_t>(i)].Reset();
+    EventToken late = e.Subscribe([&calls] { calls.push_back(1000); });
+    calls.clear();
+    e.Raise();
+    expected.erase(std::remove_if(expected.begin(), expected.end(), [](int i) { return i >= 50; }), expected.end());
+    expected.push_back(1000);
+    EXPECT_EQ(calls, expected);
+    for (EventToken& t : tokens)
+        t.Reset();
+    late.Reset();
+    calls.clear();
+    e.Raise();
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(e.SubscriberCount(), 0);
 }
 
 } // namespace

@@ -253,5 +253,88 @@ TEST_F(LifecycleTest, ParentingKeepsWorldPlacementAndPropagatesActivity) {
     EXPECT_EQ(parent->transform().Find("c"), &child->transform());
 }
 
+// Only "<object>.<hook>" entries of one hook, in order.
+Journal Only(const Journal& j, const std::string& hook) {
+    Journal out;
+    for (const std::string& e : j) {
+        if (e.size() > hook.size() && e.compare(e.size() - hook.size(), hook.size(), hook) == 0 &&
+            e[e.size() - hook.size() - 1] == '.')
+            out.push_back(e);
+    }
+    return out;
+}
+
+// A recorder that can take its LateUpdate out of the frame and put it back.
+class Mutable : public Recorder {
+public:
+    void SetLateDispatched(bool on) { SetHookDispatched(kLateUpdate, on); }
+};
+
+// Moving trees without per-frame hooks leaves the frame's lists alone; hooks added or moved afterwards must
+// still be dispatched in scene order, and a hook switched off is skipped until switched on again.
+TEST_F(LifecycleTest, DispatchFollowsSceneOrderThroughHooklessMovesAndSwitchedHooks) {
+    SceneObject* a = world.CreateObject("a");
+    a->AddComponent<Recorder>()->journal = &journal;
+    SceneObject* h = world.CreateObject("h");
+    SceneObject* k = world.CreateObject("k", &h->transform());
+    world.StepFrame(1.0 / 60.0);
+    h->transform().SetParent(&a->transform());
+    k->AddComponent<Recorder>()->journal = &journal;
+    SceneObject* b = world.CreateObject("b");
+    auto* m = b->AddComponent<Mutable>();
+    m->journal = &journal;
+    Take();
+    world.StepFrame(1.0 / 60.0);
+    world.StepFrame(1.0 / 60.0);
+    EXPECT_EQ(Only(Take(), "Update"),
+              (Journal{"a.Update", "k.Update", "b.Update", "a.Update", "k.Update", "b.Update"}));
+    // Nothing else changes in this frame: the move alone must reorder the lists.
+    h->transform().SetParent(&b->transform());
+    world.StepFrame(1.0 / 60.0);
+    EXPECT_EQ(Only(Take(), "Update"), (Journal{"a.Update", "b.Update", "k.Update"}));
+    m->SetLateDispatched(false);
+    world.StepFrame(1.0 / 60.0);
+    const Journal frame = Take();
+    EXPECT_EQ(Only(frame, "Update"), (Journal{"a.Update", "b.Update", "k.Update"}));
+    EXPECT_EQ(Only(frame, "LateUpdate"), (Journal{"a.LateUpdate", "k.LateUpdate"}));
+    m->SetLateDispatched(true);
+    h->transform().SetParent(nullptr);
+    world.StepFrame(1.0 / 60.0);
+    EXPECT_EQ(Only(Take(), "LateUpdate"), (Journal{"a.LateUpdate", "b.LateUpdate", "k.LateUpdate"}));
+}
+
+class Other : public Component {};
+class Third : public Component {};
+class Fourth : public Component {};
+class Fifth : public Component {};
+
+// GetComponent remembers its answers; every change of the component list must show in the next answer.
+TEST_F(LifecycleTest, GetComponentAnswersFollowAddedAndDestroyedComponents) {
+    SceneObject* o = world.CreateObject("o");
+    EXPECT_EQ(o->GetComponent<Recorder>(), nullptr);
+    EXPECT_EQ(o->GetComponent<Other>(), nullptr);
+    auto* first = o->AddComponent<Recorder>();
+    EXPECT_EQ(o->GetComponent<Recorder>(), first);
+    auto* second = o->AddComponent<Mutable>();
+    EXPECT_EQ(o->GetComponent<Recorder>(), first) << "the first match, subclasses count";
+    EXPECT_EQ(o->GetComponent<Mutable>(), second);
+    auto* other = o->AddComponent<Other>();
+    // More types than are remembered at once: older answers are pushed out and found again.
+    EXPECT_EQ(o->GetComponent<Third>(), nullptr);
+    EXPECT_EQ(o->GetComponent<Fourth>(), nullptr);
+    EXPECT_EQ(o->GetComponent<Fifth>(), nullptr);
+    EXPECT_EQ(o->GetComponent<Other>(), other);
+    EXPECT_EQ(o->GetComponent<Transform>(), &o->transform());
+    EXPECT_EQ(o->GetComponent<Recorder>(), first);
+    world.Destroy(first);
+    world.StepFrame(1.0 / 60.0);
+    EXPECT_EQ(o->GetComponent<Recorder>(), second);
+    world.Destroy(second);
+    world.StepFrame(1.0 / 60.0);
+    EXPECT_EQ(o->GetComponent<Recorder>(), nullptr);
+    EXPECT_EQ(o->GetComponent<Mutable>(), nullptr);
+    EXPECT_EQ(o->GetComponent<Other>(), other);
+}
+
 } // namespace
 } // namespace vh

@@ -69,7 +69,17 @@ bool Collider::OverlapsSphere(Vector3 sphereCenter, float radius) const {
 }
 
 Vector3 Collider::WorldCenter() const {
-    return transform().TransformPoint(center_);
+    const Transform& t = transform();
+    // Centred on a root object, the collider sits at its position: the scaled and rotated zero offset adds
+    // nothing there, as long as scale and rotation are finite numbers (else the offset is not a plain zero).
+    if (center_.x == 0.0f && center_.y == 0.0f && center_.z == 0.0f && !t.parent()) {
+        const Vector3 s = t.localScale();
+        const Quaternion q = t.localRotation();
+        if (std::isfinite(s.x) && std::isfinite(s.y) && std::isfinite(s.z) && std::isfinite(q.x) &&
+            std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w))
+            return t.localPosition();
+    }
+    return t.TransformPoint(center_);
 }
 
 Vector3 Collider::AbsScale() const {

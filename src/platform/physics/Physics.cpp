@@ -20,8 +20,10 @@ namespace {
 // Boxes in the tree are grown a little past the exact volume so float rounding never drops a candidate.
 constexpr double kPadAbsolute = 1e-4;
 constexpr double kPadRelative = 1e-5;
-// A leaf's box is kept this much larger than its collider, so small moves need no tree update at all.
-constexpr btScalar kLeafMargin = 0.3f;
+// A leaf's box is kept this much larger than its collider, so small moves need no tree update at all: a
+// creep walking 5 units a second re-enters the tree about every tenth step. Answers do not depend on it (the
+// exact test decides), only how many candidates a query tests.
+constexpr btScalar kLeafMargin = 1.0f;
 
 btVector3 ToBt(geom::Vec v) {
     return {static_cast<btScalar>(v.x), static_cast<btScalar>(v.y), static_cast<btScalar>(v.z)};
@@ -32,8 +34,10 @@ bool IsFinite(geom::Vec v) {
 }
 
 double PadFor(geom::Vec lo, geom::Vec hi) {
-    double m =
-        std::max({std::abs(lo.x), std::abs(lo.y), std::abs(lo.z), std::abs(hi.x), std::abs(hi.y), std::abs(hi.z)});
+    // Chained rather than over a list: this runs for every moved collider in every step.
+    const double m =
+        std::max(std::max(std::max(std::abs(lo.x), std::abs(lo.y)), std::max(std::abs(lo.z), std::abs(hi.x))),
+                 std::max(std::abs(hi.y), std::abs(hi.z)));
     return kPadAbsolute + kPadRelative * m;
 }
 
