@@ -176,6 +176,8 @@ ErrorOr<void> LevelPlayer::Setup() {
         }
     }
     ReadRoutes();
+    Observe();
+    lifeAtSetup_ = life_;
     setUp_ = true;
     return {};
 }
@@ -456,7 +458,7 @@ bool LevelPlayer::WantsBuild() const {
         return true;
     const bool canPayBest = Affordable(best->cost);
     // Saving for a perk only once the guns keep up with the waves: a few, and more as the level goes on.
-    if (strategy_ == PlayStrategy::Powers && DamageTowerCount() >= 3 + wave_ / 2 && started_ && !perksExhausted_ &&
+    if (strategy_ == PlayStrategy::Powers && DamageTowerCount() >= 4 + wave_ && started_ && !perksExhausted_ &&
         cheapestPerk_ != kUnknownPerkCost && best && !resources_.empty() &&
         resources_[0] < cheapestPerk_ + Total(best->cost) && lifeLostThisWave_ == 0)
         return false; // saving for a perk
@@ -884,9 +886,14 @@ Json LevelPlayer::StepPerks() {
                 cheapestPerk_ = std::min(cheapestPerk_ == kUnknownPerkCost ? Total(cost) : cheapestPerk_, Total(cost));
             if (!handHeld)
                 ++task_.useful;
-            if (!handHeld && Affordable(cost)) {
+            // Life back is worth any price once life is lost; everything else is bought from what is left over
+            // after the next gun.
+            const bool lifeBack = desp.find("back") != std::string::npos &&
+                                  (desp.find("life") != std::string::npos || desp.find("lives") != std::string::npos);
+            const int gun = std::max(0, CheapestKnownDamageCost());
+            const bool spare = !resources_.empty() && !cost.empty() && resources_[0] - cost[0] >= gun;
+            if (!handHeld && Affordable(cost) && ((lifeBack && life_ < lifeAtSetup_) || (!lifeBack && spare)))
                 return Step(1, Tap("PerkMenu/Purchase"));
-            }
         }
         task_.phase = 1;
         return Json::array();

@@ -150,6 +150,7 @@ private:
 
     // What the HUD shows.
     int life_ = 0;
+    int lifeAtSetup_ = 0;
     int lifeAtWaveStart_ = 0;
     std::vector<int> resources_;
     int wave_ = 0;
