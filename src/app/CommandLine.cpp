@@ -30,7 +30,7 @@ const char* UsageText() {
            "       vornhald run --list\n"
            "       vornhald play-level NAME [--seed S] [--strategy greedy|maze|saver|powers] [--frames N]\n"
            "                    [--log FILE] [--summary]\n"
-           "       vornhald replay FILE [--headless] [--log FILE]\n"
+           "       vornhald replay FILE [--headless] [--log FILE] [--screenshot FILE --frames N [--hidden]]\n"
            "       vornhald check-content [DIR]\n"
            "       vornhald --help | --version";
 }
@@ -49,7 +49,7 @@ SYNOPSIS
     vornhald run --scene NAME [--seed S] [--script FILE] [--until game-over | --frames N | --time T]
                  [--log FILE] [--summary]
     vornhald play-level NAME [--seed S] [--strategy NAME] [--frames N] [--log FILE] [--summary]
-    vornhald replay FILE [--headless] [--log FILE]
+    vornhald replay FILE [--headless] [--log FILE] [--screenshot FILE --frames N [--hidden]]
     vornhald check-content [DIR]
     vornhald --help | --version
 
@@ -69,7 +69,8 @@ MODES
     replay          play a recorded level (every level played in the window is saved under
                     the data folder's replays/) in the window, or with --headless through
                     the runner; headless it prints the summary and whether it matches the
-                    recorded one (exit 1 when it does not)
+                    recorded one (exit 1 when it does not); with --screenshot it saves
+                    frame N of the playback as a PNG (a scripted picture of any input)
     check-content   load every scene, prefab and resource of a content folder and judge what they
                     name (sprites, sounds, scenes, item IDs), their routes, waves, prices, stats
                     and upgrade chains; list each fault with its file and position and every
@@ -134,10 +135,25 @@ ErrorOr<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
                 cl.logFile = args[++i];
             } else if (args[i] == "--data-dir" && i + 1 < args.size()) {
                 cl.dataDir = args[++i];
+            } else if (args[i] == "--screenshot" && i + 1 < args.size()) {
+                cl.screenshot = args[++i];
+                if (cl.screenshot.empty())
+                    return MakeError("empty file name for --screenshot");
+            } else if (args[i] == "--frames" && i + 1 < args.size()) {
+                const std::string& name = args[i];
+                cl.frames = VH_TRY(ParseNumber<int>(name, args[i + 1], 0));
+                cl.framesGiven = true;
+                ++i;
+            } else if (args[i] == "--hidden") {
+                cl.hidden = true;
             } else {
                 return MakeError("unknown argument '" + args[i] + "' for replay");
             }
         }
+        if (!cl.screenshot.empty() && cl.replayHeadless)
+            return MakeError("--screenshot needs a window; it cannot be used with replay --headless");
+        if (!cl.screenshot.empty() && !cl.framesGiven)
+            return MakeError("replay --screenshot needs --frames N: the frame to save");
         return cl;
     }
     if (!args.empty() && args[0] == "run") {

@@ -1,5 +1,6 @@
 #include "app/StartupSettings.h"
 
+#include "platform/DisplayState.h"
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "platform/backend/WindowedApp.h"
@@ -27,6 +28,7 @@ StartupSettings LoadStartupSettings() {
 
 void ApplyStartupSettings(const PlayerSettings& settings, World& world, AppOptions& options) {
     settings.ApplyTo(world.input);
+    DisplayState::Of(world).Request(DisplayRequest::From(settings));
     options.window.width = settings.windowWidth;
     options.window.height = settings.windowHeight;
     options.window.fullscreen = settings.fullscreen;

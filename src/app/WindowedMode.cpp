@@ -4,7 +4,6 @@
 #include "app/StartupSettings.h"
 #include "core/ReplayRecorder.h"
 #include "meta/MetaServices.h"
-#include "meta/SettingsPanel.h"
 #include "meta/SoundVolumes.h"
 #include "platform/World.h"
 #include "platform/assets/SceneManager.h"
@@ -160,17 +159,6 @@ int RunWindowed(const CommandLine& cl, const std::function<int(const CommandLine
         if (replay)
             recorder->StartPlayback(*replay);
     }
-
-    // The settings panel switches between window and fullscreen at once; size and quality take effect
-    // when the window next opens.
-    WindowedApp* running = app.Value().get();
-    SettingsPanel::applyDisplay = [running](const PlayerSettings& settings) {
-        if (running->window().fullscreen() != settings.fullscreen)
-            running->window().ToggleFullscreen();
-    };
-    struct ClearHook {
-        ~ClearHook() { SettingsPanel::applyDisplay = nullptr; }
-    } clearHook;
 
     RenderCheckUi* checkUi = nullptr;
     if (scene == "RenderCheck") {

@@ -246,6 +246,7 @@ void FPSControl::_Hide() {
     if (!isInFPSMode)
         return;
     world().input.cursorLocked = false;
+    aimPaused = false;
     isInFPSMode = false;
     Kelvo::OnFPSMode(false);
     StartFlight(FlyOutRoutine());
@@ -343,12 +344,14 @@ void FPSControl::Update() {
     if (!EnableInput() || !cameraPivot)
         return;
     const float dt = world().time.deltaTime;
-    Vector3 e = cameraPivot->eulerAngles();
-    float pitch = e.x > 180.0f ? e.x - 360.0f : e.x;
-    float yaw = e.y + world().input.GetAxis("Mouse X") * aimSensitivity;
-    pitch = Mathf::Clamp(pitch - world().input.GetAxis("Mouse Y") * aimSensitivity, -kPitchLimit, kPitchLimit);
-    cameraPivot->SetRotation(Quaternion::AngleAxis(yaw, Vector3::up()) *
-                             Quaternion::AngleAxis(pitch, Vector3::right()));
+    if (!aimPaused) {
+        Vector3 e = cameraPivot->eulerAngles();
+        float pitch = e.x > 180.0f ? e.x - 360.0f : e.x;
+        float yaw = e.y + world().input.GetAxis("Mouse X") * aimSensitivity;
+        pitch = Mathf::Clamp(pitch - world().input.GetAxis("Mouse Y") * aimSensitivity, -kPitchLimit, kPitchLimit);
+        cameraPivot->SetRotation(Quaternion::AngleAxis(yaw, Vector3::up()) *
+                                 Quaternion::AngleAxis(pitch, Vector3::right()));
+    }
     if (weaponPivot)
         weaponPivot->SetLocalRotation(
             Quaternion::Lerp(weaponPivot->localRotation(), Quaternion::identity(), 3.0f * dt));

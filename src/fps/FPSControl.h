@@ -45,6 +45,8 @@ public:
     bool useTowerWeapon = false;
     Ref<UnitTower> anchorTower;
     bool lerping = false;
+    // The player has the cursor out to press the panel's buttons: the view holds still meanwhile.
+    bool aimPaused = false;
 
     InitOrder GetInitOrder() const override { return InitOrder::FPS; }
     void Init() override;
@@ -66,6 +68,10 @@ public:
     static void SelectPrevWeapon();
     static void AddNewWeapon(FPSWeapon* weaponTemplate);
     static float GetReloadProgress();
+    static void SetAimPaused(bool paused) {
+        if (instance)
+            instance->aimPaused = paused;
+    }
     static float GetRecoilModifier() { return instance ? instance->recoilModifier : 0.0f; }
     static int GetTotalAmmoCount();
     static int GetCurrentAmmoCount();

@@ -6,6 +6,7 @@
 #include "platform/Application.h"
 #include "platform/Log.h"
 #include "platform/SceneObject.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 
 #include <algorithm>
@@ -44,6 +45,14 @@ void GiftControl::Awake() {
     GiftPanel = find.Object("GiftPanel");
     find.Button(
         "CollectBtn", [this] { CollectGift(); }, tokens_);
+    if (SceneObject* collect = FindDeep(sceneObject(), "CollectBtn")) {
+        collectButton_ = collect->GetComponent<Button>();
+        if (SceneObject* label = FindDeep(*collect, "Label"))
+            collectLabel_ = label->GetComponent<Text>();
+    }
+    if (SceneObject* close = FindDeep(sceneObject(), "GiftCloseBtn"))
+        if (SceneObject* label = FindDeep(*close, "Label"))
+            closeLabel_ = label->GetComponent<Text>();
     find.Button(
         "ErrorQuitBtn", [this] { ExitGame(); }, tokens_);
     find.Button(
@@ -60,6 +69,7 @@ void GiftControl::Start() {
     CheckGift();
     CheckHack();
     Log::Info(std::to_string(NumGearGift), this);
+    RefreshCollectButton();
     if (IsShown(ErrorCanvas))
         return;
     if (LoadFlag(services->save(), KeySave::KeyFirstPlay)) {
@@ -124,7 +134,10 @@ void GiftControl::CollectGift() {
         Warn(save.Save(services->Now(), KeySave::KeyLastDay));
         Warn(save.Save(true, KeySave::KeyFirstPlay));
         SetText(TitleGift, "Collected!");
+        // The first gift stands for the time until now too; what had built up is not paid again.
+        NumGearGift = 0;
         SetText(NumgearTxt, std::to_string(NumGearGift));
+        RefreshCollectButton();
         return;
     }
     if (NumGearGift <= 0)
@@ -135,6 +148,17 @@ void GiftControl::CollectGift() {
     CheckGift();
     NumGearGift = 0;
     SetText(NumgearTxt, "0");
+    RefreshCollectButton();
+}
+
+void GiftControl::RefreshCollectButton() {
+    MetaServices* services = MetaServices::Get();
+    bool waiting =
+        services && !IsShown(ErrorCanvas) && (!LoadFlag(services->save(), KeySave::KeyFirstPlay) || NumGearGift > 0);
+    if (collectButton_)
+        collectButton_->interactable = waiting;
+    SetText(collectLabel_, waiting ? "Collect" : "Collected");
+    SetText(closeLabel_, waiting ? "Later" : "Close");
 }
 
 void GiftControl::ExitGame() {

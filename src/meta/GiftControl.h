@@ -10,6 +10,7 @@
 
 namespace vh {
 
+class Button;
 class Text;
 
 class GiftControl final : public Component {
@@ -38,6 +39,12 @@ public:
     void OpenPanel();
 
 private:
+    // The collect button is live only while a gift waits, and says so when there is none.
+    void RefreshCollectButton();
+    Button* collectButton_ = nullptr;
+    Text* collectLabel_ = nullptr;
+    Text* closeLabel_ = nullptr;
+
     std::vector<EventToken> tokens_;
 };
 

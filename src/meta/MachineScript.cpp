@@ -6,11 +6,13 @@
 #include "meta/MetaUi.h"
 #include "meta/RateScript.h"
 #include "platform/Log.h"
+#include "platform/Ref.h"
 #include "platform/SceneObject.h"
 #include "platform/World.h"
 #include "platform/services/Services.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "services/HouseAdPanel.h"
 
 namespace vh {
 
@@ -68,8 +70,17 @@ void MachineScript::Awake() {
             VideoRewardID = services->settings().slotMachine.videoGameId;
     }
     StartRoutine(ConnectivityRoutine());
-    if (AdProvider* ads = Services::Of(world()).ads())
-        fullScreen_ = ads->CreateInterstitial(AdmobID);
+    // The bridge is the run's: the first machine initialises it, a later one only swaps a different unit in.
+    FullScreenAdBridge& bridge = FullScreenAdBridge::Of(world());
+    if (!bridge.IsInitialized())
+        bridge.Initialize(AdmobID);
+    else if (bridge.unitId() != AdmobID)
+        bridge.SetUnit(AdmobID);
+    // The start screen holds no ads controller; the house ads still need their panel.
+    HouseAdPanel::EnsureFor(world());
+    VideoAds& videos = VideoAds::Of(world());
+    if (!videos.IsInitialized())
+        videos.Initialize(VideoRewardID, /*testMode=*/false);
 }
 
 void MachineScript::Start() {
@@ -83,16 +94,8 @@ void MachineScript::Start() {
         }
     }
     internetStatus = false;
-    if (fullScreen_)
-        fullScreen_->Load();
+    FullScreenAdBridge::Of(world()).LoadAd();
     SetShown(SpinFx, false);
-}
-
-void MachineScript::OnDestroy() {
-    if (fullScreen_)
-        fullScreen_->Destroy();
-    if (video_)
-        video_->Destroy();
 }
 
 Routine MachineScript::ConnectivityRoutine() {
@@ -128,8 +131,7 @@ void MachineScript::OnPing(int timeMs) {
 void MachineScript::SpinBtn() {
     if (SpinStart || !internetStatus)
         return;
-    if (fullScreen_)
-        fullScreen_->Load();
+    FullScreenAdBridge::Of(world()).LoadAd();
     SpinStart = true;
     ++SpinAds;
     SetShown(Candy, false);
@@ -166,8 +168,7 @@ void MachineScript::EndSpin() {
 }
 
 void MachineScript::ShowBanner() {
-    if (fullScreen_ && fullScreen_->IsLoaded())
-        fullScreen_->Show();
+    FullScreenAdBridge::Of(world()).ShowAd();
 }
 
 void MachineScript::CloseAdsPanel() {
@@ -193,29 +194,20 @@ void MachineScript::RateBtnFc() {
 }
 
 void MachineScript::ShowRewardedVideo() {
-    AdProvider* ads = Services::Of(world()).ads();
-    if (!ads)
-        return;
-    if (!video_) {
-        video_ = ads->CreateRewarded(RewardAdsID);
-        video_->onUserEarnedReward = [this](const std::string&, double) { videoRewarded_ = true; };
-        video_->onAdClosed = [this] {
-            HandleShowResult(videoRewarded_ ? ShowResult::Finished : ShowResult::Skipped);
-            videoRewarded_ = false;
-            video_->Load();
-        };
-        video_->onAdFailedToShow = [this] { HandleShowResult(ShowResult::Failed); };
-        video_->Load();
-        SetShown(SpinAdsPanel, true);
-        SetText(SpinAdsPanelTxt, "The video is loading; press again in a moment.");
-        return;
-    }
-    if (!video_->IsLoaded()) {
+    VideoAds& videos = VideoAds::Of(world());
+    if (!videos.IsReady(VideoAds::kRewardedPlacement)) {
+        // Not in the rules, but a press that does nothing reads as broken.
         SetShown(SpinAdsPanel, true);
         SetText(SpinAdsPanelTxt, "The video is not ready yet.");
+        // After a skipped or failed video nothing else asks for the next one.
+        videos.Initialize(VideoRewardID, /*testMode=*/false);
         return;
     }
-    video_->Show();
+    Ref<MachineScript> self(this);
+    videos.Show(VideoAds::kRewardedPlacement, [self](ShowResult result) {
+        if (MachineScript* machine = self.Get())
+            machine->HandleShowResult(result);
+    });
 }
 
 void MachineScript::HandleShowResult(ShowResult result) {
@@ -230,6 +222,7 @@ void MachineScript::HandleShowResult(ShowResult result) {
         SetText(TextSpinNum, "Spin x" + std::to_string(SpinNum));
         if (MetaServices* services = MetaServices::Get())
             Warn(services->save().Save(SpinNum, "SpinNumber"));
+        VideoAds::Of(world()).Initialize(VideoRewardID, /*testMode=*/false);
     }
 }
 

@@ -4,9 +4,8 @@
 
 #include "platform/Component.h"
 #include "platform/Event.h"
-#include "platform/services/Ads.h"
+#include "platform/services/SlotAds.h"
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,14 +44,13 @@ public:
     void Awake() override;
     void Start() override;
     void Update() override;
-    void OnDestroy() override;
 
     void SpinBtn();
     void ShowBanner();
     void CloseAdsPanel();
     void RateBtnFc();
     void ShowRewardedVideo();
-    enum class ShowResult { Failed, Skipped, Finished };
+    using ShowResult = VideoAds::ShowResult;
     void HandleShowResult(ShowResult result);
     void EscapeBtn();
     // What a finished connectivity check reported, in milliseconds (-1 when it failed).
@@ -62,9 +60,6 @@ private:
     Routine ConnectivityRoutine();
     void EndSpin();
 
-    std::unique_ptr<FullScreenAd> fullScreen_;
-    std::unique_ptr<RewardedAd> video_;
-    bool videoRewarded_ = false;
     std::vector<EventToken> tokens_;
 };
 

@@ -8,6 +8,7 @@
 #include "platform/Log.h"
 #include "platform/SceneObject.h"
 #include "platform/ui/Button.h"
+#include "services/GameServicesManager.h"
 
 namespace vh {
 
@@ -27,6 +28,14 @@ void MenuScript::Awake() {
     bind("ExitBtn", [this] { ExitBtn(); });
     bind("ExitCancelBtn", [this] { SetShown(ExitCanvas.Get(), false); });
     bind("RateAppBtn", [this] { RateApp(); });
+    bind("LeaderboardBtn", [this] { LBBtn(); });
+}
+
+void MenuScript::LBBtn() {
+    if (GameServicesManager::Instance)
+        GameServicesManager::Instance->showLeaderboard();
+    else
+        Log::Warning("no game-services manager; no leaderboard to show", this);
 }
 
 void MenuScript::EnableExit() {

@@ -24,6 +24,8 @@ public:
     void ExitBtn();
     void RateApp();
     void GetGeat();
+    // The leaderboard button: the game-services manager's board.
+    void LBBtn();
     void CheckNewBie() {}
 
 private:

@@ -2,6 +2,7 @@
 
 #include "meta/MetaUi.h"
 #include "meta/SoundVolumes.h"
+#include "platform/DisplayState.h"
 #include "platform/Log.h"
 #include "platform/NumberFormat.h"
 #include "platform/SceneObject.h"
@@ -18,10 +19,12 @@ namespace {
 
 constexpr std::array<std::pair<int, int>, 4> kResolutions = {{{1280, 720}, {1600, 900}, {1920, 1080}, {2560, 1440}}};
 constexpr std::array<int, 4> kMsaa = {0, 2, 4, 8};
-constexpr std::array<float, 4> kTextSizes = {0.8f, 1.0f, 1.25f, 1.5f};
-constexpr std::array<InputAction, SettingsPanel::kKeyRows> kKeyActions = {InputAction::MoveLeft, InputAction::MoveRight,
-                                                                          InputAction::MoveUp,   InputAction::MoveDown,
-                                                                          InputAction::Fire1,    InputAction::Cancel};
+constexpr std::array<float, 5> kTextSizes = {1.0f, 1.25f, 1.5f, 1.75f, 2.0f};
+
+// One row per action, in the order the actions are declared.
+InputAction RowAction(int row) {
+    return static_cast<InputAction>(row);
+}
 
 template <typename T, size_t N> size_t NextIndex(const std::array<T, N>& values, T current) {
     for (size_t i = 0; i < N; ++i)
@@ -163,8 +166,8 @@ void SettingsPanel::Update() {
         if (!in.GetKeyDown(key))
             continue;
         // Escape backs out of the rebind instead of taking it, unless the row is the cancel action itself.
-        if (key != KeyCode::Escape || kKeyActions[*rebinding_] == InputAction::Cancel)
-            settings_.keys.Set(kKeyActions[*rebinding_], 0, key);
+        if (key != KeyCode::Escape || RowAction(*rebinding_) == InputAction::Cancel)
+            settings_.keys.Set(RowAction(*rebinding_), 0, key);
         rebinding_.reset();
         Changed();
         return;
@@ -175,8 +178,8 @@ void SettingsPanel::Changed() {
     settings_.ApplyTo(world().input);
     SoundVolumes::SetMusicVolume(settings_.musicVolume);
     SoundVolumes::SetSFXVolume(settings_.effectsVolume);
-    if (applyDisplay)
-        applyDisplay(settings_);
+    // The window, the renderer and every text read this each frame.
+    DisplayState::Of(world()).Request(DisplayRequest::From(settings_));
     std::filesystem::path path = file();
     if (!path.empty())
         if (auto saved = SavePlayerSettings(path, settings_); saved.IsError()) {
@@ -209,7 +212,7 @@ void SettingsPanel::Refresh() {
     SetText(Label(root, "PaletteBtn"), std::string(ColourPaletteName(settings_.palette)));
     SetText(Label(root, "TouchBtn"), settings_.touchMode ? "Touch mode on" : "Touch mode off");
     for (int row = 0; row < kKeyRows; ++row) {
-        InputAction action = kKeyActions[row];
+        InputAction action = RowAction(row);
         std::string key = rebinding_ == row ? "press a key..." : std::string(KeyCodeName(settings_.keys.Of(action)[0]));
         SetText(Label(root, "KeyBtn" + std::to_string(row)), std::string(InputActionName(action)) + ": " + key);
     }

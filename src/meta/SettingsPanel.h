@@ -21,10 +21,8 @@ class SettingsPanel final : public Component {
 public:
     // The file read and written; empty means the config folder's settings.json.
     static inline std::filesystem::path fileOverride;
-    // The window side of a change (fullscreen, size, quality), set by the windowed game.
-    static inline std::function<void(const PlayerSettings&)> applyDisplay;
-
-    static constexpr int kKeyRows = 6;
+    // Every rebindable action has a row, "KeyBtn0" onwards.
+    static constexpr int kKeyRows = static_cast<int>(InputAction::Count);
 
     void Awake() override;
     void OnEnable() override;

@@ -6,6 +6,9 @@
 #include "platform/Log.h"
 #include "platform/SceneObject.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
+
+#include <algorithm>
 
 namespace vh {
 
@@ -37,7 +40,30 @@ void tutorialScript::DoneTutorial() {
 }
 
 void Tutorial2::Awake() {
-    next_ = BindChild(sceneObject(), "TutorialNextBtn", [this] { BtnFc(); });
+    SceneObject& root = sceneObject();
+    tokens_.push_back(BindChild(root, "TutorialNextBtn", [this] { BtnFc(); }));
+    tokens_.push_back(BindChild(root, "TutorialSkipBtn", [this] { Skip(); }));
+    if (SceneObject* page = FindDeep(root, "TutorialPage"))
+        page_ = page->GetComponent<Text>();
+    if (SceneObject* next = FindDeep(root, "TutorialNextBtn"))
+        if (SceneObject* label = FindDeep(*next, "Label"))
+            nextLabel_ = label->GetComponent<Text>();
+}
+
+void Tutorial2::OnEnable() {
+    Restart();
+}
+
+void Tutorial2::Restart() {
+    ClickCount = 0;
+    // Slide 15 is the header of the whole walk-through; only the finishing press takes it down.
+    for (size_t i = 0; i < ListTT.size(); ++i)
+        SetShown(ListTT[i].Get(), i == 0 || i == 15);
+    RefreshControls();
+}
+
+void Tutorial2::Skip() {
+    SetShown(&sceneObject(), false);
 }
 
 void Tutorial2::BtnFc() {
@@ -57,11 +83,20 @@ void Tutorial2::BtnFc() {
         SetShown(slide(14), true);
     } else if (c == 15) {
         SetShown(slide(15), false);
-        // The finishing press hides every slide still showing, so none is left over the level.
+        // The finishing press hides every slide still showing, so none is left over the screen.
         for (const Ref<SceneObject>& s : ListTT)
             SetShown(s.Get(), false);
         SaveTutorial(1);
+        SetShown(&sceneObject(), false);
+        return;
     }
+    RefreshControls();
+}
+
+void Tutorial2::RefreshControls() {
+    int page = std::min(ClickCount + 1, kPages);
+    SetText(page_, std::to_string(page) + " / " + std::to_string(kPages));
+    SetText(nextLabel_, page == kPages ? "Done" : "Next");
 }
 
 std::optional<int> CheckBtnTutorial::BandForLevel(int level) {

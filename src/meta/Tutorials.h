@@ -12,6 +12,8 @@
 
 namespace vh {
 
+class Text;
+
 class tutorialScript final : public Component {
 public:
     Ref<SceneObject> TutorialCanvas;
@@ -22,16 +24,27 @@ private:
     EventToken done_;
 };
 
+// The slides sit on a panel with a "next" and a "skip" button and a page count; each opening of the panel
+// starts the slides from the first.
 class Tutorial2 final : public Component {
 public:
+    static constexpr int kPages = 15;
     std::vector<Ref<SceneObject>> ListTT;
     int ClickCount = 0;
     void Awake() override;
+    void OnEnable() override;
     // The "next" button.
     void BtnFc();
+    // Back to the first slide (and the header that stays up until the end).
+    void Restart();
+    // Closes the panel without finishing: the tutorial is not counted as done.
+    void Skip();
 
 private:
-    EventToken next_;
+    void RefreshControls();
+    std::vector<EventToken> tokens_;
+    Text* page_ = nullptr;
+    Text* nextLabel_ = nullptr;
 };
 
 class CheckBtnTutorial final : public Component {

@@ -4,6 +4,7 @@
 #include "platform/LocalTime.h"
 #include "platform/Log.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -153,7 +154,8 @@ ErrorOr<PlayerSettings> PlayerSettings::FromJson(const Json& json) {
             if (s.msaa != 0 && s.msaa != 2 && s.msaa != 4 && s.msaa != 8 && s.msaa != 16)
                 return Fault(pointer, "must be 0, 2, 4, 8 or 16");
         } else if (key == "textScale") {
-            s.textScale = VH_TRY(ReadFloat(v, pointer, 0.5f, 3.0f));
+            // Older files could hold 80 %; the sizes offered now run from 100 to 200 %.
+            s.textScale = std::clamp(VH_TRY(ReadFloat(v, pointer, 0.5f, 3.0f)), kMinTextScale, kMaxTextScale);
         } else if (key == "palette") {
             if (!v.is_string())
                 return Fault(pointer, "expected a palette name");

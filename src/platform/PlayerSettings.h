@@ -15,6 +15,8 @@ enum class ColourPalette { Standard, Deuteranopia, Protanopia, Tritanopia };
 
 struct PlayerSettings {
     static constexpr int kVersion = 1;
+    static constexpr float kMinTextScale = 1.0f;
+    static constexpr float kMaxTextScale = 2.0f;
 
     float musicVolume = 0.8f;
     float effectsVolume = 1.0f;
@@ -24,6 +26,7 @@ struct PlayerSettings {
     bool shadows = true;
     // Samples per pixel; 0 switches multisampling off.
     int msaa = 4;
+    // 1 to 2: the authored text size up to twice it.
     float textScale = 1.0f;
     ColourPalette palette = ColourPalette::Standard;
     bool touchMode = false;
@@ -36,7 +39,8 @@ struct PlayerSettings {
     // unknown key or a newer version is refused with the JSON pointer of the fault.
     static ErrorOr<PlayerSettings> FromJson(const nlohmann::json& json);
 
-    // The parts the engine owns; the window, renderer and UI read the rest when they open.
+    // The keys reach the input layer; the screen settings are read by the window, renderer and UI from the
+    // world's DisplayState (see DisplayState.h).
     void ApplyTo(Input& input) const;
 };
 

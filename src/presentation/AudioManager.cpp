@@ -231,6 +231,12 @@ void SoundOnEnable::Update() {
         AudioSystem::Of(world()).package().PlayAt(world(), sound.name, transform().position(), volume);
 }
 
+Component* ButtonSound::CloneInto(SceneObject& target) {
+    auto* copy = target.AddComponent<ButtonSound>();
+    copy->sound = sound;
+    return copy;
+}
+
 void ButtonSound::OnEnable() {
     Button* button = GetComponent<Button>();
     if (!button)

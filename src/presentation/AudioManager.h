@@ -8,6 +8,7 @@
 #include "platform/Ref.h"
 #include "platform/assets/ContentRegistry.h"
 #include "platform/audio/AudioClip.h"
+#include "platform/ui/UiClone.h"
 
 #include <memory>
 #include <string_view>
@@ -93,12 +94,13 @@ private:
     bool pending_ = false;
 };
 
-// A click for the button on its object.
-class ButtonSound : public Component {
+// A click for the button on its object; copies of the button (level slots, shop rows) click too.
+class ButtonSound : public Component, public UiCloneable {
 public:
     AssetName sound{"Click"};
     void OnEnable() override;
     void OnDisable() override { token_.Reset(); }
+    Component* CloneInto(SceneObject& target) override;
 
 private:
     EventToken token_;

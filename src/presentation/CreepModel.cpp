@@ -1,5 +1,6 @@
 #include "presentation/CreepModel.h"
 
+#include "core/MeaningColours.h"
 #include "platform/SceneObject.h"
 #include "platform/World.h"
 #include "platform/render/Material.h"
@@ -93,7 +94,51 @@ void CreepModel::Build() {
         shr->SetSharedMaterial(ShadowMaterial());
         shadow_ = &shadow->transform();
     }
+    // In the colour-vision palettes each kind of creep stands on a ring of its palette colour: the bodies
+    // keep their own shading, and the ring's flat colour is the one the palette was chosen for.
+    SceneObject* ring = w.CreateObject("Type Ring", &transform());
+    ring->transform().SetLocalPosition({0, 0.08f, 0});
+    ring->transform().SetLocalScale(Vector3::one() * (p.radius * scale * kCreepSize * 2.2f));
+    // The disc primitive is an opaque rim round a faint fill: a ring that reads on any ground.
+    auto* rr = ring->AddComponent<MeshRenderer>();
+    rr->SetPrimitive(PrimitiveType::Disc);
+    rr->material().SetFloat("_Rim", 0.0f);
+    typeRing_ = rr;
+    ShowPalette();
     phase_ = static_cast<float>(GetInstanceID() % 97) * 0.37f;
+}
+
+void CreepModel::ShowPalette() {
+    const ColourPalette palette = MeaningColours::Current(world());
+    paletteShown_ = static_cast<int>(palette);
+    MeshRenderer* ring = typeRing_.Get();
+    if (!ring)
+        return;
+    const bool shown = MeaningColours::ReplacesCreepTints(palette);
+    ring->sceneObject().SetActive(shown);
+    if (!shown)
+        return;
+    ColourRole role = ColourRole::CreepGround;
+    switch (shownLook_) {
+    case _CreepLook::Flying:
+        role = ColourRole::CreepFlying;
+        break;
+    case _CreepLook::Armoured:
+        role = ColourRole::CreepArmoured;
+        break;
+    case _CreepLook::Shielded:
+        role = ColourRole::CreepShielded;
+        break;
+    case _CreepLook::Boss:
+        role = ColourRole::CreepBoss;
+        break;
+    case _CreepLook::Auto:
+    case _CreepLook::Ground:
+        break;
+    }
+    Color colour = MeaningColours::Of(palette, role);
+    ring->material().SetColor("_Color", colour);
+    ring->material().SetColor("_EmissionColor", colour * 0.35f);
 }
 
 bool CreepModel::ShieldShown() const {
@@ -106,6 +151,8 @@ void CreepModel::LateUpdate() {
     Transform* body = body_.Get();
     if (!c || !body)
         return;
+    if (paletteShown_ != static_cast<int>(MeaningColours::Current(world())))
+        ShowPalette();
     const float dt = world().time.deltaTime;
     const float now = static_cast<float>(world().time.timeD);
     const ModelKit::CreepParts& p = ModelKit::Creep(shownLook_);

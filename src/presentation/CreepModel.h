@@ -29,12 +29,17 @@ public:
     _CreepLook ShownLook() const { return shownLook_; }
     bool ShieldShown() const;
 
+    // The type ring under the creep, shown in the colour-vision palettes only.
+    const MeshRenderer* TypeRing() const { return typeRing_.Get(); }
+
 private:
     void Build();
+    void ShowPalette();
 
     Ref<UnitCreep> creep_;
     Ref<Transform> body_, shield_, shadow_;
-    Ref<MeshRenderer> bodyRenderer_, shieldRenderer_;
+    Ref<MeshRenderer> bodyRenderer_, shieldRenderer_, typeRing_;
+    int paletteShown_ = -1;
     _CreepLook shownLook_ = _CreepLook::Ground;
     float lastHP_ = -1.0f;
     float flash_ = 0.0f;

@@ -1,6 +1,7 @@
 // Ad requests, the frequency cap and reward delivery over whichever ad provider the world's services hold.
 #include "services/Admobs.h"
 
+#include "platform/Application.h"
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "platform/services/Services.h"
@@ -62,11 +63,9 @@ void Admobs::Start() {
         return;
     }
     // The local ads need their panel on screen; one serves every scene.
-    if (services.houseAds() && !world().FindObjectOfType<HouseAdPanel>(true)) {
-        SceneObject* panel = world().CreateObject("HouseAdPanel");
-        world().DontDestroyOnLoad(panel);
-        panel->AddComponent<HouseAdPanel>();
-    }
+    HouseAdPanel::EnsureFor(world());
+    appState_ = provider->SubscribeAppState(
+        OnMain([](Admobs& a, AppState state) { a.OnAppStateChanged(Application::StateName(state)); }));
     Services* hub = &services;
     Ref<Admobs> self(this);
     provider->Initialize([hub, self] {
@@ -79,6 +78,8 @@ void Admobs::Start() {
 
 void Admobs::OnDestroy() {
     // The ad objects go with the controller; their callbacks would find nothing to call.
+    appState_.Reset();
+    DestroyBanner();
     if (interstitialAd)
         interstitialAd->Destroy();
     interstitialAd.reset();
@@ -204,8 +205,38 @@ void Admobs::RewardShow() {
 }
 
 void Admobs::RequestBanner() {
-    // Banners have no place in the house ads; the request is logged and nothing is held.
+    AdProvider* provider = Provider();
+    if (!provider)
+        return;
     Log::Info("Requesting Banner ad.", this);
+    DestroyBanner();
+    bannerView = provider->CreateBanner(banner_adid_android, BannerAd::Position::Bottom);
+    BannerAd& banner = *bannerView;
+    banner.onAdLoaded = OnMain([](Admobs& a) { a.OnAdLoadedEvent.Raise(); });
+    banner.onAdFailedToLoad = OnMain([](Admobs& a, const std::string&) { a.OnAdFailedToLoadEvent.Raise(); });
+    banner.onAdOpening = OnMain([](Admobs& a) { a.OnAdOpeningEvent.Raise(); });
+    banner.onAdClosed = OnMain([](Admobs& a) { a.OnAdClosedEvent.Raise(); });
+    banner.onAdPaid = OnMain([](Admobs& a, const std::string& currency, int64_t value) {
+        Log::Info(PaidEventText("Banner ad received a paid event.", currency, value), &a);
+    });
+    banner.Load();
+}
+
+void Admobs::ShowBanner() {
+    if (bannerView)
+        bannerView->Show();
+}
+
+void Admobs::HideBanner() {
+    if (bannerView)
+        bannerView->Hide();
+}
+
+void Admobs::DestroyBanner() {
+    if (bannerView) {
+        bannerView->Destroy();
+        bannerView.reset();
+    }
 }
 
 void Admobs::PrintStatus(std::string_view message) {

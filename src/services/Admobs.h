@@ -28,6 +28,7 @@ public:
     float deltaTime = 0.0f;
     bool isShowingAppOpenAd = false;
 
+    std::unique_ptr<BannerAd> bannerView;
     std::unique_ptr<FullScreenAd> interstitialAd;
     std::unique_ptr<RewardedAd> rewardedAd;
 
@@ -49,10 +50,11 @@ public:
     void ShowAds();
     void RequestRewardBasedVideo();
     void RewardShow();
+    // A standard banner at the bottom of the screen; no flow of the game asks for one.
     void RequestBanner();
-    void ShowBanner() {}
-    void HideBanner() {}
-    void DestroyBanner() {}
+    void ShowBanner();
+    void HideBanner();
+    void DestroyBanner();
     void PrintStatus(std::string_view message);
     void OnAppStateChanged(std::string_view state);
 
@@ -73,6 +75,7 @@ private:
     // Counts rewarded videos, so a late callback of an old one is recognised.
     int videoNumber_ = 0;
     int rewardedVideo_ = -1;
+    EventToken appState_;
 };
 
 } // namespace vh

@@ -9,6 +9,7 @@
 #include "platform/services/Services.h"
 #include "platform/services/Settings.h"
 #include "platform/store/LevelProgressStore.h"
+#include "services/LeaderboardPanel.h"
 
 namespace vh {
 
@@ -62,6 +63,12 @@ void GameServicesManager::Start() {
             leaderboardiOS = settings->gameServices.leaderboardIos;
     }
     leaderboardid = leaderboardAndroid;
+    // The local board needs its screen; one serves every scene.
+    if (dynamic_cast<LocalGameServices*>(Provider()) && !world().FindObjectOfType<LeaderboardPanel>(true)) {
+        SceneObject* panel = world().CreateObject("LeaderboardPanel");
+        world().DontDestroyOnLoad(panel);
+        panel->AddComponent<LeaderboardPanel>();
+    }
     Authenticate(*this);
 }
 

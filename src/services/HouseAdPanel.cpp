@@ -10,6 +10,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "presentation/AudioManager.h"
 
 #include <cmath>
 
@@ -50,6 +51,14 @@ Image* Panel(World& world, const std::string& name, Transform& parent, Vector2 a
 }
 
 } // namespace
+
+void HouseAdPanel::EnsureFor(World& world) {
+    if (!Services::Of(world).houseAds() || world.FindObjectOfType<HouseAdPanel>(true))
+        return;
+    SceneObject* panel = world.CreateObject("HouseAdPanel");
+    world.DontDestroyOnLoad(panel);
+    panel->AddComponent<HouseAdPanel>();
+}
 
 void HouseAdPanel::Awake() {
     World& w = world();
@@ -93,11 +102,28 @@ void HouseAdPanel::Awake() {
     auto* closeImage = close->sceneObject().AddComponent<Image>();
     closeImage->color = Color(0.12f, 0.1f, 0.12f, 0.95f);
     auto* button = close->sceneObject().AddComponent<Button>();
+    close->sceneObject().AddComponent<ButtonSound>();
     clickToken_ = button->onClick.Subscribe([this] { Close(); });
     closeText_ = Label(w, "Label", close->transform(), {0, 0}, {160, 56}, 22, Color::white());
 
     root_ = canvasObject;
     canvasObject->SetActive(false);
+
+    // Below the full-screen ads; it takes pointers only on itself.
+    SceneObject* bannerObject = w.CreateObject("HouseBannerCanvas", &transform());
+    bannerObject->AddComponent<Canvas>()->sortingOrder = sortingOrder - 1;
+    auto* bannerScaler = bannerObject->AddComponent<CanvasScaler>();
+    bannerScaler->uiScaleMode = CanvasScaler::ScaleMode::ScaleWithScreenSize;
+    bannerScaler->referenceResolution = {1280.0f, 720.0f};
+    bannerScaler->matchWidthOrHeight = 0.5f;
+    Image* strip = Panel(w, "BannerStrip", bannerObject->transform(), {0.5f, 0}, {0.5f, 0}, {0, 30}, {640, 60},
+                         Color(0.85f, 0.55f, 0.12f, 1.0f));
+    bannerStrip_ = GetRectTransform(strip->sceneObject());
+    Label(w, "BannerText", strip->transform(), {20, 0}, {560, 50}, 22, Color(0.08f, 0.07f, 0.1f, 1))->text =
+        "Vornhald: hold the routes, forty levels deep";
+    Label(w, "BannerTag", strip->transform(), {-270, 0}, {80, 30}, 14, Color(0.2f, 0.15f, 0.1f, 1))->text = "Ad";
+    bannerCanvas_ = bannerObject;
+    bannerObject->SetActive(false);
 }
 
 void HouseAdPanel::OnDestroy() {
@@ -114,6 +140,16 @@ void HouseAdPanel::Update() {
     if (!root)
         return;
     HouseAds* house = Services::Of(world()).houseAds();
+    if (SceneObject* banner = bannerCanvas_.Get()) {
+        const BannerAd* shown = house ? house->shownBanner() : nullptr;
+        if (banner->activeSelf() != (shown != nullptr))
+            banner->SetActive(shown != nullptr);
+        if (shown && bannerStrip_) {
+            bool top = shown->position() == BannerAd::Position::Top;
+            bannerStrip_->anchorMin = bannerStrip_->anchorMax = {0.5f, top ? 1.0f : 0.0f};
+            bannerStrip_->SetAnchoredPosition({0, top ? -30.0f : 30.0f});
+        }
+    }
     bool showing = house && house->isShowing();
     if (root->activeSelf() != showing)
         root->SetActive(showing);
@@ -121,7 +157,7 @@ void HouseAdPanel::Update() {
         return;
     int seconds = static_cast<int>(std::ceil(house->secondsLeft()));
     if (house->isShowingRewarded()) {
-        headline_->text = "Double your gears!";
+        headline_->text = "Watch for a reward!";
         body_->text = "Watch to the end and the reward is yours.";
         countdown_->text = "Reward in " + std::to_string(seconds) + " s";
         closeText_->text = "Skip";
@@ -131,6 +167,11 @@ void HouseAdPanel::Update() {
         countdown_->text = "Closes in " + std::to_string(seconds) + " s";
         closeText_->text = "Close";
     }
+}
+
+bool HouseAdPanel::isBannerShown() const {
+    SceneObject* banner = bannerCanvas_.Get();
+    return banner && banner->activeSelf();
 }
 
 bool HouseAdPanel::isShown() const {

@@ -12,12 +12,17 @@
 
 namespace vh {
 
+class RectTransform;
 class Text;
+class World;
 
 class HouseAdPanel : public Component {
 public:
     // Above every other canvas of the game.
     int sortingOrder = 1000;
+
+    // The one panel of the run, made when the world's ad provider is the local one and none exists yet.
+    static void EnsureFor(World& world);
 
     void Awake() override;
     void Update() override;
@@ -27,6 +32,7 @@ public:
     void Close();
 
     bool isShown() const;
+    bool isBannerShown() const;
     const std::string& headline() const;
     const std::string& countdown() const;
     const std::string& closeLabel() const;
@@ -34,6 +40,9 @@ public:
 
 private:
     Ref<SceneObject> root_;
+    // The house banner, drawn along its edge while one is up.
+    Ref<SceneObject> bannerCanvas_;
+    RectTransform* bannerStrip_ = nullptr;
     Ref<SceneObject> closeButton_;
     Text* headline_ = nullptr;
     Text* body_ = nullptr;

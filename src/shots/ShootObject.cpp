@@ -241,6 +241,13 @@ void ShootObject::Hit() {
     hit = true;
     HitEffect(targetPos);
     attInstance.impactPoint = targetPos;
+    // Fired by hand: delivered as every first-person shot is, by the weapon's area or on the creep struck.
+    if (attInstance.srcWeapon) {
+        Unit* struck = target.Get();
+        FPSHit(struck && !struck->destroyed ? struck : nullptr, targetPos);
+        ObjectPoolManager::Unspawn(&sceneObject());
+        return;
+    }
     Unit* source = attInstance.srcUnit.Get();
     float aoe = source ? source->GetAOERadius() : 0.0f;
     if (aoe <= 0.0f) {
@@ -289,11 +296,55 @@ void ShootObject::ShootFPS(const AttackInstance& attInst, Transform* sp) {
     case _ShootObjectType::FPSEffect:
         StartRoutine(FPSEffectRoutine());
         break;
+    case _ShootObjectType::Missile:
+        LaunchHandMissile();
+        break;
     default:
-        // Tower types need a target; fired by hand they would never land.
+        // The other tower types need a target; fired by hand they would never land.
         ObjectPoolManager::Unspawn(&sceneObject());
         break;
     }
+}
+
+Unit* ShootObject::FindLockTarget() const {
+    const Vector3 from = transform().position();
+    const Vector3 aim = transform().forward();
+    LayerMask creeps = LayerMask::Layer(Kelvo::GetLayerCreep()) | LayerMask::Layer(Kelvo::GetLayerCreepF());
+    Unit* best = nullptr;
+    float bestAngle = kHandMissileLockAngle;
+    for (Collider* c : Physics::Get(world()).OverlapSphere(from, kHandMissileLockRange, creeps)) {
+        Unit* u = UnitOn(c);
+        if (!u || !u->isCreep || u->destroyed)
+            continue;
+        Vector3 to = u->GetTargetT().position() - from;
+        if (to.sqrMagnitude() < 1e-6f)
+            continue;
+        float angle = Vector3::Angle(aim, to);
+        if (angle < bestAngle) {
+            bestAngle = angle;
+            best = u;
+        }
+    }
+    return best;
+}
+
+void ShootObject::LaunchHandMissile() {
+    // A missile fired by hand locks on the creep nearest the aim; with none in the cone it flies to the
+    // spot under the reticle and bursts there.
+    if (Unit* lock = FindLockTarget()) {
+        target = lock;
+        targetPos = lock->GetTargetT().position();
+        hitThreshold = Mathf::Max(0.1f, lock->hitThreshold);
+    } else {
+        target = nullptr;
+        Transform& t = transform();
+        RaycastHit cast;
+        targetPos = Physics::Get(world()).Raycast(t.position(), t.forward(), cast, kHandMissileLockRange, FPSCastMask())
+                        ? cast.point
+                        : t.position() + t.forward() * kHandMissileLockRange;
+        hitThreshold = Mathf::Max(0.1f, hitThreshold);
+    }
+    StartRoutine(MissileRoutine());
 }
 
 Routine ShootObject::FPSProjectileRoutine() {

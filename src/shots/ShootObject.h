@@ -29,6 +29,10 @@ enum class _ShootObjectType {
 
 class ShootObject : public Component {
 public:
+    // A missile fired by hand homes on the creep nearest the aim within this cone and reach.
+    static constexpr float kHandMissileLockAngle = 15.0f;
+    static constexpr float kHandMissileLockRange = 60.0f;
+
     _ShootObjectType type = _ShootObjectType::Projectile;
     float speed = 5.0f;
     float beamDuration = 0.5f;
@@ -64,7 +68,8 @@ public:
     void Shoot(const AttackInstance& attInst, Transform* sp);
     float GetMaxShootRange() const;
     float GetMaxShootAngle() const;
-    // Fires a first-person shot along the muzzle's aim; no target is involved.
+    // Fires a first-person shot along the muzzle's aim; no target is involved, except that a missile locks on
+    // the creep nearest the aim.
     void ShootFPS(const AttackInstance& attInst, Transform* sp);
     // Delivers a tower-type shot at targetPos.
     void Hit();
@@ -86,6 +91,8 @@ private:
     Routine FPSBeamRoutine(Ref<Transform> sp);
     Routine FPSEffectRoutine();
     void RefreshTargetPos();
+    Unit* FindLockTarget() const;
+    void LaunchHandMissile();
 };
 
 } // namespace vh

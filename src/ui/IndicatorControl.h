@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/LevelManager.h"
+#include "core/MeaningColours.h"
 #include "platform/Color.h"
 #include "platform/Event.h"
 #include "platform/Quaternion.h"
@@ -50,8 +51,21 @@ public:
     static void SetIndicatorCursor(Vector3 pos, Quaternion rot);
     static void ClearIndicatorCursor();
 
+    // Ground width of the cone's outline, whatever the range.
+    static constexpr float kConeRimWidth = 0.14f;
+
 private:
     void SetTileColor(Color color);
+    // Shapes the cone marker to the tower's field of view and range.
+    void ShapeCone(const UnitTower& tower, float range);
+    // The player's palette reaches the markers as soon as it changes.
+    void ApplyPalette();
+    void ShowBlockedCross(bool shown);
+
+    float coneFov_ = -1.0f;
+    float coneRange_ = -1.0f;
+    Ref<SceneObject> blockedCross_;
+    int paletteShown_ = -1;
 
     bool fpsOn_ = false;
     bool abilityTargeting_ = false;

@@ -126,6 +126,9 @@ void UIBuildButton::Start() {
         tip->SetActive(false);
 }
 
+// Canvas units the HUD's top bar covers; the pie stays below it.
+constexpr float kTopBarHeight = 60.0f;
+
 void UIBuildButton::Update() {
     if (BuildManager::UseDragNDrop() || !UIMainControl::UsePieMenu() || !buildInfo)
         return;
@@ -137,10 +140,17 @@ void UIBuildButton::Update() {
     p.z = 0.0f;
     std::vector<Vector3> points = GetPieMenuPos(static_cast<int>(activeButtonList.size()), p, 120.0f, 50.0f);
     const float scale = UIMainControl::GetScaleFactor();
+    float fit = 1.0f;
+    if (!activeButtonList.empty())
+        if (RectTransform* r = activeButtonList[0].rectT.Get())
+            fit = FitPieOnScreen(points, r->size(),
+                                 {static_cast<float>(world().input.screenWidth) * scale,
+                                  static_cast<float>(world().input.screenHeight) * scale - kTopBarHeight});
     for (size_t i = 0; i < activeButtonList.size(); ++i) {
         Transform* t = activeButtonList[i].rootT.Get();
         if (!t)
             continue;
+        t->SetLocalScale({fit, fit, 1.0f});
         // Canvas points back to screen pixels, which are world units under a root canvas.
         if (i < points.size())
             t->SetPosition(points[i] * (1.0f / scale));
@@ -206,6 +216,39 @@ std::vector<Vector3> UIBuildButton::GetPieMenuPos(int num, Vector3 screenPos, fl
         angle += step;
     }
     return points;
+}
+
+float UIBuildButton::FitPieOnScreen(std::vector<Vector3>& points, Vector2 button, Vector2 canvas) {
+    if (points.empty())
+        return 1.0f;
+    // Two neighbouring boxes part when they are apart along either axis by their width or height.
+    float fit = 1.0f;
+    if (button.x > 0.0f && button.y > 0.0f)
+        for (size_t i = 1; i < points.size(); ++i) {
+            const Vector3 d = points[i] - points[i - 1];
+            fit = std::min(fit, std::max(std::fabs(d.x) / button.x, std::fabs(d.y) / button.y) * 0.95f);
+        }
+    fit = std::max(fit, 0.55f);
+    // Shift the ring as one piece, so it keeps its shape around the build point while staying reachable.
+    const Vector2 half = button * (fit * 0.5f);
+    Vector2 lo = {points[0].x, points[0].y};
+    Vector2 hi = lo;
+    for (const Vector3& q : points) {
+        lo = {std::min(lo.x, q.x), std::min(lo.y, q.y)};
+        hi = {std::max(hi.x, q.x), std::max(hi.y, q.y)};
+    }
+    auto shift = [](float low, float high, float limit) {
+        if (low < 0.0f)
+            return -low;
+        if (high > limit)
+            return std::max(limit - high, -low);
+        return 0.0f;
+    };
+    const Vector3 move(shift(lo.x - half.x, hi.x + half.x, canvas.x), shift(lo.y - half.y, hi.y + half.y, canvas.y),
+                       0.0f);
+    for (Vector3& q : points)
+        q = q + move;
+    return fit;
 }
 
 void UIBuildButton::Show(const std::optional<BuildInfo>& bInfo) {

@@ -70,6 +70,9 @@ public:
     void OnDragNDrop(bool flag);
     void UpdateActiveBuildButtonList();
     static std::vector<Vector3> GetPieMenuPos(int num, Vector3 screenPos, float cutoff, float size);
+    // Keeps a pie of buttons of `button` size readable inside `canvas`: returns the scale at which neighbours
+    // stop overlapping (never below 0.55) and moves the whole ring inside the canvas edges.
+    static float FitPieOnScreen(std::vector<Vector3>& points, Vector2 button, Vector2 canvas);
     void ShowTooltip(UnitTower* tower);
     void HideTooltip();
     void ClearTouchModeButton();

@@ -94,6 +94,7 @@ bool UIFPS::InTouchMode() const {
 void UIFPS::ShowTouchButtons() {
     SetShown(buttonGroupObj, InTouchMode());
     SetShown(buttonFireObj, InTouchMode());
+    SetShown(mouseHintObj, !InTouchMode());
 }
 
 void UIFPS::Update() {
@@ -113,6 +114,7 @@ void UIFPS::Update() {
         usingTouch_ = false;
     if (usingTouch_ != wasTouch)
         ShowTouchButtons();
+    UpdateCursor();
     if (!FPSControl::EnableInput())
         return;
 
@@ -141,6 +143,17 @@ void UIFPS::Update() {
     }
     if (isOn && input.GetActionDown(InputAction::Cancel))
         OnExitFPSButton();
+}
+
+void UIFPS::UpdateCursor() {
+    if (!isOn || !FPSControl::IsInFPSMode())
+        return;
+    Input& input = world().input;
+    // Fingers need no captured mouse; with the mouse, Alt held gives the cursor back for the buttons.
+    const bool touch = InTouchMode();
+    const bool freeCursor = !touch && (input.GetKey(KeyCode::LeftAlt) || input.GetKey(KeyCode::RightAlt));
+    input.cursorLocked = !touch && !freeCursor;
+    FPSControl::SetAimPaused(freeCursor);
 }
 
 void UIFPS::OnFireButtonDown() {

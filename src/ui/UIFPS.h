@@ -39,6 +39,8 @@ public:
     Ref<SceneObject> buttonReloadObj;
     Ref<SceneObject> buttonPrevObj;
     Ref<SceneObject> buttonNextObj;
+    // The line of mouse and keyboard shortcuts; fingers have the buttons instead.
+    Ref<SceneObject> mouseHintObj;
 
     void Awake() override;
     void OnEnable() override;
@@ -75,6 +77,8 @@ public:
 private:
     void UpdateAmmo();
     void ShowTouchButtons();
+    // Captures the mouse for aiming, or gives the cursor back: in touch play, and while Alt is held.
+    void UpdateCursor();
     Routine ReloadRoutine();
 
     // The player's last pointer was a finger: the touch buttons come up without touch mode being set.

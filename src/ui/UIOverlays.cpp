@@ -1,10 +1,12 @@
 #include "ui/UIOverlays.h"
 
 #include "core/Kelvo.h"
+#include "core/MeaningColours.h"
 #include "platform/Mathf.h"
 #include "platform/SceneObject.h"
 #include "platform/World.h"
 #include "platform/render/Camera.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
@@ -119,6 +121,25 @@ Routine UIBuildingOverlay::ShowBarRoutine(Ref<UnitTower> tower, Ref<Slider> bar)
 
 // HP and shield bars.
 
+namespace {
+
+// Fill and back take the palette's hue; each keeps the transparency it was authored with.
+void PaintBar(Slider* bar, Color fill, Color back) {
+    if (!bar)
+        return;
+    if (Image* image = bar->GetComponent<Image>()) {
+        back.a = image->color.a;
+        image->color = back;
+    }
+    if (RectTransform* f = bar->fillRect.Get())
+        if (Image* image = f->sceneObject().GetComponent<Image>()) {
+            fill.a = image->color.a;
+            image->color = fill;
+        }
+}
+
+} // namespace
+
 void UIUnitOverlay::Awake() {
     thisObj = &sceneObject();
     rectT = GetRectTransform(sceneObject());
@@ -148,10 +169,18 @@ void UIUnitOverlay::LateUpdate() {
     }
     bool onScreen = false;
     Vector3 p = WorldToCanvasPoint(world(), u->transform().position() + Vector3(0.0f, 1.0f, 0.0f), &onScreen);
+    // A small gap on screen keeps the bar clear of the creep's head at every zoom.
+    p.y += UIUnitOverlay::kGapAbove;
     // Off screen the bar is moved away rather than shown at a clamped edge.
     PlaceAtCanvasPoint(transform(), onScreen ? p : Vector3(0.0f, -99999.0f, 0.0f));
     if (Slider* s = sliderHP.Get())
         s->SetValueWithoutNotify(fullHP > 0.0f ? u->HP / fullHP : 0.0f);
+    // The palette may change while the bar shows; setting two colours costs less than watching for it.
+    const ColourPalette palette = MeaningColours::Current(world());
+    PaintBar(sliderHP.Get(), MeaningColours::Of(palette, ColourRole::HealthFill),
+             MeaningColours::Of(palette, ColourRole::BarBack));
+    PaintBar(sliderShield.Get(), MeaningColours::Of(palette, ColourRole::ShieldFill),
+             MeaningColours::Of(palette, ColourRole::BarBack));
     if (Slider* s = sliderShield.Get(); s && s->sceneObject().activeSelf())
         s->SetValueWithoutNotify(fullShield > 0.0f ? u->shield / fullShield : 0.0f);
 }

@@ -44,6 +44,8 @@ private:
 
 class UIUnitOverlay : public Component {
 public:
+    // Canvas units between the point above the unit and the bar's centre.
+    static constexpr float kGapAbove = 10.0f;
     Ref<Unit> unit;
     Ref<Slider> sliderHP;
     Ref<Slider> sliderShield;

@@ -147,6 +147,7 @@ void RegisterUITypes(ContentRegistry& r) {
         t.Field("buttonReloadObj", &UIFPS::buttonReloadObj);
         t.Field("buttonPrevObj", &UIFPS::buttonPrevObj);
         t.Field("buttonNextObj", &UIFPS::buttonNextObj);
+        t.Field("mouseHintObj", &UIFPS::mouseHintObj);
     });
     r.RegisterComponent<UIPauseMenu>("UIPauseMenu", [](TypeBuilder<UIPauseMenu>& t) {
         t.Base<UIPanel>();

@@ -1,4 +1,7 @@
 // The executable's command line, run as a user would run it.
+
+#include "support/HiddenWindow.h"
+
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +12,8 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+
+using vh::test::HasDisplay;
 
 namespace {
 
@@ -69,17 +74,15 @@ TEST(CommandLineTest, BadArgumentsPrintUsageAndFail) {
                            "play-level X --script s.json",
                            "play-level X --headless",
                            "--headless --strategy",
-                           "check-content a b"};
+                           "check-content a b",
+                           "replay r.json --screenshot s.png",
+                           "replay r.json --screenshot s.png --frames 5 --headless",
+                           "replay r.json --frames many"};
     for (const char* args : cases) {
         RunResult r = RunGame(args);
         EXPECT_NE(r.exitCode, 0) << args;
         EXPECT_NE(r.output.find("usage: vornhald"), std::string::npos) << args << ": " << r.output;
     }
-}
-
-bool HasDisplay() {
-    const char* d = std::getenv("DISPLAY");
-    return d && *d;
 }
 
 TEST(CommandLineTest, ScreenshotModeWritesTheLastFrame) {
@@ -99,6 +102,29 @@ TEST(CommandLineTest, ScreenshotModeWritesTheLastFrame) {
     EXPECT_EQ(magic[1], 'P');
     EXPECT_EQ(magic[2], 'N');
     EXPECT_EQ(magic[3], 'G');
+}
+
+TEST(CommandLineTest, AReplayCanBeRenderedToAScreenshot) {
+    if (!HasDisplay())
+        GTEST_SKIP() << "no display (DISPLAY is not set)";
+    const std::string tag = std::to_string(getpid());
+    const std::string replay = std::string(VH_BINARY_DIR) + "/cli_replay_" + tag + ".json";
+    const std::string shot = std::string(VH_BINARY_DIR) + "/cli_replay_" + tag + ".png";
+    const std::string data = std::string(VH_BINARY_DIR) + "/cli_replay_data_" + tag;
+    {
+        std::ofstream f(replay);
+        f << R"({"format": "vornhald-replay", "version": 1, "scene": "Outpost Test", "seed": 1,
+                 "screenWidth": 320, "screenHeight": 240, "frames": 20, "summary": null, "marks": [],
+                 "script": [{"frame": 2, "key": {"key": "F", "down": true}}]})";
+    }
+    std::remove(shot.c_str());
+    RunResult r = RunGame("replay " + replay + " --screenshot " + shot + " --frames 6 --hidden --data-dir " + data);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("saved frame 6 of scene Outpost Test"), std::string::npos) << r.output;
+    EXPECT_TRUE(std::filesystem::exists(shot));
+    std::remove(shot.c_str());
+    std::remove(replay.c_str());
+    std::filesystem::remove_all(data);
 }
 
 TEST(CommandLineTest, WindowedModeErrors) {

@@ -8,10 +8,14 @@
 #include "platform/render/Camera.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "powers/PerkManager.h"
+#include "shots/ShootObject.h"
 #include "support/GameWorld.h"
 #include "support/ScenarioSupport.h"
 #include "ui/UIFPS.h"
+#include "ui/UIHUD.h"
 #include "ui/UIMainControl.h"
+#include "ui/UIPerkMenu.h"
 #include "ui/UITowerView.h"
 #include "units/UnitTower.h"
 
@@ -70,20 +74,23 @@ TEST(OutpostScenarioTest, EnterAimFireUntilTheCreepDiesAndLeave) {
     EXPECT_EQ(reloadsStarted, reloadsDone);
 }
 
-TEST(OutpostScenarioTest, APerkHandsOutTheLauncherAndBothRocketsFlyOnOnePull) {
+TEST(OutpostScenarioTest, APerkHandsOutTheLauncherAndBothSeekerRocketsStrikeOnOnePull) {
     ScenarioOptions o = test::ShippedScenario("Outpost Test", 0, "fps_perks.json");
     o.until = ScenarioOptions::Until::Time;
-    o.time = 2.0f;
+    o.time = 7.0f;
     std::ostringstream log;
     auto summary = RunScenario(o, log);
     ASSERT_FALSE(summary.IsError()) << summary.GetError().message;
     std::map<std::string, Json> answers;
-    int shots = 0;
+    int shots = 0, walkerHits = 0;
     for (const Json& j : test::LogLines(log.str())) {
         if (j.contains("query"))
             answers[j["query"].get<std::string>()] = j["result"];
         shots += j.value("event", "") == "OnFPSShoot";
+        walkerHits += j.value("event", "") == "OnUnitDamaged" && j["args"][0]["name"] == "Walker";
     }
+    EXPECT_EQ(answers["FPSControl.AimAt"], true);
+    EXPECT_GE(walkerHits, 2) << "both seeker rockets find the walker under the reticle";
     EXPECT_EQ(answers["PerkManager.PurchasePerk"], "") << "bought";
     EXPECT_EQ(answers["FPSControl.GetCurrentWeapon"], "Launcher") << "the granted weapon joins the end of the list";
     EXPECT_EQ(shots, 1);
@@ -197,6 +204,65 @@ TEST_F(OutpostFixture, TheWheelSwitchesOncePerBurstAndKeysSwitchAndLeave) {
     g.world.StepFrame(1.0 / 60.0);
     g.world.input.QueueKey(KeyCode::Escape, false);
     EXPECT_FALSE(FPSControl::IsInFPSMode()) << "escape leaves the mode";
+}
+
+TEST_F(OutpostFixture, AltGivesTheCursorBackSoAClickOnTheLeaveButtonLeavesWithoutFiring) {
+    Enter();
+    RectTransform* leave = GetRectTransform(*UIFPS::instance->buttonExitObj.Get());
+    ASSERT_NE(leave, nullptr);
+    UiRect r = leave->GetWorldRect();
+    const Vector2 onLeave{r.x + r.width * 0.5f, r.y + r.height * 0.5f};
+    auto click = [&](Vector2 at) {
+        g.world.input.QueueMouseMove(at);
+        g.world.input.QueueMouseButton(0, true);
+        g.world.StepFrame(1.0 / 60.0);
+        g.world.input.QueueMouseButton(0, false);
+        g.world.StepFrame(1.0 / 60.0);
+    };
+    EXPECT_TRUE(g.world.input.cursorLocked) << "the mouse aims";
+
+    g.world.input.QueueKey(KeyCode::LeftAlt, true);
+    g.world.StepFrame(1.0 / 60.0);
+    EXPECT_FALSE(g.world.input.cursorLocked) << "Alt gives the cursor back";
+    const Quaternion aim = fps->cameraPivot->rotation();
+    g.world.input.QueueMouseMove(onLeave);
+    g.world.StepFrame(1.0 / 60.0);
+    g.world.StepFrame(1.0 / 60.0);
+    EXPECT_LT(Quaternion::Angle(aim, fps->cameraPivot->rotation()), 0.01f) << "the view holds while the cursor is out";
+    g.world.input.QueueKey(KeyCode::LeftAlt, false);
+    g.world.StepFrame(1.0 / 60.0);
+    EXPECT_TRUE(g.world.input.cursorLocked) << "let go, the mouse aims again";
+
+    g.world.input.QueueKey(KeyCode::LeftAlt, true);
+    g.world.StepFrame(1.0 / 60.0);
+    click(onLeave);
+    EXPECT_FALSE(FPSControl::IsInFPSMode()) << "the click went to the button";
+    EXPECT_EQ(Ammo(), "20/20") << "and not to the trigger";
+    g.world.input.QueueKey(KeyCode::LeftAlt, false);
+    g.Run(1.2f);
+    EXPECT_FALSE(g.world.input.cursorLocked);
+}
+
+TEST_F(OutpostFixture, TheTopBarsPerkMenuSellsTheRocketPodAndTheLauncherJoinsTheWeapons) {
+    ASSERT_NE(UIHUD::instance, nullptr);
+    ASSERT_TRUE(UIHUD::instance->butPerkMenuObj);
+    EXPECT_TRUE(UIHUD::instance->butPerkMenuObj->activeSelf()) << "the level has perks, so the button shows";
+    UIHUD::instance->OnPerkButton();
+    g.Run(0.3f);
+    ASSERT_TRUE(UIPerkMenu::IsOn());
+    UIPerkMenu* menu = UIPerkMenu::instance;
+    const size_t before = fps->weaponList.size();
+    SceneObject* pod = nullptr;
+    for (UIPerkItem& item : menu->perkItemList)
+        if (item.perkID == 3)
+            pod = item.rootObj.Get();
+    ASSERT_NE(pod, nullptr) << "the rocket pod is on the menu";
+    menu->OnPerkItem(pod, 0);
+    menu->OnPurchaseButton();
+    EXPECT_TRUE(PerkManager::IsPerkPurchased(3));
+    ASSERT_EQ(fps->weaponList.size(), before + 1);
+    EXPECT_EQ(fps->weaponList.back()->weaponName, "Launcher");
+    EXPECT_EQ(fps->weaponList.back()->GetShootObject()->type, _ShootObjectType::Missile);
 }
 
 TEST_F(OutpostFixture, InTouchModeOnlyTheFireButtonFires) {

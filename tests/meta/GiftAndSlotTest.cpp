@@ -7,6 +7,8 @@
 #include "meta/StartControl.h"
 #include "platform/services/HouseAds.h"
 #include "platform/services/Services.h"
+#include "platform/services/SlotAds.h"
+#include "services/HouseAdPanel.h"
 
 namespace vh {
 namespace {
@@ -55,6 +57,41 @@ TEST_F(GiftTest, TheVeryFirstStartOffersTheFirstGiftWithoutATimeError) {
     EXPECT_EQ(Title(), "Collected!");
     EXPECT_TRUE(save().LoadBool("KeyFirstPlay").Value());
     EXPECT_EQ(save().LoadDateTime("KeyLastDay").Value(), now);
+}
+
+TEST_F(GiftTest, ACollectedGiftIsPaidOnceAndItsButtonReadsAsDone) {
+    // The first gift left waiting for a day: the time built up meanwhile is not paid on top of it.
+    LoadStart();
+    Press("GiftCloseBtn");
+    now += 24h;
+    Restart();
+    GiftControl* gift = LoadStart();
+    ASSERT_NE(gift, nullptr);
+    EXPECT_EQ(Title(), "First Gift");
+    auto* button = Find("CollectBtn")->GetComponent<Button>();
+    auto label = [&] { return FindDeep(*Find("CollectBtn"), "Label")->GetComponent<Text>()->text; };
+    EXPECT_TRUE(button->IsInteractable());
+    EXPECT_EQ(label(), "Collect");
+    Tap("CollectBtn");
+    EXPECT_EQ(Gears(), 400);
+    EXPECT_EQ(Title(), "Collected!");
+    EXPECT_EQ(Amount(), "0");
+    EXPECT_FALSE(button->IsInteractable());
+    EXPECT_EQ(label(), "Collected");
+    Tap("CollectBtn");
+    Tap("CollectBtn", /*mouse=*/true);
+    EXPECT_EQ(Gears(), 400) << "a second press pays nothing";
+
+    // A later gift: the button is live again until it is taken.
+    now += 3h;
+    Restart();
+    LoadStart();
+    button = Find("CollectBtn")->GetComponent<Button>();
+    EXPECT_TRUE(button->IsInteractable());
+    Tap("CollectBtn");
+    Tap("CollectBtn");
+    EXPECT_EQ(Gears(), 490);
+    EXPECT_FALSE(button->IsInteractable());
 }
 
 TEST_F(GiftTest, ALaterStartPaysForTheTimeSinceTheLastCollection) {
@@ -237,6 +274,69 @@ TEST_F(SlotTest, ACompletedVideoGrantsThreeSpins) {
     machine->HandleShowResult(MachineScript::ShowResult::Finished);
     EXPECT_EQ(TextNamed("TextSpinNum")->text, "Spin x6");
     EXPECT_EQ(SavedInt("SpinNumber"), 6);
+    RateScript::InternetCheck = false;
+}
+
+TEST_F(SlotTest, TheVideoPathPaysSpinsOnlyForAWatchedVideoAndLoadsTheNext) {
+    MachineScript* machine = OpenSlots();
+    ASSERT_NE(machine, nullptr);
+    HouseAds* house = Services::Of(game.world).houseAds();
+    ASSERT_NE(house, nullptr);
+    VideoAds& videos = VideoAds::Of(game.world);
+    EXPECT_EQ(videos.gameId(), services->settings().slotMachine.videoGameId);
+    EXPECT_FALSE(videos.testMode());
+    game.world.RunFrames(2);
+    ASSERT_TRUE(videos.IsReady(VideoAds::kRewardedPlacement));
+    EXPECT_FALSE(videos.IsReady("interstitial"));
+
+    Tap("SpinVideoBtn");
+    ASSERT_TRUE(house->isShowingRewarded());
+    // The start screen has no ads controller; the video is on screen all the same.
+    auto* panel = game.world.FindObjectOfType<HouseAdPanel>(true);
+    ASSERT_NE(panel, nullptr);
+    game.world.RunFrames(1);
+    EXPECT_TRUE(panel->isShown());
+    EXPECT_EQ(panel->closeLabel(), "Skip");
+    house->Skip();
+    game.world.RunFrames(2);
+    EXPECT_EQ(TextNamed("SpinAdsPanelTxt")->text, "Video was skipped!");
+    EXPECT_EQ(machine->SpinNum, 0);
+
+    // The skipped video is used up; the next press asks for another, which comes a frame later.
+    Tap("SpinVideoBtn");
+    EXPECT_EQ(TextNamed("SpinAdsPanelTxt")->text, "The video is not ready yet.");
+    game.world.RunFrames(2);
+    Tap("SpinVideoBtn");
+    ASSERT_TRUE(house->isShowingRewarded());
+    game.Run(services->settings().ads.rewardedSeconds + 0.5f);
+    EXPECT_FALSE(house->isShowing());
+    EXPECT_EQ(machine->SpinNum, 3);
+    EXPECT_EQ(TextNamed("TextSpinNum")->text, "Spin x3");
+    EXPECT_EQ(SavedInt("SpinNumber"), 3);
+    EXPECT_FALSE(IsShown(Find("SpinAdsPanel")));
+    game.world.RunFrames(2);
+    EXPECT_TRUE(videos.IsReady(VideoAds::kRewardedPlacement)) << "a finished video initialises the next";
+    RateScript::InternetCheck = false;
+}
+
+TEST_F(SlotTest, TheFullScreenBridgeIsInitialisedOnceAndSwapsItsUnit) {
+    OpenSlots();
+    FullScreenAdBridge& bridge = FullScreenAdBridge::Of(game.world);
+    ASSERT_TRUE(bridge.IsInitialized());
+    EXPECT_EQ(bridge.unitId(), services->settings().slotMachine.fullScreenUnit);
+    game.world.RunFrames(2);
+    EXPECT_TRUE(bridge.IsLoaded());
+    // Reopening the screen keeps the loaded ad of the same unit.
+    OpenSlots();
+    EXPECT_TRUE(bridge.IsLoaded());
+    bridge.SetUnit("another-unit");
+    EXPECT_FALSE(bridge.IsLoaded()) << "the old unit's ad is dropped";
+    bridge.LoadAd();
+    game.world.RunFrames(2);
+    EXPECT_TRUE(bridge.IsLoaded());
+    EXPECT_TRUE(bridge.ShowAd());
+    EXPECT_TRUE(Services::Of(game.world).houseAds()->isShowing());
+    EXPECT_FALSE(bridge.ShowAd()) << "a shown ad is used up";
     RateScript::InternetCheck = false;
 }
 

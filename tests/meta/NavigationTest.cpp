@@ -4,6 +4,8 @@
 #include "meta/LevelSelectControl.h"
 #include "meta/MetaFixture.h"
 #include "meta/SelectControl.h"
+#include "services/GameServicesManager.h"
+#include "services/LeaderboardPanel.h"
 
 namespace vh {
 namespace {
@@ -130,6 +132,32 @@ TEST_F(NavigationTest, TheBackKeyOnLevelSelectGoesToTheStartScreen) {
     game.world.RunFrames(1);
     EXPECT_EQ(LoadingControl::_LevelName, "Start");
     EXPECT_TRUE(RunUntilScene("Start"));
+}
+
+TEST_F(NavigationTest, TheStartScreensBestWavesButtonOpensTheLocalBoard) {
+    game.Load("Start");
+    game.world.RunFrames(2);
+    Press("GiftCloseBtn");
+    ASSERT_NE(GameServicesManager::Instance, nullptr);
+    GameServicesManager::Instance->submitLeaderboardScore(7);
+    Tap("LeaderboardBtn", /*mouse=*/true);
+    game.world.RunFrames(1);
+    auto* panel = game.world.FindObjectOfType<LeaderboardPanel>(true);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->isShown());
+    ASSERT_EQ(panel->shownRows().size(), 1u);
+    EXPECT_EQ(panel->shownRows()[0][2], "7");
+    EXPECT_FALSE(panel->shownRows()[0][3].empty()) << "dated";
+    Tap("LeaderboardCloseBtn");
+    game.world.RunFrames(1);
+    EXPECT_FALSE(panel->isShown());
+
+    // The level select has the same button; the board and its manager came along from the start screen.
+    Press("PlayBtn");
+    ASSERT_TRUE(RunUntilScene("LevelSelect"));
+    Tap("LeaderboardBtn");
+    game.world.RunFrames(1);
+    EXPECT_TRUE(panel->isShown());
 }
 
 } // namespace

@@ -4,7 +4,9 @@
 
 #include "meta/MetaFixture.h"
 #include "meta/SoundVolumes.h"
+#include "platform/DisplayState.h"
 #include "platform/ui/Slider.h"
+#include "platform/ui/UICanvasSystem.h"
 
 #include <fstream>
 
@@ -58,11 +60,38 @@ TEST_F(SettingsPanelTest, EachSettingChangesAtOnceAndIsSaved) {
         Tap(c.button);
         EXPECT_TRUE(c.changed(panel->settings()));
         EXPECT_TRUE(c.changed(Saved()));
+        // What the window, the renderer and the texts read on the next frame.
+        EXPECT_EQ(DisplayState::RequestOf(&game.world), DisplayRequest::From(panel->settings()));
         if (c.label) {
             EXPECT_EQ(LabelOf(c.button), c.label);
         }
     }
     EXPECT_EQ(LabelOf("PaletteBtn"), std::string(ColourPaletteName(ColourPalette::Deuteranopia)));
+}
+
+TEST_F(SettingsPanelTest, TheTextSizeReachesEveryShownTextOnTheNextFrame) {
+    SettingsPanel* panel = Open();
+    ASSERT_NE(panel, nullptr);
+    // The drawn size of a text on the panel and of one behind it, read from the frame's draw list.
+    auto drawnSize = [&](const std::string& text) {
+        for (const UiDrawCommand& c : UICanvasSystem::Get(game.world).drawList().commands)
+            if (c.kind == UiDrawCommand::Kind::Text && c.text.text == text)
+                return c.text.fontSize;
+        return 0;
+    };
+    game.world.RunFrames(1);
+    const int title = drawnSize("Settings"), behind = drawnSize("hold the routes");
+    ASSERT_GT(title, 0);
+    ASSERT_GT(behind, 0);
+    for (int step = 0; step < 4; ++step)
+        Tap("TextSizeBtn");
+    EXPECT_FLOAT_EQ(panel->settings().textScale, 2.0f);
+    game.world.RunFrames(1);
+    EXPECT_GE(drawnSize("Settings"), title * 2 - 1) << "the title's box has room for twice its size";
+    EXPECT_GT(drawnSize("hold the routes"), behind) << "the screen behind the panel grows too";
+    Tap("TextSizeBtn");
+    game.world.RunFrames(1);
+    EXPECT_EQ(drawnSize("Settings"), title) << "and back to 100 % after 200 %";
 }
 
 TEST_F(SettingsPanelTest, VolumesReachTheSoundAndTheFile) {
@@ -96,6 +125,56 @@ TEST_F(SettingsPanelTest, ARebindReachesTheInputLayer) {
     game.world.RunFrames(1);
     EXPECT_LT(game.world.input.GetAxisRaw("Horizontal"), 0.0f);
     EXPECT_EQ(LabelOf("KeyBtn0"), "MoveLeft: J");
+}
+
+TEST_F(SettingsPanelTest, EveryActionHasARowThatRebindsIt) {
+    SettingsPanel* panel = Open();
+    ASSERT_NE(panel, nullptr);
+    // Keys no action starts with, one per action, so each rebind is seen on its own.
+    const KeyCode fresh[] = {KeyCode::F1,  KeyCode::F2,  KeyCode::F3,   KeyCode::F4,    KeyCode::F5,
+                             KeyCode::F6,  KeyCode::F7,  KeyCode::F8,   KeyCode::F9,    KeyCode::F10,
+                             KeyCode::F11, KeyCode::F12, KeyCode::Home, KeyCode::PageUp};
+    static_assert(std::size(fresh) == static_cast<size_t>(InputAction::Count));
+    for (int row = 0; row < static_cast<int>(InputAction::Count); ++row) {
+        const auto action = static_cast<InputAction>(row);
+        const KeyCode key = fresh[row];
+        SCOPED_TRACE(std::string(InputActionName(action)));
+        const std::string button = "KeyBtn" + std::to_string(row);
+        ASSERT_NE(Find(button), nullptr) << "the panel has a row for every action";
+        ASSERT_TRUE(IsShown(Find(button)));
+        Tap(button);
+        ASSERT_TRUE(panel->isRebinding());
+        game.world.input.QueueKey(key, true);
+        game.world.RunFrames(1);
+        game.world.input.QueueKey(key, false);
+        game.world.RunFrames(1);
+        EXPECT_FALSE(panel->isRebinding());
+        EXPECT_EQ(LabelOf(button), std::string(InputActionName(action)) + ": " + std::string(KeyCodeName(key)));
+        EXPECT_EQ(Saved().keys.Of(action)[0], key);
+        // At once, without reopening anything: the input layer reads the new key as the action.
+        game.world.input.QueueKey(key, true);
+        game.world.RunFrames(1);
+        EXPECT_TRUE(game.world.input.GetAction(action));
+        game.world.input.QueueKey(key, false);
+        game.world.RunFrames(1);
+        EXPECT_FALSE(game.world.input.GetAction(action));
+        if (action == InputAction::Cancel) {
+            // The back key works the screens too: the new one closed the panel.
+            EXPECT_FALSE(IsShown(Find("SettingsPanel")));
+            Tap("SettingsBtn");
+        }
+    }
+    // Escape backs out of a rebind and keeps the key, except on the cancel row, where it is the key taken.
+    const KeyCode before = panel->settings().keys.Of(InputAction::Fire1)[0];
+    Tap("KeyBtn" + std::to_string(static_cast<int>(InputAction::Fire1)));
+    game.world.input.QueueKey(KeyCode::Escape, true);
+    game.world.RunFrames(1);
+    game.world.input.QueueKey(KeyCode::Escape, false);
+    game.world.RunFrames(1);
+    EXPECT_FALSE(panel->isRebinding());
+    EXPECT_EQ(Saved().keys.Of(InputAction::Fire1)[0], before);
+    // A panel of more rows than actions would name an action that does not exist.
+    EXPECT_EQ(Find("KeyBtn" + std::to_string(static_cast<int>(InputAction::Count))), nullptr);
 }
 
 TEST_F(SettingsPanelTest, ABrokenFileIsReportedKeptAsideAndReplaced) {

@@ -98,6 +98,67 @@ TEST_F(TutorialTest, TheSlidesStepThroughAndTheLastPressLeavesNoneShowing) {
     EXPECT_TRUE(showing().empty());
 }
 
+TEST_F(TutorialTest, TheStartScreenGuideStepsThroughItsSlidesByTouchAndMouseAndStartsOverWhenReopened) {
+    game.Load("Start");
+    game.world.RunFrames(1);
+    Press("GiftCloseBtn");
+    SceneObject* panel = Find("TutorialSlides");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(IsShown(panel));
+    auto showing = [&] {
+        std::vector<int> out;
+        for (int i = 0; i < 17; ++i)
+            if (IsShown(Find("Slide" + std::to_string(i))))
+                out.push_back(i);
+        return out;
+    };
+    auto page = [&] { return TextNamed("TutorialPage")->text; };
+    auto nextLabel = [&] { return FindDeep(*Find("TutorialNextBtn"), "Label")->GetComponent<Text>()->text; };
+
+    Tap("GuideBtn", /*mouse=*/true);
+    ASSERT_TRUE(IsShown(panel));
+    EXPECT_EQ(showing(), (std::vector<int>{0, 15})) << "the first slide under the guide's header";
+    EXPECT_EQ(page(), "1 / 15");
+    Tap("TutorialNextBtn");
+    Tap("TutorialNextBtn", /*mouse=*/true);
+    Tap("TutorialNextBtn");
+    EXPECT_EQ(showing(), (std::vector<int>{3, 15, 16}));
+    EXPECT_EQ(page(), "4 / 15");
+    // Skipping closes without counting the guide as read; opening again starts from the first slide.
+    Tap("TutorialSkipBtn");
+    EXPECT_FALSE(IsShown(panel));
+    EXPECT_NE(SavedInt("Tutorial"), 1);
+    Tap("GuideBtn");
+    EXPECT_EQ(showing(), (std::vector<int>{0, 15}));
+    for (int press = 1; press <= 14; ++press)
+        Tap("TutorialNextBtn", press % 2 == 0);
+    EXPECT_EQ(showing(), (std::vector<int>{3, 14, 15}));
+    EXPECT_EQ(page(), "15 / 15");
+    EXPECT_EQ(nextLabel(), "Done");
+    Tap("TutorialNextBtn");
+    EXPECT_EQ(SavedInt("Tutorial"), 1);
+    EXPECT_TRUE(showing().empty());
+    EXPECT_FALSE(IsShown(panel)) << "the finishing press closes the guide";
+    Tap("GuideBtn");
+    EXPECT_EQ(showing(), (std::vector<int>{0, 15}));
+    EXPECT_EQ(nextLabel(), "Next");
+}
+
+TEST_F(TutorialTest, TheFirstLevelGuideOpensTheSlidesOverIt) {
+    game.Load("Level 1");
+    game.world.RunFrames(2);
+    ASSERT_TRUE(IsShown(Find("TutorialOverlay")));
+    Tap("TutorialMoreBtn");
+    ASSERT_TRUE(IsShown(Find("TutorialSlides")));
+    for (int press = 1; press <= 15; ++press)
+        Tap("TutorialNextBtn");
+    EXPECT_FALSE(IsShown(Find("TutorialSlides")));
+    EXPECT_TRUE(IsShown(Find("TutorialOverlay"))) << "back on the one-page guide";
+    Tap("TutorialDoneBtn");
+    EXPECT_FALSE(IsShown(Find("TutorialOverlay")));
+    EXPECT_EQ(SavedInt("Tutorial"), 1);
+}
+
 TEST_F(TutorialTest, TheTutorialStageOnlyRises) {
     const std::pair<int, int> cases[] = {{0, 2}, {2, 2}, {5, 5}};
     for (const auto& [stored, after] : cases) {

@@ -9,6 +9,7 @@
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/ui/Button.h"
 
 #include <fstream>
 #include <functional>
@@ -174,6 +175,40 @@ TEST_F(AudioManagerTest, EachHubEventHasItsSound) {
         EXPECT_EQ(OneShots(), c.oneShot);
     }
     EXPECT_FALSE(log.Contains("No AudioListener found in the scene"));
+}
+
+TEST_F(AudioManagerTest, EveryButtonOfTheMenusAndALevelClicksAtFullVolume) {
+    for (const char* scene : {"Start", "LevelSelect", "Shop", "Level 1", "Level 05 EndLess"}) {
+        SCOPED_TRACE(scene);
+        game.Load(scene);
+        world.RunFrames(1);
+        int buttons = 0;
+        std::vector<std::string> silent;
+        world.ForEachObject([&](SceneObject& o) {
+            if (!o.GetComponent<Button>())
+                return;
+            ++buttons;
+            if (!o.GetComponent<ButtonSound>())
+                silent.push_back(o.name);
+        });
+        EXPECT_GT(buttons, 3);
+        EXPECT_TRUE(silent.empty()) << "silent buttons: " << ::testing::PrintToString(silent);
+    }
+    game.Load("Start");
+    world.RunFrames(1);
+    SceneObject* settings = nullptr;
+    world.ForEachObject([&](SceneObject& o) {
+        if (o.name == "SettingsBtn")
+            settings = &o;
+    });
+    ASSERT_NE(settings, nullptr);
+    settings->GetComponent<Button>()->Press();
+    AudioSource* click = nullptr;
+    for (AudioSource* s : world.FindObjectsOfType<AudioSource>())
+        if (s->isPlaying() && s->clip && s->clip->name == "Click")
+            click = s;
+    ASSERT_NE(click, nullptr) << "the press is heard";
+    EXPECT_FALSE(click->spatial) << "a screen's click does not fade with distance";
 }
 
 TEST_F(AudioManagerTest, NamedItemsPlayInFrontOfTheListenerOrNotAtAll) {

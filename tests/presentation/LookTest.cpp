@@ -5,15 +5,21 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Environment.h"
 #include "platform/render/Light.h"
+#include "platform/render/LineRenderer.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ScreenCapture.h"
 #include "presentation/TowerModel.h"
+#include "support/HiddenWindow.h"
 #include "support/UnitFixture.h"
 #include "ui/IndicatorControl.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
+
+using vh::test::HasDisplay;
+using vh::test::HiddenWindowOptions;
 
 // The driver's leak suppressions are declared once for this test program, in RendererTest.cpp.
 
@@ -22,11 +28,6 @@ namespace {
 
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;
-
-bool HasDisplay() {
-    const char* d = std::getenv("DISPLAY");
-    return d && *d;
-}
 
 float Luma(Color c) {
     return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
@@ -55,12 +56,7 @@ struct LookTest : test::UnitFixture {
         if (!HasDisplay())
             GTEST_SKIP() << "no display (DISPLAY is not set); the renderer needs one, e.g. Xvfb";
         test::UnitFixture::SetUp();
-        AppOptions options;
-        options.window.width = kWidth;
-        options.window.height = kHeight;
-        options.window.hidden = true;
-        options.window.vsync = false;
-        options.audio = false;
+        AppOptions options = HiddenWindowOptions(kWidth, kHeight);
         auto opened = WindowedApp::Open(g.world, options);
         if (opened.IsError())
             GTEST_SKIP() << "no window: " << opened.GetError().message;
@@ -175,6 +171,70 @@ TEST_F(LookTest, ASelectedTowersRangeDiscIsDrawnAroundIt) {
     IndicatorControl::ClearRangeIndicator();
     RgbImage cleared = Frames();
     EXPECT_NEAR(Around(cleared, cam->WorldToScreenPoint(rim), 1).b, rimBefore.b, 0.02f);
+}
+
+TEST_F(LookTest, ABeamGlowsAroundAWhiteHotCoreWhereAPlainLineIsOnlyItsOwnWidth) {
+    Camera* cam = MakeCamera({0, 0, -10}, {0, 0, 0}, Color::black());
+    auto* env = g.world.CreateObject("Environment")->AddComponent<Environment>();
+    env->drawSky = false;
+    env->fogDensity = 0.0f;
+    auto line = [&](float y, float glow) {
+        auto* l = g.world.CreateObject("Line")->AddComponent<LineRenderer>();
+        l->SetPositions({{-4, y, 0}, {4, y, 0}});
+        l->SetWidth(0.2f, 0.2f);
+        l->SetColors(Color{1, 0.2f, 0.1f, 1}, Color{1, 0.2f, 0.1f, 1});
+        l->glow = glow;
+        return l;
+    };
+    line(1.5f, 0.0f);
+    line(-1.5f, 3.0f);
+    RgbImage img = Frames();
+    auto at = [&](float y) { return Around(img, cam->WorldToScreenPoint({0, y, 0}), 1); };
+    // Half a width beyond the line's edge: dark beside the plain line, lit by the beam's halo.
+    const float aside = 0.2f;
+    EXPECT_LT(Luma(at(1.5f + aside)), 0.02f) << "a plain line stops at its width";
+    EXPECT_GT(Luma(at(-1.5f + aside)), 0.04f) << "the beam's halo reaches beyond its core";
+    EXPECT_GT(Luma(at(-1.5f + aside)), Luma(at(-1.5f + 0.36f))) << "and fades outwards";
+    Color plain = at(1.5f), core = at(-1.5f);
+    EXPECT_NEAR(plain.g, 0.2f, 0.08f) << "the plain line keeps its colour";
+    EXPECT_GT(core.g, plain.g + 0.3f) << "the beam's core burns towards white";
+    EXPECT_GT(core.r, 0.9f);
+}
+
+TEST_F(LookTest, ADirectionalTowersConeCoversItsFieldOfViewAndNothingBesideIt) {
+    Camera* cam = MakeCamera({0, 20, -0.01f}, {0, 0, 0});
+    MakeSun({60, 30, 0});
+    Box({0, -0.5f, 0}, {40, 1, 40}, Color{0.35f, 0.5f, 0.3f, 1});
+    SceneObject* cone = g.world.CreateObject("Cone", nullptr, Creation::Dormant);
+    SceneObject* mesh = g.world.CreateObject("Mesh", &cone->transform());
+    mesh->transform().SetLocalPosition({0, 0.06f, 0});
+    auto* mr = mesh->AddComponent<MeshRenderer>();
+    mr->SetSharedMaterial(std::make_shared<Material>("Cone", Color{1.0f, 0.82f, 0.35f, 0.8f}));
+    auto* indicators = g.world.CreateObject("IndicatorControl")->AddComponent<IndicatorControl>();
+    indicators->rangeIndicatorCone = &cone->transform();
+    indicators->Init();
+    UnitStat stat;
+    stat.range = 6.0f;
+    UnitTower* tower = Tower(stat, [](UnitTower& t) {
+        t.type = _TowerType::Turret;
+        t.directionalTargeting = true;
+        t.dirScanFOV = 60.0f;
+    });
+    RgbImage before = Frames();
+    IndicatorControl::ShowTowerRangeIndicator(tower);
+    RgbImage after = Frames();
+    auto tint = [&](Vector3 p) {
+        Color a = Around(after, cam->WorldToScreenPoint(p), 1), b = Around(before, cam->WorldToScreenPoint(p), 1);
+        // However the player's palette colours the marker, it changes the ground it covers.
+        return std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b);
+    };
+    const float edge = 6.0f - IndicatorControl::kConeRimWidth * 0.5f;
+    EXPECT_GT(tint({0, 0.05f, 3.5f}), 0.05f) << "ahead, inside the field of view, the ground is tinted";
+    EXPECT_GT(tint({0, 0.05f, edge}), tint({0, 0.05f, 3.5f}) + 0.05f) << "the rim is bolder than the field";
+    EXPECT_GT(tint({3.5f * 0.42f, 0.05f, 3.5f * 0.906f}), 0.05f) << "25 degrees off the facing: inside";
+    EXPECT_LT(tint({3.5f, 0.05f, 0}), 0.03f) << "90 degrees off: outside the cone";
+    EXPECT_LT(tint({0, 0.05f, -3.5f}), 0.03f) << "behind the tower: nothing";
+    EXPECT_LT(tint({0, 0.05f, 7.5f}), 0.03f) << "beyond the range: nothing";
 }
 
 TEST_F(LookTest, ATierFourTowerCoversMoreOfTheScreenThanItsTierOneTwin) {

@@ -1,12 +1,16 @@
 // The look's components read the game and never steer it: tower models follow tier, construction and aim;
 // creep models show their shield while it holds and hover when they fly; level effects leave the world's
 // random generator alone.
+#include "core/MeaningColours.h"
+#include "platform/DisplayState.h"
+#include "platform/render/MeshRenderer.h"
 #include "presentation/CreepModel.h"
 #include "presentation/LevelFx.h"
 #include "presentation/ModelKit.h"
 #include "presentation/TowerModel.h"
 #include "support/UnitFixture.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace vh {
@@ -132,6 +136,44 @@ TEST_F(ModelTest, FlyersHoverOverTheirObjectAndWalkersStayOnIt) {
             EXPECT_GT(lift, 0.8f);
         else
             EXPECT_LT(lift, 0.2f);
+    }
+}
+
+TEST_F(ModelTest, InTheColourVisionPalettesEachKindOfCreepStandsOnItsColour) {
+    struct Case {
+        std::function<void(UnitCreep&)> make;
+        ColourRole role;
+    };
+    const Case cases[] = {{[](UnitCreep&) {}, ColourRole::CreepGround},
+                          {[](UnitCreep& c) { c.flying = true; }, ColourRole::CreepFlying},
+                          {[](UnitCreep& c) { c.armorType = 1; }, ColourRole::CreepArmoured},
+                          {[](UnitCreep& c) { c.defaultShield = 5.0f; }, ColourRole::CreepShielded}};
+    std::vector<CreepModel*> models;
+    for (const Case& c : cases) {
+        UnitCreep* creep = Creep(c.make);
+        models.push_back(creep->sceneObject().AddComponent<CreepModel>());
+    }
+    Run(0.05f);
+    for (CreepModel* m : models) {
+        ASSERT_NE(m->TypeRing(), nullptr);
+        EXPECT_FALSE(m->TypeRing()->sceneObject().activeInHierarchy()) << "the standard palette keeps the bodies alone";
+    }
+    // A change of palette shows at once, on creeps already walking.
+    for (ColourPalette palette : {ColourPalette::Deuteranopia, ColourPalette::Tritanopia}) {
+        DisplayRequest request;
+        request.palette = palette;
+        DisplayState::Of(g.world).Request(request);
+        Run(0.02f);
+        for (size_t i = 0; i < models.size(); ++i) {
+            SCOPED_TRACE(std::string(ColourPaletteName(palette)) + " " + std::to_string(i));
+            const MeshRenderer* ring = models[i]->TypeRing();
+            ASSERT_TRUE(ring->sceneObject().activeInHierarchy());
+            Color want = MeaningColours::Of(palette, cases[i].role);
+            Color got = ring->DrawColor();
+            EXPECT_NEAR(got.r, want.r, 1e-3f);
+            EXPECT_NEAR(got.g, want.g, 1e-3f);
+            EXPECT_NEAR(got.b, want.b, 1e-3f);
+        }
     }
 }
 

@@ -1,17 +1,24 @@
 // The windowed renderer under a real (virtual) display: a known scene drawn to an image whose regions show
 // each element in its colour, the same picture twice, the blur, and the PNG round trip.
+#include "platform/DisplayState.h"
 #include "platform/World.h"
 #include "platform/backend/WindowedApp.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/render/ScreenBlur.h"
 #include "platform/render/ScreenCapture.h"
 #include "presentation/DemoScenes.h"
+#include "support/HiddenWindow.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+using vh::test::HasDisplay;
+using vh::test::HiddenWindowOptions;
 
 // The system's GL driver and D-Bus keep a few allocations until exit; they are not ours.
 extern "C" const char* __lsan_default_suppressions() {
@@ -25,11 +32,6 @@ namespace {
 constexpr int kWidth = 640;
 
 constexpr int kHeight = 360;
-
-bool HasDisplay() {
-    const char* d = std::getenv("DISPLAY");
-    return d && *d;
-}
 
 // Pixel in image coordinates from a screen point (origin bottom-left).
 struct Probe {
@@ -87,12 +89,7 @@ protected:
     bool Render(World& world, RgbImage& out, DemoScenes::RenderCheckLayout& layout, bool blur = false,
                 const std::function<void()>& whileOpen = {}, const std::function<void(UiDrawList&)>& addUi = {}) {
         world.random.Seed(7);
-        AppOptions options;
-        options.window.width = kWidth;
-        options.window.height = kHeight;
-        options.window.hidden = true;
-        options.window.vsync = false;
-        options.audio = false;
+        AppOptions options = HiddenWindowOptions(kWidth, kHeight);
         auto app = WindowedApp::Open(world, options);
         if (app.IsError()) {
             skipReason = app.GetError().message;
@@ -251,6 +248,89 @@ TEST(ScreenCaptureTest, HeadlessHasNothingToSave) {
     auto unwritable = WritePng(tiny, "/nonexistent-dir/shot.png");
     ASSERT_TRUE(unwritable.IsError());
     EXPECT_NE(unwritable.GetError().message.find("/nonexistent-dir/shot.png"), std::string::npos);
+}
+
+} // namespace
+} // namespace vh
+
+namespace vh {
+namespace {
+
+// The player's screen settings reach the open window and the renderer on the next frame, with no reopening.
+TEST_F(RendererTest, ADisplayRequestChangesTheWindowAndTheRendererAtOnce) {
+    // The full-quality path, so multisampling is offered even on a software rasteriser.
+    ::setenv("VORNHALD_RENDER_QUALITY", "high", 1);
+    struct Restore {
+        ~Restore() { ::unsetenv("VORNHALD_RENDER_QUALITY"); }
+    } restore;
+    World world;
+    world.random.Seed(7);
+    DisplayRequest request;
+    request.windowWidth = kWidth;
+    request.windowHeight = kHeight;
+    request.msaa = 0;
+    DisplayState::Of(world).Request(request);
+    AppOptions options = HiddenWindowOptions(kWidth, kHeight);
+    auto app = WindowedApp::Open(world, options);
+    if (app.IsError())
+        GTEST_SKIP() << app.GetError().message;
+    // A box on a floor under a high sun, seen from above: its shadow is the only dark patch.
+    SceneObject* camera = world.CreateObject("Camera");
+    camera->tag = "MainCamera";
+    camera->AddComponent<Camera>();
+    camera->transform().SetPosition({0.0f, 12.0f, -8.0f});
+    camera->transform().LookAt({0.0f, 0.0f, 0.0f});
+    SceneObject* sun = world.CreateObject("Sun");
+    sun->AddComponent<Light>();
+    sun->transform().SetRotation(Quaternion::Euler(60.0f, 30.0f, 0.0f));
+    SceneObject* floor = world.CreateObject("Floor");
+    floor->AddComponent<MeshRenderer>()->SetPrimitive(PrimitiveType::Plane);
+    floor->transform().SetLocalScale({3.0f, 1.0f, 3.0f});
+    SceneObject* box = world.CreateObject("Box");
+    box->AddComponent<MeshRenderer>()->SetPrimitive(PrimitiveType::Cube);
+    box->transform().SetPosition({0.0f, 1.5f, 0.0f});
+    box->transform().SetLocalScale({2.0f, 3.0f, 2.0f});
+    UiDrawList ui;
+    app.Value()->SetUiDrawList(&ui);
+    WindowedApp& a = *app.Value();
+    a.RunFrame(1.0 / 60.0);
+    EXPECT_EQ(a.renderer().samples(), 0) << "the request read as the window opened";
+    EXPECT_TRUE(a.renderer().shadowsOn());
+    const RgbImage withShadows = ScreenCapture::Of(world).Capture();
+
+    request.shadows = false;
+    request.msaa = 2;
+    request.windowWidth = kWidth / 2;
+    request.windowHeight = kHeight / 2;
+    DisplayState::Of(world).Request(request);
+    a.RunFrame(1.0 / 60.0);
+    a.RunFrame(1.0 / 60.0);
+    int w = 0, h = 0;
+    a.window().WindowSize(w, h);
+    EXPECT_EQ(w, kWidth / 2);
+    EXPECT_EQ(h, kHeight / 2);
+    EXPECT_EQ(world.input.screenWidth, kWidth / 2) << "layout and pointers follow the new size";
+    EXPECT_FALSE(a.renderer().shadowsOn());
+    EXPECT_EQ(a.renderer().samples(), 2) << "the scene target is made again with the new sample count";
+
+    // Back to the first size without shadows: the same view, lighter where the shadows fell.
+    request.windowWidth = kWidth;
+    request.windowHeight = kHeight;
+    request.msaa = 0;
+    DisplayState::Of(world).Request(request);
+    a.RunFrame(1.0 / 60.0);
+    a.RunFrame(1.0 / 60.0);
+    const RgbImage without = ScreenCapture::Of(world).Capture();
+    ASSERT_EQ(without.width, withShadows.width);
+    ASSERT_EQ(without.height, withShadows.height);
+    int lighter = 0, differ = 0;
+    for (size_t i = 0; i < without.rgb.size(); i += 3) {
+        int before = withShadows.rgb[i] + withShadows.rgb[i + 1] + withShadows.rgb[i + 2];
+        int after = without.rgb[i] + without.rgb[i + 1] + without.rgb[i + 2];
+        lighter += after > before + 30 ? 1 : 0;
+        differ += after != before ? 1 : 0;
+    }
+    EXPECT_GT(lighter, 100) << "switching shadows off shows in the picture; " << differ << " pixels differ";
 }
 
 } // namespace

@@ -243,5 +243,61 @@ TEST(AdmobsSceneTest, ShowRewardedForWithoutAControllerShowsNothing) {
     EXPECT_TRUE(log.Contains("No Admobs in the scene; no video to show"));
 }
 
+TEST_F(AdmobsTest, ABannerShowsAtTheBottomOnceLoadedAndOnlyTheNewestIsHeld) {
+    Admobs* ads = MakeAds(3);
+    ads->banner_adid_android = "unit-banner";
+    WaitReady(ads);
+    WaitVideoReady(ads);
+    int loaded = 0;
+    EventToken counting = ads->OnAdLoadedEvent.Subscribe([&] { ++loaded; });
+    ads->RequestBanner();
+    EXPECT_TRUE(log.Contains("Requesting Banner ad."));
+    EXPECT_EQ(house().shownBanner(), nullptr) << "a banner shows once it has loaded";
+    world->RunFrames(3);
+    const BannerAd* shown = house().shownBanner();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->unitId(), "unit-banner");
+    EXPECT_EQ(shown->position(), BannerAd::Position::Bottom);
+    EXPECT_EQ(loaded, 1);
+
+    ads->HideBanner();
+    EXPECT_EQ(house().shownBanner(), nullptr);
+    ads->ShowBanner();
+    EXPECT_EQ(house().shownBanner(), shown);
+    // A second request replaces the first banner rather than stacking another.
+    ads->RequestBanner();
+    world->RunFrames(3);
+    ASSERT_NE(house().shownBanner(), nullptr);
+    EXPECT_EQ(house().shownBanner(), ads->bannerView.get());
+    ads->DestroyBanner();
+    EXPECT_EQ(house().shownBanner(), nullptr);
+    EXPECT_EQ(ads->bannerView, nullptr);
+}
+
+TEST_F(AdmobsTest, TheAppStateReachesTheControllerAndAVideoWaitsWhileNobodyWatches) {
+    Admobs* ads = MakeAds(3);
+    WaitVideoReady(ads);
+    ads->RewardShow();
+    ASSERT_TRUE(house().isShowingRewarded());
+    float before = house().secondsLeft();
+    Application::SetState(AppState::Background);
+    world->RunFrames(120);
+    EXPECT_TRUE(log.Contains("App State is Background"));
+    EXPECT_FLOAT_EQ(house().secondsLeft(), before) << "the video does not run out behind other windows";
+    Application::SetState(AppState::Foreground);
+    world->RunFrames(2);
+    EXPECT_TRUE(log.Contains("App State is Foreground"));
+    EXPECT_LT(house().secondsLeft(), before);
+
+    // A gone controller hears nothing more.
+    world->Destroy(&ads->sceneObject());
+    world->RunFrames(1);
+    log.Clear();
+    Application::SetState(AppState::Background);
+    world->RunFrames(2);
+    Application::SetState(AppState::Foreground);
+    EXPECT_FALSE(log.Contains("App State is"));
+}
+
 } // namespace
 } // namespace vh

@@ -9,6 +9,7 @@
 #include "platform/services/Services.h"
 #include "platform/services/Settings.h"
 #include "platform/store/LocalLeaderboard.h"
+#include "services/LeaderboardPanel.h"
 
 #include <gtest/gtest.h>
 
@@ -114,6 +115,47 @@ TEST_F(GameServicesManagerTest, AScreenViewIsLoggedUnderTheCurrentLevelName) {
     world.CreateObject("Analytics")->AddComponent<googleAnalytic>();
     world.RunFrames(1);
     EXPECT_TRUE(log.Contains("analytics: screen view \"Level 5\""));
+}
+
+TEST_F(GameServicesManagerTest, TheBoardScreenListsTheBestWavesReachedWithTheirDates) {
+    GameServicesManager* manager = MakeManager();
+    world.RunFrames(2);
+    auto* panel = world.FindObjectOfType<LeaderboardPanel>(true);
+    ASSERT_NE(panel, nullptr) << "the local board brings its screen";
+    // Each submission at its own time; the best wave is what the endless panel submits after every run.
+    int64_t day = 1772366400; // 2026-03-01 12:00 UTC
+    const std::pair<int, int64_t> submissions[] = {{4, day},         {4, day + 3600},   {9, day + 86400},
+                                                   {6, day + 90000}, {9, day + 172800}, {12, day + 259200}};
+    for (const auto& [score, at] : submissions) {
+        local().clock = [at] { return std::chrono::system_clock::time_point(std::chrono::seconds(at)); };
+        manager->submitLeaderboardScore(score);
+    }
+    manager->showLeaderboard();
+    world.RunFrames(1);
+    ASSERT_TRUE(panel->isShown());
+    // Every best reached once, dated the first time: a lower later run adds nothing, an equal one keeps the date.
+    std::vector<std::vector<std::string>> rows = panel->shownRows();
+    std::vector<std::vector<std::string>> expected = {{"1", "Ada", "12", LeaderboardPanel::FormatDate(day + 259200)},
+                                                      {"2", "Ada", "9", LeaderboardPanel::FormatDate(day + 86400)},
+                                                      {"3", "Ada", "4", LeaderboardPanel::FormatDate(day)}};
+    EXPECT_EQ(rows, expected);
+    EXPECT_TRUE(panel->emptyNote().empty());
+    ASSERT_EQ(local().shownLeaderboard()->entries.size(), 1u);
+    EXPECT_EQ(local().shownLeaderboard()->entries[0].achievedUnix, day + 259200);
+
+    panel->Close();
+    world.RunFrames(1);
+    EXPECT_FALSE(panel->isShown());
+    EXPECT_FALSE(local().shownLeaderboard().has_value());
+}
+
+TEST(LeaderboardDates, FormatInLocalTime) {
+    EXPECT_EQ(LeaderboardPanel::FormatDate(0), "");
+    EXPECT_EQ(LeaderboardPanel::FormatDate(-5), "");
+    std::string text = LeaderboardPanel::FormatDate(1772366400);
+    ASSERT_EQ(text.size(), 16u) << text;
+    EXPECT_EQ(text.substr(0, 8), "2026-03-") << "a day either side of the first, whatever the zone";
+    EXPECT_EQ(text[13], ':');
 }
 
 } // namespace

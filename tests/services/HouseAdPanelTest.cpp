@@ -13,9 +13,13 @@
 #include "platform/services/Settings.h"
 #include "platform/ui/Button.h"
 #include "services/Admobs.h"
+#include "support/HiddenWindow.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+
+using vh::test::HasDisplay;
+using vh::test::HiddenWindowOptions;
 
 namespace vh {
 namespace {
@@ -81,7 +85,7 @@ TEST_F(HouseAdPanelTest, AVideoPaysOnlyWhenWatchedToTheEnd) {
     ASSERT_TRUE(Admobs::ShowRewardedFor(screen->sceneObject()));
     world.RunFrames(1);
     ASSERT_TRUE(panel->isShown());
-    EXPECT_EQ(panel->headline(), "Double your gears!");
+    EXPECT_EQ(panel->headline(), "Watch for a reward!");
     EXPECT_EQ(panel->countdown(), "Reward in 15 s");
     EXPECT_EQ(panel->closeLabel(), "Skip");
     world.RunFrames(600);
@@ -100,18 +104,12 @@ TEST_F(HouseAdPanelTest, AVideoPaysOnlyWhenWatchedToTheEnd) {
 // Drawn under a display: the veil, the card and its banner in their colours. The pictures are saved next
 // to the build for a look.
 TEST_F(HouseAdPanelTest, BothPanelsAreDrawn) {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display)
+    if (!HasDisplay())
         GTEST_SKIP() << "no display (DISPLAY is not set)";
     SceneObject* camera = world.CreateObject("Main Camera");
     camera->tag = "MainCamera";
     camera->AddComponent<Camera>();
-    AppOptions options;
-    options.window.width = 1280;
-    options.window.height = 720;
-    options.window.hidden = true;
-    options.window.vsync = false;
-    options.audio = false;
+    AppOptions options = HiddenWindowOptions(1280, 720);
     auto app = WindowedApp::Open(world, options);
     if (app.IsError())
         GTEST_SKIP() << "no window: " << app.GetError().message;

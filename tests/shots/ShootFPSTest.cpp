@@ -98,6 +98,38 @@ TEST_F(ShootFPSFixture, AnEffectShotStrikesWhatIsInFrontAtOnce) {
     EXPECT_FALSE(shot) << "ends 0.15 s after firing";
 }
 
+TEST_F(ShootFPSFixture, AHandFiredMissileLocksOnTheCreepNearestTheAimAndFollowsIt) {
+    UnitCreep* wide = SolidCreep({5, 0.5f, 10});    // about 27 degrees off the aim: outside the lock cone
+    UnitCreep* near = SolidCreep({1.5f, 0.5f, 10}); // about 8.5 degrees off
+    UnitCreep* behind = SolidCreep({0, 0.5f, -6});
+    Ref<ShootObject> missile = Fire(_ShootObjectType::Missile);
+    ASSERT_TRUE(missile);
+    EXPECT_EQ(missile->target.Get(), near);
+    Frames(10);
+    near->transform().SetPosition({-2, 0.5f, 8}); // it steps aside; the missile turns after it
+    Frames(240);
+    EXPECT_FLOAT_EQ(near->HP, 90.0f);
+    EXPECT_FLOAT_EQ(wide->HP, 100.0f);
+    EXPECT_FLOAT_EQ(behind->HP, 100.0f);
+    EXPECT_FALSE(missile) << "spent on the hit";
+}
+
+TEST_F(ShootFPSFixture, AHandFiredMissileWithNothingInTheConeBurstsWhereTheAimMeetsTheGround) {
+    weapon->stats[0].aoeRadius = 3.5f;
+    Solid("ground", Kelvo::GetLayerTerrain(), {0, -0.5f, 0}, {100, 1, 100});
+    muzzle->SetPosition({0, 5, 0});
+    muzzle->LookAt({0, 0, 10});
+    UnitCreep* nearSpot = SolidCreep({3.2f, 0.5f, 10}); // 16 degrees off the aim, 3 from the spot
+    UnitCreep* away = SolidCreep({8, 0.5f, 2});
+    Ref<ShootObject> missile = Fire(_ShootObjectType::Missile);
+    ASSERT_TRUE(missile);
+    EXPECT_EQ(missile->target.Get(), nullptr) << "no creep within the cone";
+    Frames(300);
+    EXPECT_FALSE(missile);
+    EXPECT_FLOAT_EQ(nearSpot->HP, 90.0f) << "caught in the burst";
+    EXPECT_FLOAT_EQ(away->HP, 100.0f);
+}
+
 struct SplashCase {
     float aoe;
     int target; // 0 terrain, 1 a tower

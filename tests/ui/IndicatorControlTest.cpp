@@ -2,6 +2,8 @@
 // towers, the drag-and-drop phase and the removal of the selected tower.
 #include "ui/IndicatorControl.h"
 
+#include "core/MeaningColours.h"
+#include "platform/DisplayState.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "ui/LevelUiFixture.h"
@@ -17,32 +19,64 @@ struct IndicatorControlTest : LevelUiFixture {
 
 TEST_F(IndicatorControlTest, TheTileMarkerTakesItsColourFromTheTileStatus) {
     ASSERT_NE(IndicatorControl::instance, nullptr);
-    const Color green{0.0f, 1.0f, 0.0f, 1.0f};
-    const Color red{1.0f, 0.0f, 0.0f, 1.0f};
     struct Case {
         _TileStatus status;
-        bool shown;
-        Color color;
+        bool buildable;
     };
     const Case cases[] = {
-        {_TileStatus::Available, true, green},
-        {_TileStatus::Unavailable, true, red},
-        {_TileStatus::Blocked, true, red},
-        {_TileStatus::NotInBuildPhase, true, red},
+        {_TileStatus::Available, true},
+        {_TileStatus::Unavailable, false},
+        {_TileStatus::Blocked, false},
+        {_TileStatus::NotInBuildPhase, false},
     };
-    for (const Case& c : cases) {
-        BuildInfo info;
-        info.status = c.status;
-        info.position = {3.0f, 0.0f, 4.0f};
-        IndicatorControl::SetBuildTileIndicator(info);
-        EXPECT_EQ(Shown(ic().indicatorSelectedObj), c.shown) << static_cast<int>(c.status);
-        EXPECT_EQ(ic().indicatorSelectedRenderer->material().GetColor("_Color"), c.color) << static_cast<int>(c.status);
-        EXPECT_EQ(ic().indicatorSelected->position(), info.position);
+    SceneObject* cross = nullptr;
+    g.world.ForEachObject([&](SceneObject& o) {
+        if (o.name == "BlockedCross")
+            cross = &o;
+    });
+    ASSERT_NE(cross, nullptr);
+    // The palette changes under a shown marker; the next hover uses it.
+    for (ColourPalette palette : {ColourPalette::Standard, ColourPalette::Deuteranopia, ColourPalette::Tritanopia}) {
+        DisplayRequest request;
+        request.palette = palette;
+        DisplayState::Of(g.world).Request(request);
+        Frames(1);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(ColourPaletteName(palette)) + " " + std::to_string(static_cast<int>(c.status)));
+            BuildInfo info;
+            info.status = c.status;
+            info.position = {3.0f, 0.0f, 4.0f};
+            IndicatorControl::SetBuildTileIndicator(info);
+            EXPECT_TRUE(Shown(ic().indicatorSelectedObj));
+            EXPECT_EQ(ic().indicatorSelectedRenderer->material().GetColor("_Color"),
+                      MeaningColours::Of(palette, c.buildable ? ColourRole::BuildableTile : ColourRole::BlockedTile));
+            // The shape says it too: a cross on every tile that takes no tower.
+            EXPECT_EQ(cross->activeInHierarchy(), !c.buildable);
+            EXPECT_EQ(ic().indicatorSelected->position(), info.position);
+        }
     }
+    EXPECT_EQ(MeaningColours::Of(ColourPalette::Standard, ColourRole::BuildableTile), (Color{0.0f, 1.0f, 0.0f, 1.0f}));
     BuildInfo none;
     none.status = _TileStatus::NoPlatform;
     IndicatorControl::SetBuildTileIndicator(none);
     EXPECT_FALSE(Shown(ic().indicatorSelectedObj));
+}
+
+TEST_F(IndicatorControlTest, TheRangeDiscFollowsThePaletteAndKeepsItsTransparency) {
+    UnitTower* cannon = Build(2, kWestPad);
+    IndicatorControl::ShowTowerRangeIndicator(cannon);
+    ASSERT_TRUE(Shown(ic().rangeIndicatorObj));
+    MeshRenderer* disc = ic().rangeIndicatorObj->GetComponentInChildren<MeshRenderer>(true);
+    ASSERT_NE(disc, nullptr);
+    const float authoredAlpha = disc->material().color().a;
+    EXPECT_LT(authoredAlpha, 1.0f) << "the disc is drawn see-through";
+    DisplayRequest request;
+    request.palette = ColourPalette::Protanopia;
+    DisplayState::Of(g.world).Request(request);
+    Frames(1);
+    Color want = MeaningColours::Of(ColourPalette::Protanopia, ColourRole::Range);
+    want.a = authoredAlpha;
+    EXPECT_EQ(disc->material().color(), want) << "a shown disc changes at once";
 }
 
 TEST_F(IndicatorControlTest, ResourceAndBlockTowersShowNoRangeAndClearThePreviousOne) {

@@ -92,3 +92,47 @@ TEST(PieMenu, ButtonsSitAroundTheBuildPoint) {
 
 } // namespace
 } // namespace vh::test
+
+namespace vh::test {
+namespace {
+
+// A canvas of 1280 x 720 and the build bar's button size.
+TEST(PieMenu, ABigRingShrinksItsButtonsAndStaysOnScreen) {
+    const Vector2 canvas{1280.0f, 720.0f};
+    const Vector2 button{92.0f, 84.0f};
+    struct Case {
+        int count;
+        Vector3 point;
+    };
+    const Case cases[] = {{13, {640.0f, 360.0f, 0.0f}},
+                          {13, {40.0f, 60.0f, 0.0f}},
+                          {13, {1270.0f, 700.0f, 0.0f}},
+                          {7, {100.0f, 650.0f, 0.0f}}};
+    for (const Case& c : cases) {
+        std::vector<Vector3> points = UIBuildButton::GetPieMenuPos(c.count, c.point, 120.0f, 50.0f);
+        const std::vector<Vector3> before = points;
+        const float fit = UIBuildButton::FitPieOnScreen(points, button, canvas);
+        const Vector2 half = button * (fit * 0.5f);
+        for (size_t i = 0; i < points.size(); ++i) {
+            EXPECT_GE(points[i].x - half.x, -1e-3f) << c.count << " at " << c.point.x << ", button " << i;
+            EXPECT_LE(points[i].x + half.x, canvas.x + 1e-3f) << c.count << " at " << c.point.x << ", button " << i;
+            EXPECT_GE(points[i].y - half.y, -1e-3f) << c.count << " at " << c.point.x << ", button " << i;
+            EXPECT_LE(points[i].y + half.y, canvas.y + 1e-3f) << c.count << " at " << c.point.x << ", button " << i;
+            // The ring keeps its shape: every button moved by the same amount.
+            EXPECT_NEAR((points[i] - before[i]).magnitude(), (points[0] - before[0]).magnitude(), 1e-3f);
+            if (i > 0) {
+                const Vector3 d = points[i] - points[i - 1];
+                EXPECT_TRUE(std::fabs(d.x) >= 2.0f * half.x - 1e-3f || std::fabs(d.y) >= 2.0f * half.y - 1e-3f)
+                    << "buttons " << i - 1 << " and " << i << " overlap in a ring of " << c.count;
+            }
+        }
+    }
+    // A small ring in the middle is left exactly as the rule lays it out.
+    std::vector<Vector3> three = UIBuildButton::GetPieMenuPos(3, {640.0f, 360.0f, 0.0f}, 120.0f, 50.0f);
+    const std::vector<Vector3> laid = three;
+    EXPECT_EQ(UIBuildButton::FitPieOnScreen(three, {40.0f, 40.0f}, canvas), 1.0f);
+    EXPECT_EQ(three, laid);
+}
+
+} // namespace
+} // namespace vh::test

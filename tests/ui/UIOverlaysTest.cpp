@@ -3,6 +3,9 @@
 #include "ui/UIOverlays.h"
 
 #include "core/Kelvo.h"
+#include "core/MeaningColours.h"
+#include "platform/DisplayState.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "ui/LevelUiFixture.h"
@@ -102,6 +105,26 @@ TEST_F(UIOverlaysTest, AShieldedUnitShowsBothSliders) {
     ASSERT_NE(bar, nullptr);
     EXPECT_TRUE(bar->sliderShield->sceneObject().activeSelf());
     EXPECT_FLOAT_EQ(bar->sliderShield->value, 0.25f);
+    // The fills take the palette's colours at once; the health bar's notches tell it from the shield's.
+    auto fill = [](Slider* s) { return s->fillRect->sceneObject().GetComponent<Image>()->color; };
+    for (ColourPalette palette : {ColourPalette::Deuteranopia, ColourPalette::Standard}) {
+        DisplayRequest request;
+        request.palette = palette;
+        DisplayState::Of(g.world).Request(request);
+        Frames(1);
+        Color hp = MeaningColours::Of(palette, ColourRole::HealthFill);
+        Color shield = MeaningColours::Of(palette, ColourRole::ShieldFill);
+        EXPECT_EQ(fill(bar->sliderHP.Get()), hp) << ColourPaletteName(palette);
+        EXPECT_EQ(fill(bar->sliderShield.Get()), shield) << ColourPaletteName(palette);
+    }
+    auto notches = [](Slider* s) {
+        int n = 0;
+        for (Transform* t : s->transform().children())
+            n += t->sceneObject().name == "Notch" ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(notches(bar->sliderHP.Get()), 3);
+    EXPECT_EQ(notches(bar->sliderShield.Get()), 0);
 }
 
 TEST_F(UIOverlaysTest, BarsFollowTheirUnitAndLeaveTheScreenWithIt) {
@@ -112,7 +135,8 @@ TEST_F(UIOverlaysTest, BarsFollowTheirUnitAndLeaveTheScreenWithIt) {
     UIUnitOverlay* bar = BarOf(creep);
     const Vector2 expected = ScreenOf(creep->transform().position() + Vector3(0.0f, 1.0f, 0.0f));
     EXPECT_NEAR(bar->transform().position().x, expected.x, 0.5f);
-    EXPECT_NEAR(bar->transform().position().y, expected.y, 0.5f);
+    EXPECT_NEAR(bar->transform().position().y, expected.y + UIUnitOverlay::kGapAbove / UIMainControl::GetScaleFactor(),
+                0.5f);
     // Behind the camera.
     creep->transform().SetPosition({0.0f, 0.0f, -200.0f});
     Frames(1);

@@ -68,6 +68,7 @@ void RegisterDrawingTypes(ContentRegistry& r) {
         t.Field("endWidth", &LineRenderer::endWidth);
         t.Field("startColor", &LineRenderer::startColor);
         t.Field("endColor", &LineRenderer::endColor);
+        t.Field("glow", &LineRenderer::glow);
     });
     r.RegisterComponent<TrailRenderer>("TrailRenderer", [](TypeBuilder<TrailRenderer>& t) {
         t.Base<Renderer>();
@@ -185,6 +186,7 @@ void RegisterUiTypes(ContentRegistry& r) {
         t.Field("sprite", &Image::sprite);
         t.Field("fillMethod", &Image::fillMethod);
         t.Field("fillAmount", &Image::fillAmount);
+        t.Field("preserveAspect", &Image::preserveAspect);
     });
     r.RegisterComponent<Text>("Text", [](TypeBuilder<Text>& t) {
         t.Base<Graphic>();

@@ -105,6 +105,11 @@ void GameWindow::ToggleFullscreen() {
     }
 }
 
+void GameWindow::SetSize(int width, int height) {
+    // A fullscreen window keeps covering the desktop; the size is what it returns to.
+    SDL_SetWindowSize(window_, width, height);
+}
+
 void GameWindow::WindowSize(int& width, int& height) const {
     SDL_GetWindowSize(window_, &width, &height);
 }

@@ -30,6 +30,8 @@ public:
     GameWindow& operator=(const GameWindow&) = delete;
 
     void ToggleFullscreen();
+    // The size of the window when it is not fullscreen, in window units.
+    void SetSize(int width, int height);
     bool fullscreen() const { return fullscreen_; }
     void WindowSize(int& width, int& height) const;
     // In pixels; larger than the window size on high-DPI screens.

@@ -178,15 +178,31 @@ void main() {
 }
 )";
 
-// Particles carry quad coordinates and are cut to discs; ribbons carry a negative u and are drawn whole.
+// Particles carry quad coordinates and are cut to discs; ribbons carry a negative u that says how they are
+// drawn (-1 whole, -2 a beam's core, -3 its glow) and a v running from -1 to 1 across their width.
 const char* kColorFragment = R"(#version 330 core
 in vec4 vColor;
 in vec2 vUv;
 out vec4 fragColor;
 void main() {
-    if (vUv.x >= 0.0 && length(vUv - vec2(0.5)) > 0.5)
-        discard;
-    fragColor = vColor;
+    if (vUv.x >= 0.0) {
+        if (length(vUv - vec2(0.5)) > 0.5)
+            discard;
+        fragColor = vColor;
+        return;
+    }
+    float across = abs(vUv.y);
+    if (vUv.x < -2.5) {
+        // The glow: a halo fading from the beam's axis to nothing at its edge.
+        float fade = 1.0 - across;
+        fragColor = vec4(vColor.rgb, vColor.a * 0.55 * fade * fade);
+    } else if (vUv.x < -1.5) {
+        // The core: white hot along the axis, the beam's colour towards soft edges.
+        vec3 hot = mix(vColor.rgb, vec3(1.0), 0.8 * (1.0 - smoothstep(0.25, 0.85, across)));
+        fragColor = vec4(hot, vColor.a * (1.0 - smoothstep(0.6, 1.0, across)));
+    } else {
+        fragColor = vColor;
+    }
 }
 )";
 
@@ -446,6 +462,9 @@ struct GlRenderer::Impl {
     // A software rasteriser shades every sample and shadow texel on the CPU: it gets no multisampling and a
     // smaller shadow map unless VORNHALD_RENDER_QUALITY=high asks for the full look (screenshots).
     int wantedSamples = 4;
+    // What the machine allows at most (0 on a software rasteriser unless asked otherwise).
+    int sampleCap = 4;
+    bool shadowsAllowed = true;
     int shadowMapSize = 2048;
     GLint colorViewProjection = -1;
     GLint blurSource = -1, blurStep = -1;
@@ -459,6 +478,8 @@ struct GlRenderer::Impl {
     GLuint emptyVao = 0;
 
     int width = 0, height = 0;
+    // Set when the sample count changed: the targets are made again before the next frame.
+    bool targetsStale = false;
     GLuint depth = 0;
     Target scene, blur, final;
 
@@ -586,9 +607,10 @@ struct GlRenderer::Impl {
     }
 
     ErrorOr<void> EnsureTargets(int w, int h) {
-        if (w == width && h == height && final.fbo)
+        if (w == width && h == height && final.fbo && !targetsStale)
             return {};
         FreeTargets();
+        targetsStale = false;
         width = w;
         height = h;
         glGenRenderbuffers(1, &depth);
@@ -714,7 +736,8 @@ ErrorOr<std::unique_ptr<GlRenderer>> GlRenderer::Create() {
                         renderer.find("softpipe") != std::string::npos ||
                         renderer.find("SwiftShader") != std::string::npos;
         bool high = quality ? std::string_view(quality) == "high" : !software;
-        d.wantedSamples = high ? 4 : 0;
+        d.sampleCap = high ? 16 : 0;
+        d.wantedSamples = std::min(4, d.sampleCap);
         d.shadowMapSize = high ? 2048 : 1024;
     }
     VH_TRY(d.CreateShadowTarget());
@@ -762,9 +785,16 @@ void PushColorVertex(std::vector<float>& out, Vector3 p, Color c, float u, float
 }
 
 // Appends a camera-facing ribbon through the points; width and colour at each point come from the callbacks.
+// How a ribbon's fragments are shaded (the u its vertices carry).
+constexpr float kRibbonPlain = -1.0f;
+constexpr float kRibbonBeamCore = -2.0f;
+constexpr float kRibbonBeamGlow = -3.0f;
+// Share of a beam segment over which its halo fades in at the start and out at the end.
+constexpr float kHaloFade = 0.08f;
+
 template <typename WidthAt, typename ColorAt>
 int AppendRibbon(std::vector<float>& out, const std::vector<Vector3>& pts, Vector3 eye, WidthAt widthAt,
-                 ColorAt colorAt) {
+                 ColorAt colorAt, float shading = kRibbonPlain) {
     int segments = 0;
     for (size_t i = 0; i + 1 < pts.size(); ++i) {
         Vector3 a = pts[i], b = pts[i + 1];
@@ -777,12 +807,12 @@ int AppendRibbon(std::vector<float>& out, const std::vector<Vector3>& pts, Vecto
             side = Vector3::Cross(dir, Vector3::up()).normalized();
         Vector3 sa = side * (widthAt(i) * 0.5f), sb = side * (widthAt(i + 1) * 0.5f);
         Color ca = colorAt(i), cb = colorAt(i + 1);
-        PushColorVertex(out, a - sa, ca, -1, -1);
-        PushColorVertex(out, a + sa, ca, -1, -1);
-        PushColorVertex(out, b + sb, cb, -1, -1);
-        PushColorVertex(out, a - sa, ca, -1, -1);
-        PushColorVertex(out, b + sb, cb, -1, -1);
-        PushColorVertex(out, b - sb, cb, -1, -1);
+        PushColorVertex(out, a - sa, ca, shading, -1);
+        PushColorVertex(out, a + sa, ca, shading, 1);
+        PushColorVertex(out, b + sb, cb, shading, 1);
+        PushColorVertex(out, a - sa, ca, shading, -1);
+        PushColorVertex(out, b + sb, cb, shading, 1);
+        PushColorVertex(out, b - sb, cb, shading, -1);
         ++segments;
     }
     return segments;
@@ -894,6 +924,24 @@ struct UiBuilder {
 
 } // namespace
 
+void GlRenderer::SetQuality(int msaa, bool shadows) {
+    Impl& d = *impl_;
+    d.shadowsAllowed = shadows;
+    int wanted = std::clamp(msaa, 0, d.sampleCap);
+    if (wanted != d.wantedSamples) {
+        d.wantedSamples = wanted;
+        d.targetsStale = true;
+    }
+}
+
+int GlRenderer::samples() const {
+    return impl_->samples;
+}
+
+bool GlRenderer::shadowsOn() const {
+    return impl_->shadowsAllowed;
+}
+
 void GlRenderer::Render(World& world, const RenderView& view, const UiDrawList* ui, int width, int height) {
     using Clock = std::chrono::steady_clock;
     auto started = Clock::now();
@@ -932,12 +980,45 @@ void GlRenderer::Render(World& world, const RenderView& view, const UiDrawList* 
             std::vector<Vector3> pts = lr->WorldPositions();
             Color tint = lr->DrawColor();
             float n = static_cast<float>(std::max<size_t>(pts.size(), 2) - 1);
-            stats_.lineSegments += AppendRibbon(
-                d.colorVertices, pts, view.position,
-                [&](size_t i) {
-                    return lr->startWidth + (lr->endWidth - lr->startWidth) * (static_cast<float>(i) / n);
-                },
-                [&](size_t i) { return Color::Lerp(lr->startColor, lr->endColor, static_cast<float>(i) / n) * tint; });
+            auto widthAt = [&](size_t i) {
+                return lr->startWidth + (lr->endWidth - lr->startWidth) * (static_cast<float>(i) / n);
+            };
+            auto colorAt = [&](size_t i) {
+                return Color::Lerp(lr->startColor, lr->endColor, static_cast<float>(i) / n) * tint;
+            };
+            if (lr->glow > 0.0f && pts.size() >= 2) {
+                // A beam: its halo first, then the hot core over it. The halo fades in and out over the first
+                // and last stretch of the beam, so it has no hard ends.
+                std::vector<Vector3> halo;
+                std::vector<float> along, fade;
+                const float last = static_cast<float>(pts.size() - 1);
+                for (size_t i = 0; i + 1 < pts.size(); ++i) {
+                    for (float t : {0.0f, kHaloFade, 1.0f - kHaloFade}) {
+                        halo.push_back(Vector3::Lerp(pts[i], pts[i + 1], t));
+                        along.push_back((static_cast<float>(i) + t) / last);
+                    }
+                }
+                halo.push_back(pts.back());
+                along.push_back(1.0f);
+                for (float a : along)
+                    fade.push_back(std::clamp(std::min(a, 1.0f - a) / kHaloFade, 0.0f, 1.0f));
+                auto at = [&](size_t k, float startValue, float endValue) {
+                    return startValue + (endValue - startValue) * along[k];
+                };
+                AppendRibbon(
+                    d.colorVertices, halo, view.position,
+                    [&](size_t k) { return at(k, lr->startWidth, lr->endWidth) * (1.0f + lr->glow); },
+                    [&](size_t k) {
+                        Color c = Color::Lerp(lr->startColor, lr->endColor, along[k]) * tint;
+                        c.a *= fade[k];
+                        return c;
+                    },
+                    kRibbonBeamGlow);
+                stats_.lineSegments +=
+                    AppendRibbon(d.colorVertices, pts, view.position, widthAt, colorAt, kRibbonBeamCore);
+            } else {
+                stats_.lineSegments += AppendRibbon(d.colorVertices, pts, view.position, widthAt, colorAt);
+            }
             break;
         }
         case Renderer::Kind::Trail: {
@@ -1134,7 +1215,7 @@ void GlRenderer::Render(World& world, const RenderView& view, const UiDrawList* 
 
     // The sun's depth: a square around where the view looks at the ground, seen along the light.
     float shadowMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    const bool shadows = env.shadows && !d.opaque.empty();
+    const bool shadows = env.shadows && d.shadowsAllowed && !d.opaque.empty();
     if (shadows) {
         Vector3 fwd = view.forward();
         float reach = 20.0f;

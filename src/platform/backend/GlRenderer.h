@@ -36,6 +36,13 @@ public:
     GlRenderer(const GlRenderer&) = delete;
     GlRenderer& operator=(const GlRenderer&) = delete;
 
+    // The player's quality: samples per pixel (0 off) and the sun's shadows. A software rasteriser keeps
+    // multisampling off unless VORNHALD_RENDER_QUALITY=high; the change shows from the next frame.
+    void SetQuality(int msaa, bool shadows);
+    // Samples per pixel of the scene target in use (0 without multisampling).
+    int samples() const;
+    bool shadowsOn() const;
+
     // Text is drawn only with a glyph source; the caller keeps it alive.
     void SetGlyphSource(GlyphSource* source);
 

@@ -1,6 +1,7 @@
 #include "platform/backend/SdlInput.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace vh {
 
@@ -80,6 +81,11 @@ Vector2 SdlInput::PointToPixels(float x, float y) const {
     return {x * sx, static_cast<float>(drawableHeight_) - 1.0f - y * sy};
 }
 
+Vector2 SdlInput::CentrePixel() const {
+    return {std::floor(static_cast<float>(drawableWidth_) * 0.5f),
+            std::floor(static_cast<float>(drawableHeight_) * 0.5f)};
+}
+
 Vector2 SdlInput::NormalisedToPixels(float x, float y) const {
     return {x * static_cast<float>(drawableWidth_), (1.0f - y) * static_cast<float>(drawableHeight_)};
 }
@@ -123,7 +129,9 @@ WindowAction SdlInput::Translate(const SDL_Event& e, Input& input) {
         if (button < 0)
             return WindowAction::None;
         bool down = e.type == SDL_MOUSEBUTTONDOWN;
-        input.QueueMouseMove(PointToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+        input.QueueMouseMove(relativeMouse_
+                                 ? CentrePixel()
+                                 : PointToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
         input.QueueMouseButton(button, down);
         heldButtons_[button] = down;
         return WindowAction::None;

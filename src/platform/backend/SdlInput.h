@@ -28,9 +28,11 @@ public:
 
     int activeTouches() const { return static_cast<int>(fingers_.size()); }
 
-    // While the mouse is captured its motion counts as relative deltas; the cursor position stays put.
+    // While the mouse is captured its motion counts as relative deltas and the pointer stays on the screen's
+    // centre, under the reticle: SDL's own idea of a hidden pointer's place would press unseen buttons.
     void SetRelativeMouse(bool relative) { relativeMouse_ = relative; }
     bool relativeMouse() const { return relativeMouse_; }
+    Vector2 CentrePixel() const;
 
 private:
     Vector2 PointToPixels(float x, float y) const;

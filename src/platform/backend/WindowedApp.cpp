@@ -1,6 +1,7 @@
 #include "platform/backend/WindowedApp.h"
 
 #include "platform/Application.h"
+#include "platform/DisplayState.h"
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "platform/audio/AudioSystem.h"
@@ -73,6 +74,7 @@ ErrorOr<std::unique_ptr<WindowedApp>> WindowedApp::Open(World& world, const AppO
     ScreenCapture::Of(world).SetSource([renderer] { return renderer->Capture(); });
     if (options.audio)
         AudioSystem::Of(world).SetDevice(SdlAudioDevice::Open());
+    app->ApplyDisplayRequest(true);
     app->UpdateMetrics();
     app->frameRateCap_ = options.maxFrameRate > 0 ? options.maxFrameRate : DisplayRefreshRate(*app->window_);
     return app;
@@ -96,6 +98,26 @@ void WindowedApp::UpdateMetrics() {
     world_.input.screenHeight = dh;
 }
 
+void WindowedApp::ApplyDisplayRequest(bool force) {
+    const DisplayState* state = world_.GetSystem<DisplayState>();
+    if (!state || state->revision() == displayRevision_)
+        return;
+    displayRevision_ = state->revision();
+    const DisplayRequest& r = state->request();
+    renderer_->SetQuality(r.msaa, r.shadows);
+    // The window opened with the options; at that point only the quality is the request's to set.
+    if (force)
+        return;
+    // A hidden window (tests, screenshots) never goes fullscreen, as when it opens.
+    if (window_->fullscreen() != r.fullscreen && !options_.window.hidden)
+        window_->ToggleFullscreen();
+    int w = 0, h = 0;
+    window_->WindowSize(w, h);
+    if (!window_->fullscreen() && (w != r.windowWidth || h != r.windowHeight))
+        window_->SetSize(r.windowWidth, r.windowHeight);
+    UpdateMetrics();
+}
+
 void WindowedApp::HandleEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -113,11 +135,13 @@ void WindowedApp::HandleEvents() {
             break;
         case WindowAction::FocusLost:
             AudioSystem::Of(world_).SetPaused(true);
+            Application::SetState(AppState::Background);
             focused_ = false;
             ApplyCursorLock();
             break;
         case WindowAction::FocusGained:
             AudioSystem::Of(world_).SetPaused(false);
+            Application::SetState(AppState::Foreground);
             focused_ = true;
             break;
         case WindowAction::Resized:
@@ -138,9 +162,18 @@ void WindowedApp::ApplyCursorLock() {
         Log::Info(std::string("Mouse capture unavailable: ") + SDL_GetError());
     SDL_ShowCursor(want ? SDL_DISABLE : SDL_ENABLE);
     input_.SetRelativeMouse(want && SDL_GetRelativeMouseMode() == SDL_TRUE);
+    // Captured, the pointer sits under the reticle; given back in the window, the cursor comes up there too.
+    Vector2 centre = input_.CentrePixel();
+    world_.input.WarpPointer(centre);
+    if (!want && focused_) {
+        int ww = 0, wh = 0;
+        window_->WindowSize(ww, wh);
+        SDL_WarpMouseInWindow(window_->handle(), ww / 2, wh / 2);
+    }
 }
 
 void WindowedApp::RunFrame(double realDelta) {
+    ApplyDisplayRequest(false);
     ApplyCursorLock();
     HandleEvents();
     // The world always advances in game frames of one length: under fast forward more of them run per

@@ -72,6 +72,8 @@ private:
     void HandleEvents();
     void ApplyCursorLock();
     void UpdateMetrics();
+    // Brings the window and the renderer in step with the world's display request when it changed.
+    void ApplyDisplayRequest(bool force);
 
     World& world_;
     AppOptions options_;
@@ -89,6 +91,8 @@ private:
     static constexpr int kCatchUpFramesPerPicture = 3000;
     bool focused_ = true;
     int framesRun_ = 0;
+    // The display request revision last applied; -1 before any (a world without a request keeps the options).
+    int displayRevision_ = -1;
     int frameRateCap_ = 60;
     // The browser's clock at the last frame, in seconds (0 before the first).
     double lastFrameTime_ = 0.0;

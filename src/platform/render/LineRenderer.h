@@ -29,6 +29,8 @@ public:
     float endWidth = 0.1f;
     Color startColor = Color::white();
     Color endColor = Color::white();
+    // Above 0 the line is drawn as a beam: a white-hot core inside a soft halo this many widths wider.
+    float glow = 0.0f;
     void SetWidth(float start, float end) {
         startWidth = start;
         endWidth = end;

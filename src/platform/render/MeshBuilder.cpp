@@ -216,6 +216,43 @@ Mesh Ring(float inner, float outer, int segments) {
     return m;
 }
 
+Mesh Sector(float radius, float angle, float rim, float fieldAlpha, int segments) {
+    Mesh m;
+    segments = std::max(segments, 1);
+    angle = std::clamp(angle, 1.0f, 360.0f);
+    rim = std::clamp(rim, 0.0f, radius);
+    const float inner = radius - rim;
+    const Color field{1, 1, 1, fieldAlpha}, edge = Color::white();
+    // Each part's new vertices take its colour.
+    auto paint = [&](Color c) { m.colors.resize(m.positions.size(), c); };
+    // Angles round from +z: x = sin, z = cos, so the fan is symmetric about the facing.
+    auto dir = [](float deg) {
+        float r = deg * kPi / 180.0f;
+        return Vector3{std::sin(r), 0, std::cos(r)};
+    };
+    for (int i = 0; i < segments; ++i) {
+        float a0 = -angle * 0.5f + angle * static_cast<float>(i) / static_cast<float>(segments);
+        float a1 = -angle * 0.5f + angle * static_cast<float>(i + 1) / static_cast<float>(segments);
+        Vector3 d0 = dir(a0), d1 = dir(a1);
+        Tri(m, Vector3::zero(), d0 * inner, d1 * inner, Vector3::up());
+        paint(field);
+        if (rim > 0.0f) {
+            QuadFace(m, d0 * inner, d0 * radius, d1 * radius, d1 * inner, Vector3::up());
+            paint(edge);
+        }
+    }
+    if (angle < 359.0f && rim > 0.0f) {
+        // The two straight edges, as wide as the rim, just inside the fan.
+        for (float side : {-1.0f, 1.0f}) {
+            Vector3 d = dir(side * angle * 0.5f);
+            Vector3 in = Vector3::Cross(Vector3::up(), d) * (-side * rim);
+            QuadFace(m, Vector3::zero(), d * inner, d * inner + in, in, Vector3::up());
+            paint(edge);
+        }
+    }
+    return m;
+}
+
 Mesh Strip(const std::vector<Vector3>& path, float width, float lift) {
     Mesh m;
     std::vector<Vector3> pts;

@@ -25,6 +25,10 @@ Mesh Torus(float major, float minor, int segments = 20, int sides = 8);
 Mesh Extrude(const std::vector<Vector2>& outline, float height);
 // Flat ring (disc when inner is 0) in the x/z plane facing up.
 Mesh Ring(float inner, float outer, int segments = 48);
+// A flat fan in the x/z plane facing up: `radius` from the origin, opening along +z over `angle` degrees
+// (clamped to 1-360). Its rim (the outer `rim` of the radius and the two straight edges) is opaque white,
+// the field inside white at `fieldAlpha`, so a tinted material shows a faint sector with a clear outline.
+Mesh Sector(float radius, float angle, float rim, float fieldAlpha, int segments = 32);
 // A flat band of the given width along a path in x/z, at the path's heights plus `lift`; joins are mitred
 // so the band keeps its width round corners. Fewer than two distinct points give an empty mesh.
 Mesh Strip(const std::vector<Vector3>& path, float width, float lift = 0.0f);

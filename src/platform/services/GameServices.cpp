@@ -17,7 +17,8 @@ void LocalGameServices::Authenticate(std::function<void(bool)> done) {
 void LocalGameServices::ReportScore(int64_t score, const std::string& leaderboardId, std::function<void(bool)> done) {
     bool kept = false;
     if (authenticated_) {
-        auto submitted = leaderboard_.Submit(leaderboardId, player_, score);
+        int64_t now = std::chrono::duration_cast<std::chrono::seconds>(clock().time_since_epoch()).count();
+        auto submitted = leaderboard_.Submit(leaderboardId, player_, score, now);
         if (submitted.IsError())
             Log::Warning(submitted.GetError().message);
         kept = !submitted.IsError();
@@ -33,7 +34,11 @@ void LocalGameServices::ShowLeaderboard(const std::string& leaderboardId) {
         shown_ = LeaderboardScreen{leaderboardId, {}};
         return;
     }
-    shown_ = LeaderboardScreen{leaderboardId, entries.ReleaseValue()};
+    auto records = leaderboard_.Records(leaderboardId, LeaderboardScreen::kShownRecords);
+    if (records.IsError())
+        Log::Warning(records.GetError().message);
+    shown_ = LeaderboardScreen{leaderboardId, entries.ReleaseValue(),
+                               records.IsError() ? std::vector<LeaderboardEntry>{} : records.ReleaseValue()};
 }
 
 } // namespace vh

@@ -4,6 +4,7 @@
 
 #include "platform/store/LocalLeaderboard.h"
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -23,7 +24,11 @@ public:
 // What the leaderboard screen shows.
 struct LeaderboardScreen {
     std::string leaderboardId;
+    // Each player's best.
     std::vector<LeaderboardEntry> entries;
+    // The best scores reached, with their dates, best first (at most kShownRecords).
+    std::vector<LeaderboardEntry> records;
+    static constexpr int kShownRecords = 10;
 };
 
 class LocalGameServices : public GameServices {
@@ -40,6 +45,8 @@ public:
     void CloseLeaderboard() { shown_.reset(); }
     // Makes the next sign-ins fail (no account, offline).
     void SetSignInAvailable(bool available) { signInAvailable_ = available; }
+    // When a score is reached; tests replace it.
+    std::function<std::chrono::system_clock::time_point()> clock = [] { return std::chrono::system_clock::now(); };
 
 private:
     LocalLeaderboard leaderboard_;

@@ -1,6 +1,8 @@
 // House ad objects and their little state machine: idle → loading → loaded → showing → done.
 #include "platform/services/HouseAds.h"
 
+#include "platform/Application.h"
+
 #include <algorithm>
 
 namespace vh {
@@ -82,12 +84,59 @@ private:
 
 } // namespace
 
+struct HouseAds::HouseBanner final : BannerAd {
+    enum class State { Idle, Loading, Shown, Hidden, Done };
+
+    HouseAds* owner = nullptr;
+    std::string unit;
+    Position where;
+    State state = State::Idle;
+
+    HouseBanner(HouseAds& ads, std::string unitId, Position position) : unit(std::move(unitId)), where(position) {
+        owner = &ads;
+        ads.banners_.push_back(this);
+    }
+    ~HouseBanner() override {
+        if (owner)
+            std::erase(owner->banners_, this);
+    }
+    void Load() override {
+        if (state == State::Idle)
+            state = State::Loading;
+    }
+    bool IsLoaded() const override { return state == State::Shown || state == State::Hidden; }
+    void Show() override {
+        if (state == State::Hidden)
+            state = State::Shown;
+    }
+    void Hide() override {
+        if (state == State::Shown)
+            state = State::Hidden;
+    }
+    void Destroy() override { state = State::Done; }
+    Position position() const override { return where; }
+    const std::string& unitId() const override { return unit; }
+};
+
+std::unique_ptr<BannerAd> HouseAds::CreateBanner(const std::string& unitId, BannerAd::Position position) {
+    return std::make_unique<HouseBanner>(*this, unitId, position);
+}
+
+const BannerAd* HouseAds::shownBanner() const {
+    for (auto it = banners_.rbegin(); it != banners_.rend(); ++it)
+        if ((*it)->state == HouseBanner::State::Shown)
+            return *it;
+    return nullptr;
+}
+
 HouseAds::HouseAds(float fullScreenSeconds, float rewardedSeconds)
     : fullScreenSeconds_(fullScreenSeconds), rewardedSeconds_(rewardedSeconds) {}
 
 HouseAds::~HouseAds() {
     for (HouseAd* ad : ads_)
         ad->owner = nullptr;
+    for (HouseBanner* banner : banners_)
+        banner->owner = nullptr;
 }
 
 void HouseAds::Initialize(std::function<void()> done) {
@@ -149,7 +198,28 @@ void HouseAds::Tick(float realSeconds) {
         }
     }
 
-    if (showing_) {
+    // A banner shows itself once loaded, as a real one does.
+    std::vector<HouseBanner*> banners;
+    for (HouseBanner* banner : banners_)
+        if (banner->state == HouseBanner::State::Loading)
+            banners.push_back(banner);
+    for (HouseBanner* banner : banners) {
+        if (std::find(banners_.begin(), banners_.end(), banner) == banners_.end() ||
+            banner->state != HouseBanner::State::Loading)
+            continue;
+        if (failLoads_ > 0) {
+            --failLoads_;
+            banner->state = HouseBanner::State::Idle;
+            if (auto failed = banner->onAdFailedToLoad)
+                failed(failMessage_);
+            continue;
+        }
+        banner->state = HouseBanner::State::Shown;
+        if (auto loaded = banner->onAdLoaded)
+            loaded();
+    }
+
+    if (showing_ && Application::State() == AppState::Foreground) {
         showing_->secondsLeft -= realSeconds;
         if (showing_->secondsLeft <= 0.0f)
             Finish(*showing_, true);

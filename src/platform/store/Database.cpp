@@ -31,6 +31,8 @@ CREATE TABLE IF NOT EXISTS preferences (key TEXT PRIMARY KEY, type INTEGER NOT N
 CREATE TABLE IF NOT EXISTS shop_owned (item TEXT PRIMARY KEY);
 CREATE TABLE IF NOT EXISTS leaderboard (board TEXT NOT NULL, player TEXT NOT NULL, score INTEGER NOT NULL,
                                         PRIMARY KEY (board, player));
+CREATE TABLE IF NOT EXISTS leaderboard_records (board TEXT NOT NULL, player TEXT NOT NULL, score INTEGER NOT NULL,
+                                                achieved INTEGER NOT NULL, PRIMARY KEY (board, player, score));
 )sql";
 
 // Our tables and the columns the stores read and write. A file of ours that lacks one is of another format.
@@ -39,10 +41,14 @@ struct TableShape {
     std::vector<const char*> columns;
 };
 const TableShape kTables[] = {
-    {"save_values", {"key", "type", "value"}},         {"currency", {"name", "balance"}},
-    {"level_state", {"level", "completed", "locked"}}, {"level_flags", {"level", "flag", "value"}},
-    {"preferences", {"key", "type", "value"}},         {"shop_owned", {"item"}},
+    {"save_values", {"key", "type", "value"}},
+    {"currency", {"name", "balance"}},
+    {"level_state", {"level", "completed", "locked"}},
+    {"level_flags", {"level", "flag", "value"}},
+    {"preferences", {"key", "type", "value"}},
+    {"shop_owned", {"item"}},
     {"leaderboard", {"board", "player", "score"}},
+    {"leaderboard_records", {"board", "player", "score", "achieved"}},
 };
 
 // Why files at `file` cannot be created or changed (the file itself, or its folder, which must take the

@@ -10,6 +10,10 @@ namespace vh {
 void Image::AddDrawCommands(UiDrawList& list, const UiRect& rect, float groupAlpha, float /*scale*/) const {
     UiQuad quad;
     quad.rect = rect;
+    if (preserveAspect) {
+        float side = std::min(rect.width, rect.height);
+        quad.rect = {rect.x + (rect.width - side) * 0.5f, rect.y + (rect.height - side) * 0.5f, side, side};
+    }
     quad.color = DrawColor(groupAlpha);
     quad.sprite = sprite;
     quad.fill = fillMethod;
@@ -25,6 +29,7 @@ Component* Image::CloneInto(SceneObject& target) {
     copy->sprite = sprite;
     copy->fillMethod = fillMethod;
     copy->fillAmount = fillAmount;
+    copy->preserveAspect = preserveAspect;
     return copy;
 }
 

@@ -14,6 +14,9 @@ public:
     UiFillMethod fillMethod = UiFillMethod::None;
     // 0 to 1 of the fill; ignored without a fill method.
     float fillAmount = 1.0f;
+    // Drawn as the largest centred square in its rectangle, so a round sprite stays round however the
+    // rectangle is stretched (a slider's knob spans the whole track height).
+    bool preserveAspect = false;
 
     void AddDrawCommands(UiDrawList& list, const UiRect& rect, float groupAlpha, float scale) const override;
     Component* CloneInto(SceneObject& target) override;

@@ -532,8 +532,22 @@ const char* const kNames[] = {"Panel",
 
 bool Draw(std::string_view name, SpriteImage& out) {
     if (name == "Panel") {
-        out = Frame(Color{0.05f, 0.07f, 0.1f, 0.95f}, Color{0.42f, 0.52f, 0.72f, 0.95f},
-                    Color{0.10f, 0.13f, 0.20f, 0.92f}, Color{0.16f, 0.21f, 0.31f, 0.92f}, 0.2f, 16);
+        // Big panels wear a bold rim (about four pixels of the sixty-four, kept by the nine-slice) with a
+        // thin dark outline outside and a lit inner edge, so they stand off the scene behind them.
+        const float r = 0.2f;
+        out = Paint(
+            {Flat([=](float x, float y) { return RoundRect(x, y, 0, 0, 1, 1, r); }, Color{0.03f, 0.04f, 0.07f, 0.96f}),
+             {[=](float x, float y) { return RoundRect(x, y, 0.025f, 0.025f, 0.975f, 0.975f, r * 0.9f); },
+              Color{0.36f, 0.46f, 0.66f, 0.97f}, Color{0.56f, 0.66f, 0.86f, 0.97f}},
+             {[=](float x, float y) { return RoundRect(x, y, 0.09f, 0.09f, 0.91f, 0.91f, r * 0.6f); },
+              Color{0.09f, 0.12f, 0.18f, 0.93f}, Color{0.15f, 0.19f, 0.28f, 0.93f}},
+             Flat(
+                 [=](float x, float y) {
+                     return RoundRect(x, y, 0.09f, 0.09f, 0.91f, 0.91f, r * 0.6f) &&
+                            !RoundRect(x, y, 0.105f, 0.105f, 0.895f, 0.895f, r * 0.55f);
+                 },
+                 Color{0.75f, 0.82f, 0.95f, 0.35f})},
+            16);
         return true;
     }
     if (name == "Button" || name == "ButtonPressed") {

@@ -1,11 +1,55 @@
-// Text measurement and drawing.
+// Text measurement, fitting and drawing.
 #include "platform/ui/Text.h"
 
+#include "platform/DisplayState.h"
 #include "platform/Mathf.h"
 #include "platform/SceneObject.h"
 #include "platform/ui/Font.h"
 
+#include <algorithm>
+
 namespace vh {
+
+namespace {
+
+// Kerning and pixel rounding differ by a pixel between measuring and drawing.
+constexpr float kSlack = 1.0f;
+
+// Greedy breaks at spaces so that each line is at most `width` wide; a word wider than that keeps a line of
+// its own (and the caller sees the block does not fit).
+std::string Wrap(const std::string& text, int px, float width) {
+    const Font& font = Font::Default();
+    std::string out;
+    size_t lineStart = 0;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find_first_of(" \n", start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string word = text.substr(start, end - start);
+        std::string candidate = out.substr(lineStart);
+        if (!candidate.empty())
+            candidate += ' ';
+        candidate += word;
+        if (out.size() > lineStart && font.Measure(candidate, px).x > width + kSlack) {
+            out += '\n';
+            lineStart = out.size();
+            out += word;
+        } else {
+            if (out.size() > lineStart)
+                out += ' ';
+            out += word;
+        }
+        if (end < text.size() && text[end] == '\n') {
+            out += '\n';
+            lineStart = out.size();
+        }
+        start = end + 1;
+    }
+    return out;
+}
+
+} // namespace
 
 float Text::preferredWidth() const {
     return Font::Default().Measure(text, fontSize).x;
@@ -15,14 +59,46 @@ float Text::preferredHeight() const {
     return Font::Default().Measure(text, fontSize).y;
 }
 
+TextLayout Text::LayoutString(const std::string& text, int fontSize, const UiRect& box, float scale, float textScale) {
+    const Font& font = Font::Default();
+    const int base = std::max(1, Mathf::RoundToInt(static_cast<float>(fontSize) * scale));
+    const int wanted = std::max(base, Mathf::RoundToInt(static_cast<float>(fontSize) * scale * textScale));
+    auto fits = [&](Vector2 size) { return size.x <= box.width + kSlack && size.y <= box.height + kSlack; };
+    const bool breakable = text.find(' ') != std::string::npos;
+    for (int px = wanted; px >= base; --px) {
+        Vector2 size = font.Measure(text, px);
+        if (fits(size))
+            return {text, px, size, true};
+        // Breaking lines only helps where the box holds more than one of them.
+        if (breakable && box.height + kSlack >= 2.0f * font.LineHeight(px)) {
+            std::string wrapped = Wrap(text, px, box.width);
+            Vector2 wrappedSize = font.Measure(wrapped, px);
+            if (fits(wrappedSize))
+                return {wrapped, px, wrappedSize, true};
+        }
+    }
+    Vector2 size = font.Measure(text, base);
+    return {text, base, size, fits(size)};
+}
+
+TextLayout Text::Layout(const UiRect& box, float scale, float textScale) const {
+    LayoutKey key{text, fontSize, box.width, box.height, scale, textScale};
+    if (!(key == cachedKey_)) {
+        cached_ = LayoutString(text, fontSize, box, scale, textScale);
+        cachedKey_ = std::move(key);
+    }
+    return cached_;
+}
+
 void Text::AddDrawCommands(UiDrawList& list, const UiRect& rect, float groupAlpha, float scale) const {
     if (text.empty() || fontSize <= 0)
         return;
+    // The draw list is in screen pixels, so the size follows the canvas scale.
+    TextLayout layout = Layout(rect, scale, DisplayState::RequestOf(&world()).textScale);
     UiText run;
     run.rect = rect;
-    run.text = text;
-    // The draw list is in screen pixels, so the size follows the canvas scale.
-    run.fontSize = std::max(1, Mathf::RoundToInt(static_cast<float>(fontSize) * scale));
+    run.text = std::move(layout.text);
+    run.fontSize = layout.pixelSize;
     run.color = DrawColor(groupAlpha);
     run.alignment = alignment;
     list.AddText(run);

@@ -108,6 +108,26 @@ TEST_F(SdlInputTest, ButtonsMapLeftRightMiddleAndIgnoreTouchCopies) {
     EXPECT_EQ(input.mousePosition().x, 10.0f);
 }
 
+TEST_F(SdlInputTest, ACapturedMouseClicksUnderTheReticleAndMovesOnlyByDeltas) {
+    mapper.SetRelativeMouse(true);
+    SDL_Event motion = MouseMotion(1200, 40);
+    motion.motion.xrel = 7;
+    motion.motion.yrel = -3;
+    Send(motion);
+    // SDL reports a hidden pointer where it last was; a press there would land on whatever button is under it.
+    Send(MouseButton(SDL_BUTTON_LEFT, true, 1200, 40));
+    Frame();
+    EXPECT_TRUE(input.GetMouseButtonDown(0));
+    EXPECT_EQ(input.mousePosition().x, 640.0f);
+    EXPECT_EQ(input.mousePosition().y, 360.0f);
+    EXPECT_GT(input.GetAxisRaw("Mouse X"), 0.0f) << "the motion still aims";
+
+    mapper.SetRelativeMouse(false);
+    Send(MouseButton(SDL_BUTTON_LEFT, false, 1200, 40));
+    Frame();
+    EXPECT_EQ(input.mousePosition().x, 1200.0f) << "free again, the pointer is where SDL says";
+}
+
 TEST_F(SdlInputTest, WheelNotchesAndFlippedDirection) {
     const struct {
         int y;

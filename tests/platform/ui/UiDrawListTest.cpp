@@ -55,6 +55,27 @@ TEST(UiDrawList, SmallCanvasListsQuadsAndTextsInHierarchyOrderWithGroupAlpha) {
     ExpectRect(commands[3].quad.rect, 700, 500, 100, 100);
 }
 
+TEST(UiDrawList, AnImageThatKeepsItsAspectDrawsTheLargestCentredSquare) {
+    UiScene ui(800, 600);
+    // A slider's knob: narrow and as tall as its track and more.
+    RectTransform* tall = ui.Element("Knob", nullptr, {{0, 0}, {0, 0}, {0, 0}, {100, 100}, {28, 68}});
+    auto* knob = tall->sceneObject().AddComponent<Image>();
+    knob->sprite = "Knob";
+    knob->preserveAspect = true;
+    RectTransform* wide = ui.Element("Wide", nullptr, {{0, 0}, {0, 0}, {0, 0}, {300, 100}, {90, 30}});
+    auto* wideImage = wide->sceneObject().AddComponent<Image>();
+    wideImage->preserveAspect = true;
+    RectTransform* plain = ui.Element("Plain", nullptr, {{0, 0}, {0, 0}, {0, 0}, {500, 100}, {90, 30}});
+    plain->sceneObject().AddComponent<Image>();
+    ui.world.RunFrames(1);
+
+    const auto& commands = ui.canvases->drawList().commands;
+    ASSERT_EQ(commands.size(), 3u);
+    ExpectRect(commands[0].quad.rect, 100, 120, 28, 28);
+    ExpectRect(commands[1].quad.rect, 330, 100, 30, 30);
+    ExpectRect(commands[2].quad.rect, 500, 100, 90, 30); // without the flag the image fills its rectangle
+}
+
 TEST(UiDrawList, InactiveCanvasesAndDisabledWidgetsDrawNothing) {
     UiScene ui;
     RectTransform* a = ui.Element("A", nullptr, {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {10, 10}});
