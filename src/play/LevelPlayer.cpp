@@ -880,8 +880,9 @@ Json LevelPlayer::StepPerks() {
                 cost.push_back(std::max(0, FirstNumber(c.get<std::string>())));
             const std::string desp = items.Value().value("description", "");
             // Perks for weapons taken over by hand are no use to a player who never takes one over.
-            const bool handHeld =
-                desp.find("weapon") != std::string::npos || desp.find("Hand-held") != std::string::npos;
+            const bool handHeld = desp.find("weapon") != std::string::npos ||
+                                  desp.find("Hand-held") != std::string::npos ||
+                                  desp.find("first person") != std::string::npos;
             if (!cost.empty() && !handHeld)
                 cheapestPerk_ = std::min(cheapestPerk_ == kUnknownPerkCost ? Total(cost) : cheapestPerk_, Total(cost));
             if (!handHeld)
