@@ -33,6 +33,8 @@ constexpr float kCrowdRadius = 3.0f;
 constexpr float kRouteStep = 0.5f;
 // Guns a saver builds before it starts saving for upgrades.
 constexpr int kSaverCore = 4;
+// In touch mode a first tap only arms a button; it gets this many more before the player gives up on it.
+constexpr int kArmedTaps = 2;
 
 // The first whole number in a text ("Upgrade 40" -> 40, "18/20" -> 18), or -1.
 int FirstNumber(const std::string& text) {
@@ -174,6 +176,8 @@ ErrorOr<void> LevelPlayer::Setup() {
         }
     }
     ReadRoutes();
+    Observe();
+    lifeAtSetup_ = life_;
     setUp_ = true;
     return {};
 }
@@ -235,6 +239,7 @@ std::vector<LevelPlayer::Offer> LevelPlayer::Offers(const Json& offer) const {
         const std::string stats = o.value("stats", "");
         x.dps = StatedDps(stats);
         x.aoe = stats.find("(AOE)") != std::string::npos || x.type == "AOE";
+        x.groundOnly = o.value("desp", "").find("ground") != std::string::npos;
         x.range = o.value("range", 0.0f);
         out.push_back(std::move(x));
     }
@@ -293,7 +298,7 @@ std::optional<LevelPlayer::Offer> LevelPlayer::BestDamageOffer(const std::vector
     std::optional<Offer> best;
     float bestValue = 0.0f;
     for (const Offer& o : offers) {
-        if (!DealsDamage(o.type) || o.dps <= 0.0f || (affordableOnly && !Affordable(o.cost)))
+        if (!DealsDamage(o.type) || o.dps <= 0.0f || (affordableOnly && !Affordable(o.cost)) || LeavesSkyOpen(o))
             continue;
         const float value = o.dps * (o.aoe ? 2.0f : 1.0f) / static_cast<float>(std::max(1, Total(o.cost)));
         if (!best || value > bestValue) {
@@ -302,6 +307,17 @@ std::optional<LevelPlayer::Offer> LevelPlayer::BestDamageOffer(const std::vector
         }
     }
     return best;
+}
+
+// Only the greedy player fills the map with guns that flyers pass by; the others keep at least half their guns
+// for the sky.
+bool LevelPlayer::LeavesSkyOpen(const Offer& offer) const {
+    if (strategy_ == PlayStrategy::Greedy || !offer.groundOnly)
+        return false;
+    int groundOnly = 0;
+    for (const Tower& t : towers_)
+        groundOnly += DealsDamage(t.type) && t.groundOnly ? 1 : 0;
+    return (groundOnly + 1) * 2 > DamageTowerCount() + 1;
 }
 
 int LevelPlayer::DamageTowerCount() const {
@@ -337,7 +353,7 @@ std::optional<LevelPlayer::Offer> LevelPlayer::ChooseOffer(const std::vector<Off
         int bestRank = -1;
         float bestValue = 0.0f;
         for (const Offer& o : offers) {
-            if (!DealsDamage(o.type) || o.dps <= 0.0f || !Affordable(o.cost))
+            if (!DealsDamage(o.type) || o.dps <= 0.0f || !Affordable(o.cost) || LeavesSkyOpen(o))
                 continue;
             auto known = upgradeKnown_.find(o.name);
             const int rank = known == upgradeKnown_.end() ? 1 : known->second ? 2 : 0;
@@ -354,7 +370,7 @@ std::optional<LevelPlayer::Offer> LevelPlayer::ChooseOffer(const std::vector<Off
         // No platform to wind the creeps across: make every cell count with the strongest gun it can pay for.
         std::optional<Offer> best;
         for (const Offer& o : offers)
-            if (DealsDamage(o.type) && o.dps > 0.0f && Affordable(o.cost) &&
+            if (DealsDamage(o.type) && o.dps > 0.0f && Affordable(o.cost) && !LeavesSkyOpen(o) &&
                 (!best || o.dps * (o.aoe ? 2.0f : 1.0f) > best->dps * (best->aoe ? 2.0f : 1.0f)))
                 best = o;
         return best;
@@ -441,7 +457,8 @@ bool LevelPlayer::WantsBuild() const {
     if (!best)
         return true;
     const bool canPayBest = Affordable(best->cost);
-    if (strategy_ == PlayStrategy::Powers && DamageTowerCount() >= 3 && started_ && !perksExhausted_ &&
+    // Saving for a perk only once the guns keep up with the waves: a few, and more as the level goes on.
+    if (strategy_ == PlayStrategy::Powers && DamageTowerCount() >= 4 + wave_ && started_ && !perksExhausted_ &&
         cheapestPerk_ != kUnknownPerkCost && best && !resources_.empty() &&
         resources_[0] < cheapestPerk_ + Total(best->cost) && lifeLostThisWave_ == 0)
         return false; // saving for a perk
@@ -462,9 +479,24 @@ bool LevelPlayer::WantsBuild() const {
     return canPayBest;
 }
 
-void LevelPlayer::EndTask(int waitFrames) {
+Json LevelPlayer::EndTask(int waitFrames) {
     task_ = Task{};
     wait_ = waitFrames;
+    return Json::array();
+}
+
+Json LevelPlayer::Step(int phase, Json tap, int frames) {
+    task_.phase = phase;
+    return Wait(frames, std::move(tap));
+}
+
+Json LevelPlayer::Step(int phase, Json tap) {
+    return Step(phase, std::move(tap), kSettleFrames);
+}
+
+Json LevelPlayer::TapAgain(const std::string& element) {
+    ++task_.tries;
+    return Wait(kSettleFrames, Tap(element));
 }
 
 void LevelPlayer::ReportWaves(const Json& counters) {
@@ -662,54 +694,42 @@ Json LevelPlayer::StepBuild() {
     Tile& tile = tiles_[static_cast<size_t>(task_.tile)];
     switch (task_.phase) {
     case 0:
-        task_.phase = 1;
-        return Wait(kSettleFrames, TapWorld(tile.at));
+        return Step(1, TapWorld(tile.at));
     case 1: {
         auto state = Ask("UIBuildButton.GetState");
-        if (state.IsError() || !state.Value().value("on", false) || !state.Value().contains("status")) {
-            // The tap opened something else (a tower stands there) or did not land.
+        // The tap opened something else (a tower stands there), did not land or met a cell it cannot build on.
+        if (state.IsError() || !state.Value().value("on", false) || !state.Value().contains("status") ||
+            state.Value()["status"].get<int>() != 1) {
             tile.retryAfter = frame_ + kRetryFrames;
-            EndTask(kIdleFrames);
-            return Json::array();
-        }
-        if (state.Value()["status"].get<int>() != 1) {
-            tile.retryAfter = frame_ + kRetryFrames;
-            EndTask(kIdleFrames);
-            return Json::array();
+            return EndTask(kIdleFrames);
         }
         auto offer = Ask("UIBuildButton.GetOffer");
-        if (offer.IsError()) {
-            EndTask(kIdleFrames);
-            return Json::array();
-        }
+        if (offer.IsError())
+            return EndTask(kIdleFrames);
         ReadCatalogue(offer.Value());
         Observe();
         std::optional<Offer> choice = ChooseOffer(Offers(offer.Value()));
         if (!choice) {
             // Nothing here it wants or can pay for (a cell that would cut the route offers only mines).
             tile.retryAfter = frame_ + kRetryFrames;
-            EndTask(kIdleFrames);
-            return Json::array();
+            return EndTask(kIdleFrames);
         }
         task_.button = choice->button;
         task_.want = choice->name;
-        task_.phase = 2;
-        return Wait(kSettleFrames, Tap("BuildBar/" + choice->button));
+        return Step(2, Tap("BuildBar/" + choice->button));
     }
     case 2: {
         auto state = Ask("UIBuildButton.GetState");
         const bool on = !state.IsError() && state.Value().value("on", false);
-        if (on && state.Value().value("armed", -1) >= 0 && task_.tries < 2) {
-            // Touch mode: the first tap only armed the button.
-            ++task_.tries;
-            return Wait(kSettleFrames, Tap("BuildBar/" + task_.button));
-        }
+        if (on && state.Value().value("armed", -1) >= 0 && task_.tries < kArmedTaps)
+            return TapAgain("BuildBar/" + task_.button);
         if (!on) {
             Tower t;
             t.at = tile.at;
             t.name = task_.want;
             t.type = catalogue_.count(task_.want) ? catalogue_[task_.want].type : "";
             t.range = catalogue_.count(task_.want) ? catalogue_[task_.want].range : 6.0f;
+            t.groundOnly = catalogue_.count(task_.want) && catalogue_[task_.want].groundOnly;
             t.coverage = Coverage(tile.at, t.range);
             towers_.push_back(t);
             tile.used = true;
@@ -719,14 +739,12 @@ Json LevelPlayer::StepBuild() {
         } else {
             tile.retryAfter = frame_ + kRetryFrames;
         }
-        EndTask(kSettleFrames);
-        return Json::array();
+        return EndTask(kSettleFrames);
     }
     default:
         break;
     }
-    EndTask(kIdleFrames);
-    return Json::array();
+    return EndTask(kIdleFrames);
 }
 
 Json LevelPlayer::StepUpgrade() {
@@ -739,27 +757,23 @@ Json LevelPlayer::StepUpgrade() {
         auto over = screen ? Ask("UI.IsOverUI", Json::array({screen->x, screen->y})) : ErrorOr<Json>(Json(true));
         if (over.IsError() || over.Value().get<bool>()) {
             tower.retryAfter = frame_ + kRetryFrames / 4;
-            EndTask(kIdleFrames);
-            return Json::array();
+            return EndTask(kIdleFrames);
         }
-        task_.phase = 1;
-        return Wait(kSettleFrames, TapWorld(body));
+        return Step(1, TapWorld(body));
     }
     case 1: {
         auto buttons = Ask("UITowerView.GetButtons");
         auto state = Ask("UITowerView.GetState");
         if (buttons.IsError() || state.IsError() || !buttons.Value().value("on", false)) {
             tower.retryAfter = frame_ + kRetryFrames;
-            EndTask(kIdleFrames);
-            return Json::array();
+            return EndTask(kIdleFrames);
         }
         const int n = buttons.Value().value("upgrades", 0);
         if (tower.level == 1)
             upgradeKnown_[tower.name] = n > 0;
         if (n == 0) {
             tower.maxed = true;
-            EndTask(kIdleFrames);
-            return Json::array();
+            return EndTask(kIdleFrames);
         }
         Observe();
         int choice = -1;
@@ -779,13 +793,11 @@ Json LevelPlayer::StepUpgrade() {
         if (choice < 0) {
             tower.upgradeCost = cheapest;
             tower.retryAfter = frame_ + kIdleFrames * 10;
-            EndTask(kIdleFrames);
-            return Json::array();
+            return EndTask(kIdleFrames);
         }
         task_.want = state.Value().value("level", "");
         task_.button = choice == 0 ? "TowerView/Upgrade1" : "TowerView/Upgrade2";
-        task_.phase = 2;
-        return Wait(kSettleFrames, Tap(task_.button));
+        return Step(2, Tap(task_.button));
     }
     case 2: {
         auto buttons = Ask("UITowerView.GetButtons");
@@ -797,52 +809,39 @@ Json LevelPlayer::StepUpgrade() {
                 ++tower.level;
                 tower.name = state.Value().value("name", tower.name);
                 tower.upgradeCost = -1;
-            } else if (armed && task_.tries < 2) {
-                ++task_.tries;
-                return Wait(kSettleFrames, Tap(task_.button));
+            } else if (armed && task_.tries < kArmedTaps) {
+                return TapAgain(task_.button);
             } else {
                 tower.retryAfter = frame_ + kIdleFrames * 10;
             }
         }
-        EndTask(kSettleFrames);
-        return Json::array();
+        return EndTask(kSettleFrames);
     }
     default:
         break;
     }
-    EndTask(kIdleFrames);
-    return Json::array();
+    return EndTask(kIdleFrames);
 }
 
 Json LevelPlayer::StepAbility() {
     switch (task_.phase) {
     case 0:
-        task_.phase = 1;
-        return Wait(kSettleFrames, Tap(task_.button));
+        return Step(1, Tap(task_.button));
     case 1: {
         auto bar = Ask("UIAbilityButton.GetState");
-        if (bar.IsError()) {
-            EndTask(kIdleFrames);
-            return Json::array();
-        }
-        if (bar.Value().value("selectingTarget", false)) {
-            task_.phase = 2;
-            return Wait(kSettleFrames, TapWorld(task_.aim));
-        }
-        for (const Json& b : bar.Value()["buttons"]) {
-            if (b.value("armed", false) && task_.tries < 2) {
-                ++task_.tries;
-                return Wait(kSettleFrames, Tap(task_.button));
-            }
-        }
-        EndTask(kIdleFrames);
-        return Json::array();
+        if (bar.IsError())
+            return EndTask(kIdleFrames);
+        if (bar.Value().value("selectingTarget", false))
+            return Step(2, TapWorld(task_.aim));
+        for (const Json& b : bar.Value()["buttons"])
+            if (b.value("armed", false) && task_.tries < kArmedTaps)
+                return TapAgain(task_.button);
+        return EndTask(kIdleFrames);
     }
     default:
         break;
     }
-    EndTask(kIdleFrames);
-    return Json::array();
+    return EndTask(kIdleFrames);
 }
 
 Json LevelPlayer::StepPerks() {
@@ -850,14 +849,12 @@ Json LevelPlayer::StepPerks() {
     constexpr int kMenuFrames = 18;
     switch (task_.phase) {
     case 0:
-        task_.phase = 1;
-        return Wait(kMenuFrames, Tap("HUD/PerkButton"));
+        return Step(1, Tap("HUD/PerkButton"), kMenuFrames);
     case 1: {
         auto items = Ask("UIPerkMenu.GetItems");
         auto menu = Ask("UIPerkMenu.GetState");
         if (items.IsError() || menu.IsError() || menu.Value().is_null() || !menu.Value().value("on", false)) {
-            EndTask(kIdleFrames);
-            return Json::array();
+            return EndTask(kIdleFrames);
         }
         // task_.tries counts the items looked at, in menu order.
         const Json& list = items.Value()["items"];
@@ -867,12 +864,10 @@ Json LevelPlayer::StepPerks() {
             if (item.value("purchased", false) || item.value("unavailable", false))
                 continue;
             task_.button = "PerkMenu/" + item.value("button", "");
-            task_.phase = 2;
-            return Wait(kSettleFrames, Tap(task_.button));
+            return Step(2, Tap(task_.button));
         }
         perksExhausted_ = task_.useful == 0;
-        task_.phase = 9;
-        return Wait(kMenuFrames, Tap("PerkMenu/CloseButton"));
+        return Step(9, Tap("PerkMenu/CloseButton"), kMenuFrames);
     }
     case 2: {
         auto items = Ask("UIPerkMenu.GetItems");
@@ -885,16 +880,21 @@ Json LevelPlayer::StepPerks() {
                 cost.push_back(std::max(0, FirstNumber(c.get<std::string>())));
             const std::string desp = items.Value().value("description", "");
             // Perks for weapons taken over by hand are no use to a player who never takes one over.
-            const bool handHeld =
-                desp.find("weapon") != std::string::npos || desp.find("Hand-held") != std::string::npos;
+            const bool handHeld = desp.find("weapon") != std::string::npos ||
+                                  desp.find("Hand-held") != std::string::npos ||
+                                  desp.find("first person") != std::string::npos;
             if (!cost.empty() && !handHeld)
                 cheapestPerk_ = std::min(cheapestPerk_ == kUnknownPerkCost ? Total(cost) : cheapestPerk_, Total(cost));
             if (!handHeld)
                 ++task_.useful;
-            if (!handHeld && Affordable(cost)) {
-                task_.phase = 1;
-                return Wait(kSettleFrames, Tap("PerkMenu/Purchase"));
-            }
+            // Life back is worth any price once life is lost; everything else is bought from what is left over
+            // after the next gun.
+            const bool lifeBack = desp.find("back") != std::string::npos &&
+                                  (desp.find("life") != std::string::npos || desp.find("lives") != std::string::npos);
+            const int gun = std::max(0, CheapestKnownDamageCost());
+            const bool spare = !resources_.empty() && !cost.empty() && resources_[0] - cost[0] >= gun;
+            if (!handHeld && Affordable(cost) && ((lifeBack && life_ < lifeAtSetup_) || (!lifeBack && spare)))
+                return Step(1, Tap("PerkMenu/Purchase"));
         }
         task_.phase = 1;
         return Json::array();
@@ -903,8 +903,7 @@ Json LevelPlayer::StepPerks() {
     default:
         break;
     }
-    EndTask(kSettleFrames);
-    return Json::array();
+    return EndTask(kSettleFrames);
 }
 
 void LevelPlayer::Finish(const Json& summary) {

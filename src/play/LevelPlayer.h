@@ -68,6 +68,8 @@ private:
         float dps = 0.0f;
         float range = 0.0f;
         bool aoe = false;
+        // Its description says it hits ground creeps: flyers pass it by.
+        bool groundOnly = false;
     };
     struct Tower {
         Vector3 at;
@@ -79,6 +81,7 @@ private:
         int upgradeCost = -1;
         float coverage = 0.0f;
         float range = 0.0f;
+        bool groundOnly = false;
         int64_t retryAfter = 0;
     };
     enum class TaskKind { None, Build, Upgrade, Ability, Perks };
@@ -112,7 +115,13 @@ private:
     Json StepUpgrade();
     Json StepAbility();
     Json StepPerks();
-    void EndTask(int waitFrames);
+    // The task's steps: Step taps and moves on to `phase`, looking again `frames` (a settle) later; TapAgain
+    // taps a button that touch mode only armed; EndTask drops the task, the next look `waitFrames` later.
+    // Each returns this frame's steps.
+    Json Step(int phase, Json tap, int frames);
+    Json Step(int phase, Json tap);
+    Json TapAgain(const std::string& element);
+    Json EndTask(int waitFrames);
 
     // Choices of the strategies.
     std::optional<Offer> BestDamageOffer(const std::vector<Offer>& offers, bool affordableOnly) const;
@@ -128,6 +137,7 @@ private:
     std::optional<Vector2> ScreenPoint(Vector3 at) const;
     std::vector<Offer> Offers(const Json& offer) const;
     int DamageTowerCount() const;
+    bool LeavesSkyOpen(const Offer& offer) const;
     int CheapestKnownDamageCost() const;
 
     PlayStrategy strategy_;
@@ -140,6 +150,7 @@ private:
 
     // What the HUD shows.
     int life_ = 0;
+    int lifeAtSetup_ = 0;
     int lifeAtWaveStart_ = 0;
     std::vector<int> resources_;
     int wave_ = 0;

@@ -113,21 +113,24 @@ void LevelScenery::Start() {
 
 void LevelScenery::Gather() {
     World& w = world();
+    for (PlatformTD* platform : w.FindObjectsOfType<PlatformTD>()) {
+        const Transform& t = platform->transform();
+        Vector3 s = t.lossyScale();
+        pads_.push_back({t.position(), std::fabs(s.x) * 0.5f, std::fabs(s.z) * 0.5f, t.position().y});
+    }
     for (PathTD* path : w.FindObjectsOfType<PathTD>()) {
         std::vector<Vector3> pts;
         for (int i = 0; i < path->GetPathWPCount(); ++i) {
             for (Vector3 p : path->GetWPSectionPath(i)) {
+                // Across a walkable pad the creeps' way is the towers' to shape; the road stops at its edges.
+                if (DistanceToPad(p) <= 0.0f)
+                    continue;
                 if (pts.empty() || Vector3::Distance(pts.back(), p) > 1e-3f)
                     pts.push_back(p);
             }
         }
         if (pts.size() >= 2)
             routes_.push_back(std::move(pts));
-    }
-    for (PlatformTD* platform : w.FindObjectsOfType<PlatformTD>()) {
-        const Transform& t = platform->transform();
-        Vector3 s = t.lossyScale();
-        pads_.push_back({t.position(), std::fabs(s.x) * 0.5f, std::fabs(s.z) * 0.5f, t.position().y});
     }
     bool any = false;
     auto grow = [&](Vector3 p) {

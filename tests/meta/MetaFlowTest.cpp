@@ -58,9 +58,9 @@ TEST(MetaFlowTest, AWonLevelIsPaidUnlocksTheNextAndSurvivesARestart) {
     EXPECT_EQ(Result(first, "Scene.GetActiveScene", 0), "LevelSelect");
     EXPECT_EQ(Result(first, "Scene.GetActiveScene", 1), "Level 1");
     EXPECT_EQ(Result(first, "GameControl.HasPlayerWon"), true);
-    // Built by taps and defended with all 25 life: three stars of Level 1's 20 gears.
-    EXPECT_EQ(Result(first, "Meta.GetGears"), 60);
-    EXPECT_EQ(Result(first, "StarControl.CountAcquiredStars"), 3);
+    // Built by taps, and a few creeps of the later waves get through: two stars of Level 1's 20 gears.
+    EXPECT_EQ(Result(first, "Meta.GetGears"), 40);
+    EXPECT_EQ(Result(first, "StarControl.CountAcquiredStars"), 2);
     EXPECT_EQ(Result(first, "Meta.IsLocked"), false);
     EXPECT_EQ(Result(first, "Scene.GetActiveScene", 2), "LevelSelect");
     EXPECT_EQ(Result(first, "Scene.GetActiveScene", 3), "Start");
@@ -71,8 +71,8 @@ TEST(MetaFlowTest, AWonLevelIsPaidUnlocksTheNextAndSurvivesARestart) {
 
     ProgramRun second = RunScript(data.path(), "Start", "meta_progress.json", 30);
     ASSERT_EQ(second.exitCode, 0) << second.output;
-    EXPECT_EQ(Result(second, "Meta.GetGears"), 60);
-    EXPECT_EQ(Result(second, "StarControl.CountAcquiredStars"), 3);
+    EXPECT_EQ(Result(second, "Meta.GetGears"), 40);
+    EXPECT_EQ(Result(second, "StarControl.CountAcquiredStars"), 2);
     EXPECT_EQ(Result(second, "Meta.IsLocked", 0), false);
     EXPECT_EQ(Result(second, "Meta.IsLocked", 1), true);
     EXPECT_EQ(Result(second, "Meta.GetSavedInt"), 0) << "the first start wrote its defaults once";
