@@ -209,7 +209,8 @@ TEST(CommandLineTest, RunRefusesAMalformedScriptWithItsStepNamed) {
          "step 1: \"touch\" needs \"phase\""},
         {"[{\"frame\": 0, \"do\": \"GameControl.GainLife\", \"args\": [", "not valid JSON"},
     };
-    std::filesystem::path file = std::filesystem::temp_directory_path() / "vh-cli-bad-script.json";
+    std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("vh-cli-bad-script-" + std::to_string(getpid()) + ".json");
     for (const Case& c : cases) {
         std::ofstream(file) << c.script << std::string(c.expected == std::string("not valid JSON") ? 5000 : 0, '[');
         RunResult r = RunGame("run --scene \"Spine Test\" --script \"" + file.string() + "\" --summary");
@@ -232,7 +233,7 @@ TEST(CommandLineTest, RunListNamesEveryOperationAndQuery) {
 // the file and the field.
 TEST(CommandLineTest, BrokenSettingsStopTheGameAndFailTheContentCheck) {
     namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / "vh-cli-broken-settings";
+    fs::path dir = fs::temp_directory_path() / ("vh-cli-broken-settings-" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::copy(fs::path(VH_SOURCE_DIR) / "content", dir, fs::copy_options::recursive);
     {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <random>
 #include <sstream>
+#include <unistd.h>
 
 namespace vh {
 namespace {
@@ -207,7 +208,8 @@ TEST(ScenarioRunnerTest, RandomlyTypedInputStepsRunOrAreRefused) {
 
 // A script file nested far beyond any real script is refused with its position, before anything copies it.
 TEST(ScenarioRunnerTest, ADeeplyNestedScriptFileIsRefusedWithItsPosition) {
-    std::filesystem::path file = std::filesystem::temp_directory_path() / "vh-runner-deep-script.json";
+    std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("vh-runner-deep-script-" + std::to_string(getpid()) + ".json");
     {
         std::ofstream out(file);
         out << "[{\"frame\": 0, \"do\": \"GameControl.GainLife\", \"args\":\n" << std::string(100000, '[');
