@@ -6,8 +6,8 @@
 
 #include "building/NodeTD.h"
 
-#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace vh {
@@ -42,7 +42,11 @@ private:
     struct Later {
         bool operator()(const Entry& a, const Entry& b) const { return a.key > b.key; }
     };
-    static uint32_t ScoreBits(float f) { return std::bit_cast<uint32_t>(f); }
+    static uint32_t ScoreBits(float f) {
+        uint32_t bits; // the browser build's library has no std::bit_cast
+        std::memcpy(&bits, &f, sizeof bits);
+        return bits;
+    }
     static uint64_t KeyOf(float f, int slot) {
         return (static_cast<uint64_t>(ScoreBits(f)) << 32) | static_cast<uint32_t>(slot);
     }
