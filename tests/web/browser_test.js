@@ -192,6 +192,9 @@ async function main() {
     await waitFor('the first level', async () => (await scene()) === 'Level 1', 30);
     check(true, 'the first level reached by touches from the start screen');
     await waitFrames(10);
+    // A first visit opens the how-to-play card; a player closes it.
+    if (await query('UI.IsShown', ['TutorialDoneBtn'])) await tap('TutorialDoneBtn');
+    await waitFor('the how-to-play card closed', async () => !(await query('UI.IsShown', ['TutorialDoneBtn'])));
     // Frame figures of the level standing still (as the desktop figure is taken), then of a wave below.
     await frames(1);
     await page.waitForTimeout(3000);
