@@ -56,9 +56,13 @@ void LevelSelectControl::Start() {
             slot.stars[s] = star ? star->GetComponent<Image>() : nullptr;
         }
         slot.lock = FindDeep(*copy, "Lock");
-        if (SceneObject* number = FindDeep(*copy, "Number"))
-            SetText(number->GetComponent<Text>(), levels[i]->name.substr(6));
-        SetShown(FindDeep(*copy, "EndlessMark"), SelectControl::EndlessSceneFor(slot.level).has_value());
+        slot.number = FindDeep(*copy, "Number");
+        if (slot.number)
+            SetText(slot.number->GetComponent<Text>(), levels[i]->name.substr(6));
+        if (SelectControl::EndlessSceneFor(slot.level))
+            slot.endless = FindDeep(*copy, "EndlessMark");
+        else
+            SetShown(FindDeep(*copy, "EndlessMark"), false);
         if (auto* button = copy->GetComponent<Button>()) {
             std::string level = slot.level;
             tokens_.push_back(button->onClick.Subscribe([this, level] { Choose(level); }));
@@ -90,10 +94,15 @@ void LevelSelectControl::Refresh() {
             slot.background->color = locked ? kLockedColor : slot.level == selected_ ? kSelectedColor : kOpenColor;
         if (auto* button = slot.object ? slot.object->GetComponent<Button>() : nullptr)
             button->interactable = !locked;
+        // A locked slot shows its padlock alone: no number, stars or badge under it.
         for (int s = 0; s < 3; ++s) {
-            if (slot.stars[s])
+            if (slot.stars[s]) {
                 slot.stars[s]->color = s < stars ? kStarOn : kStarOff;
+                SetShown(&slot.stars[s]->sceneObject(), !locked);
+            }
         }
+        SetShown(slot.number, !locked);
+        SetShown(slot.endless, !locked);
         SetShown(slot.lock, locked);
     }
     SetText(starsText_, "Stars " + std::to_string(StarControl::CountAcquiredStars(GroupName)) + " / " +

@@ -36,6 +36,8 @@ private:
         Image* background = nullptr;
         Image* stars[3] = {nullptr, nullptr, nullptr};
         SceneObject* lock = nullptr;
+        SceneObject* number = nullptr;
+        SceneObject* endless = nullptr;
     };
     void Choose(const std::string& level);
 

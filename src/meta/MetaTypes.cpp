@@ -10,6 +10,7 @@
 #include "meta/MenuScript.h"
 #include "meta/MyCanvasControl.h"
 #include "meta/PanelToggle.h"
+#include "meta/PortraitPlacement.h"
 #include "meta/RateScript.h"
 #include "meta/SelectControl.h"
 #include "meta/SettingsPanel.h"
@@ -41,6 +42,15 @@ void RegisterMetaTypes(ContentRegistry& r) {
         t.Field("AdmobID", &MachineScript::AdmobID);
         t.Field("RewardAdsID", &MachineScript::RewardAdsID);
         t.Field("VideoRewardID", &MachineScript::VideoRewardID);
+    });
+    r.RegisterComponent<PortraitPlacement>("PortraitPlacement", [](TypeBuilder<PortraitPlacement>& t) {
+        t.Field("anchorMin", &PortraitPlacement::anchorMin);
+        t.Field("anchorMax", &PortraitPlacement::anchorMax);
+        t.Field("pivot", &PortraitPlacement::pivot);
+        t.Field("anchoredPosition", &PortraitPlacement::anchoredPosition);
+        t.Field("sizeDelta", &PortraitPlacement::sizeDelta);
+        t.Field("cellSize", &PortraitPlacement::cellSize);
+        t.Field("constraintCount", &PortraitPlacement::constraintCount);
     });
     r.RegisterComponent<RateScript>("RateScript");
     r.RegisterComponent<SettingsPanel>("SettingsPanel");

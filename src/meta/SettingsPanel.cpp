@@ -7,6 +7,7 @@
 #include "platform/NumberFormat.h"
 #include "platform/SceneObject.h"
 #include "platform/World.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 
@@ -71,6 +72,14 @@ void SettingsPanel::Awake() {
     for (int row = 0; row < kKeyRows; ++row)
         find.Button(
             "KeyBtn" + std::to_string(row), [this, row] { BeginRebind(row); }, tokens_);
+    generalPage_ = find.Object("GeneralPage");
+    keysPage_ = find.Object("KeysPage");
+    generalTab_ = find.Object("GeneralTab");
+    keysTab_ = find.Object("KeysTab");
+    find.Button(
+        "GeneralTab", [this] { ShowKeysPage(false); }, tokens_);
+    find.Button(
+        "KeysTab", [this] { ShowKeysPage(true); }, tokens_);
     find.Button(
         "SettingsCloseBtn", [this] { SetShown(&sceneObject(), false); }, tokens_);
     find.TextOf("SettingsProblem");
@@ -100,7 +109,19 @@ void SettingsPanel::OnEnable() {
             Log::Warning("settings: " + load.problem, this);
     }
     rebinding_.reset();
+    ShowKeysPage(false);
     Refresh();
+}
+
+void SettingsPanel::ShowKeysPage(bool keys) {
+    SetShown(generalPage_, !keys);
+    SetShown(keysPage_, keys);
+    // The open page's tab is lit, the other one sits back.
+    const Color lit{0.18f, 0.44f, 0.64f, 1.0f}, back{0.20f, 0.25f, 0.36f, 1.0f};
+    if (Image* tab = generalTab_ ? generalTab_->GetComponent<Image>() : nullptr)
+        tab->color = keys ? back : lit;
+    if (Image* tab = keysTab_ ? keysTab_->GetComponent<Image>() : nullptr)
+        tab->color = keys ? lit : back;
 }
 
 void SettingsPanel::SetMusic(float volume) {

@@ -41,6 +41,8 @@ public:
     void NextPalette();
     void ToggleTouchMode();
     // The next key pressed becomes the first key of the row's action.
+    // The options page or the key rows; the panel opens on the options.
+    void ShowKeysPage(bool keys);
     void BeginRebind(int row);
     bool isRebinding() const { return rebinding_.has_value(); }
 
@@ -51,6 +53,10 @@ private:
     PlayerSettings settings_;
     std::string problem_;
     std::optional<int> rebinding_;
+    SceneObject* generalPage_ = nullptr;
+    SceneObject* keysPage_ = nullptr;
+    SceneObject* generalTab_ = nullptr;
+    SceneObject* keysTab_ = nullptr;
     Slider* music_ = nullptr;
     Slider* effects_ = nullptr;
     std::vector<EventToken> tokens_;

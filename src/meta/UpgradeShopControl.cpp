@@ -7,6 +7,7 @@
 #include "platform/SceneObject.h"
 #include "platform/World.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiClone.h"
 
@@ -18,6 +19,11 @@ namespace {
 
 constexpr std::array<const char*, 8> kFamilies = {"GunJet", "Slow",   "Cannon", "Laser",
                                                   "Bomb",   "Sunray", "Beam",   "Atom"};
+
+// The picture the level's bars show for the family: its tower, or the ability's badge for the atom strike.
+std::string FamilyIcon(const std::string& family) {
+    return family == "Atom" ? "Abilities/Atom" : "Towers/" + family;
+}
 
 std::string StatName(const std::string& key, const std::string& family) {
     std::string stat = key.substr(family.size());
@@ -96,6 +102,9 @@ void UpgradeShopControl::ShowFamily(const std::string& family) {
                 rowTokens_.push_back(button->onClick.Subscribe([this, k] { SetText(message_, BuyNext(k)); }));
         }
         SetText(row.name, family + " " + StatName(k, family));
+        if (SceneObject* icon = FindDeep(*copy, "RowIcon"))
+            if (auto* image = icon->GetComponent<Image>())
+                image->sprite = FamilyIcon(family);
         rows_.push_back(std::move(row));
     }
     Refresh();

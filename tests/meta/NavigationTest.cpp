@@ -43,9 +43,16 @@ TEST_F(NavigationTest, TheGridShowsEveryCampaignLevelWithOnlyTheFirstOpen) {
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->slotCount(), 40);
     EXPECT_FALSE(IsShown(FindDeep(*Find("LevelSlot1"), "Lock")));
-    EXPECT_TRUE(IsShown(FindDeep(*Find("LevelSlot2"), "Lock")));
-    EXPECT_TRUE(IsShown(FindDeep(*Find("LevelSlot5"), "EndlessMark")));
-    EXPECT_FALSE(IsShown(FindDeep(*Find("LevelSlot6"), "EndlessMark")));
+    EXPECT_TRUE(IsShown(FindDeep(*Find("LevelSlot1"), "Number")));
+    EXPECT_TRUE(IsShown(FindDeep(*Find("LevelSlot1"), "Star1")));
+    // A locked slot shows its padlock alone, without the number, stars or endless badge under it.
+    for (const char* locked : {"LevelSlot2", "LevelSlot5"}) {
+        SCOPED_TRACE(locked);
+        EXPECT_TRUE(IsShown(FindDeep(*Find(locked), "Lock")));
+        EXPECT_FALSE(IsShown(FindDeep(*Find(locked), "Number")));
+        EXPECT_FALSE(IsShown(FindDeep(*Find(locked), "Star1")));
+        EXPECT_FALSE(IsShown(FindDeep(*Find(locked), "EndlessMark")));
+    }
     EXPECT_EQ(TextNamed("StarsText")->text, "Stars 0 / 120");
     EXPECT_EQ(StarControl::CountAvailableStars("Campaign Level"), 120);
     EXPECT_EQ(StarControl::CountAcquiredStars("Campaign Level"), 0);
@@ -87,6 +94,10 @@ TEST_F(NavigationTest, SelectingALevelOffersItsEndlessVariantOnlyAtChapterEnds) 
 TEST_F(NavigationTest, TheLastPlayButtonPressedWins) {
     ASSERT_FALSE(stores->levelProgress().SetLocked("Level 5", false).IsError());
     LoadSelect();
+    // Open, a level with an endless variant wears its badge; one without does not.
+    EXPECT_TRUE(IsShown(FindDeep(*Find("LevelSlot5"), "EndlessMark")));
+    EXPECT_TRUE(IsShown(FindDeep(*Find("LevelSlot5"), "Number")));
+    EXPECT_FALSE(IsShown(FindDeep(*Find("LevelSlot1"), "EndlessMark")));
     Tap("LevelSlot5", /*mouse=*/true);
     Press("EndlessBtn");
     EXPECT_EQ(LoadingControl::_LevelName, "Level 05 EndLess");

@@ -107,9 +107,29 @@ TEST_F(SettingsPanelTest, VolumesReachTheSoundAndTheFile) {
     EXPECT_FLOAT_EQ(Saved().effectsVolume, 0.5f);
 }
 
+TEST_F(SettingsPanelTest, TheKeyRowsAreAPageOfTheirOwnAndThePanelOpensOnTheOptions) {
+    SettingsPanel* panel = Open();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(IsShown(Find("FullscreenBtn")));
+    EXPECT_FALSE(IsShown(Find("KeyBtn0")));
+    Tap("KeysTab");
+    EXPECT_TRUE(IsShown(Find("KeyBtn0")));
+    EXPECT_FALSE(IsShown(Find("FullscreenBtn")));
+    EXPECT_EQ(LabelOf("KeyBtn0"), "MoveLeft: A") << "the rows are labelled before their page is first shown";
+    Tap("GeneralTab");
+    EXPECT_TRUE(IsShown(Find("FullscreenBtn")));
+    EXPECT_FALSE(IsShown(Find("KeyBtn0")));
+    Tap("KeysTab");
+    Tap("SettingsCloseBtn");
+    Tap("SettingsBtn");
+    EXPECT_TRUE(IsShown(Find("FullscreenBtn"))) << "opened again, the panel shows its options first";
+    EXPECT_FALSE(IsShown(Find("KeyBtn0")));
+}
+
 TEST_F(SettingsPanelTest, ARebindReachesTheInputLayer) {
     SettingsPanel* panel = Open();
     ASSERT_NE(panel, nullptr);
+    Tap("KeysTab");
     Tap("KeyBtn0");
     ASSERT_TRUE(panel->isRebinding());
     EXPECT_EQ(LabelOf("KeyBtn0"), "MoveLeft: press a key...");
@@ -135,6 +155,7 @@ TEST_F(SettingsPanelTest, EveryActionHasARowThatRebindsIt) {
                              KeyCode::F6,  KeyCode::F7,  KeyCode::F8,   KeyCode::F9,    KeyCode::F10,
                              KeyCode::F11, KeyCode::F12, KeyCode::Home, KeyCode::PageUp};
     static_assert(std::size(fresh) == static_cast<size_t>(InputAction::Count));
+    Tap("KeysTab");
     for (int row = 0; row < static_cast<int>(InputAction::Count); ++row) {
         const auto action = static_cast<InputAction>(row);
         const KeyCode key = fresh[row];
@@ -162,6 +183,7 @@ TEST_F(SettingsPanelTest, EveryActionHasARowThatRebindsIt) {
             // The back key works the screens too: the new one closed the panel.
             EXPECT_FALSE(IsShown(Find("SettingsPanel")));
             Tap("SettingsBtn");
+            Tap("KeysTab");
         }
     }
     // Escape backs out of a rebind and keeps the key, except on the cancel row, where it is the key taken.

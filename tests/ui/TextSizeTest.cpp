@@ -10,6 +10,7 @@
 #include "ui/LevelUiFixture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -68,10 +69,29 @@ bool Overlap(const UiRect& a, const UiRect& b) {
 
 enum class Placement { OnScreen, Anywhere };
 
+// How far the texts of a screen grew towards the largest size: the mean of each text's drawn size over its
+// authored size, and the text that grew least.
+struct Reach {
+    double sum = 0.0;
+    int count = 0;
+    float least = kLargest;
+    std::string leastPath;
+
+    void Add(float reached, const std::string& path) {
+        sum += reached;
+        ++count;
+        if (reached < least) {
+            least = reached;
+            leastPath = path;
+        }
+    }
+    double Mean() const { return count ? sum / count : 0.0; }
+};
+
 // Checks the texts shown under `root` (every root canvas when null) and returns how many there were. A panel
 // shown by force may sit where it waits while closed (off screen, to slide in), so its place is not checked.
 int CheckShownTexts(World& world, const std::string& where, const SceneObject* root = nullptr,
-                    Placement placement = Placement::OnScreen) {
+                    Placement placement = Placement::OnScreen, Reach* reach = nullptr) {
     UICanvasSystem::UpdateLayout(world);
     std::vector<Shown> shown;
     const float sw = static_cast<float>(world.input.screenWidth), sh = static_cast<float>(world.input.screenHeight);
@@ -91,6 +111,11 @@ int CheckShownTexts(World& world, const std::string& where, const SceneObject* r
         const float scale = o.transform().lossyScale().y;
         const TextLayout layout = text->Layout(box, scale, kLargest);
         const std::string path = PathOf(o);
+        const float authored = static_cast<float>(text->fontSize) * scale;
+        EXPECT_GE(static_cast<float>(layout.pixelSize), std::round(authored))
+            << where << ": '" << path << "' is drawn below its authored size";
+        if (reach)
+            reach->Add(static_cast<float>(layout.pixelSize) / authored, path);
         EXPECT_TRUE(layout.fits) << where << ": '" << path << "' (\"" << text->text << "\") needs " << layout.size.x
                                  << " x " << layout.size.y << " px in a box of " << box.width << " x " << box.height;
         const UiRect block = BlockOf(box, layout, text->alignment);
@@ -115,7 +140,7 @@ int CheckShownTexts(World& world, const std::string& where, const SceneObject* r
 // Every part of a screen that starts hidden (an inactive object or a see-through group: panels, tooltips,
 // windows) is shown with what holds it and checked on its own, then hidden again as it was. The test below
 // opens the level's panels as a player does, for their places on screen.
-void CheckEachPanel(World& world, const std::string& scene) {
+void CheckEachPanel(World& world, const std::string& scene, Reach* reach = nullptr) {
     std::vector<SceneObject*> hidden;
     std::function<void(SceneObject&)> collect = [&](SceneObject& o) {
         const CanvasGroup* group = o.GetComponent<CanvasGroup>();
@@ -129,7 +154,12 @@ void CheckEachPanel(World& world, const std::string& scene) {
     for (SceneObject* panel : hidden) {
         std::vector<SceneObject*> activated;
         std::vector<std::pair<CanvasGroup*, float>> raised;
-        for (Transform* t = &panel->transform(); t; t = t->parent()) {
+        // Shown from the top down: a panel that opens on its first page hides the others as it is shown,
+        // so the page asked for is shown after what holds it.
+        std::vector<Transform*> chain;
+        for (Transform* t = &panel->transform(); t; t = t->parent())
+            chain.insert(chain.begin(), t);
+        for (Transform* t : chain) {
             SceneObject& o = t->sceneObject();
             if (!o.activeSelf()) {
                 o.SetActive(true);
@@ -140,7 +170,8 @@ void CheckEachPanel(World& world, const std::string& scene) {
                 group->alpha = 1.0f;
             }
         }
-        CheckShownTexts(world, scene + " with " + PathOf(*panel), panel, Placement::Anywhere);
+        EXPECT_TRUE(panel->activeInHierarchy()) << scene << ": " << PathOf(*panel) << " could not be shown";
+        CheckShownTexts(world, scene + " with " + PathOf(*panel), panel, Placement::Anywhere, reach);
         for (auto& [group, alpha] : raised)
             group->alpha = alpha;
         for (auto it = activated.rbegin(); it != activated.rend(); ++it)
@@ -148,28 +179,58 @@ void CheckEachPanel(World& world, const std::string& scene) {
     }
 }
 
-class TextSizeTest : public ::testing::TestWithParam<const char*> {};
+struct ScreenCase {
+    const char* scene;
+    int width, height;
+};
+
+void PrintTo(const ScreenCase& c, std::ostream* os) {
+    *os << c.scene << " at " << c.width << "x" << c.height;
+}
+
+// The window's shape on a desktop and a phone held upright.
+constexpr ScreenCase kLandscape{"", 1280, 720}, kPortrait{"", 720, 1280};
+
+std::vector<ScreenCase> Cases() {
+    std::vector<ScreenCase> cases;
+    for (const char* scene :
+         {"Start", "LevelSelect", "Shop", "ShopScreen", "Upgrade", "Loading2", "Play Test", "Level 1"})
+        for (ScreenCase size : {kLandscape, kPortrait})
+            cases.push_back({scene, size.width, size.height});
+    return cases;
+}
+
+// Texts may stop short of the largest size where a box cannot hold more, but a screen's texts together
+// must come close to it: tight boxes that only let text reach half way fail here.
+constexpr double kLeastMeanReach = 1.8;
+
+class TextSizeTest : public ::testing::TestWithParam<ScreenCase> {};
 
 TEST_P(TextSizeTest, EveryTextFitsItsBoxAtTheLargestSize) {
+    const ScreenCase c = GetParam();
+    const std::string where = std::string(c.scene) + " at " + std::to_string(c.width) + "x" + std::to_string(c.height);
     GameWorld g;
-    g.world.input.screenWidth = 1280;
-    g.world.input.screenHeight = 720;
+    g.world.input.screenWidth = c.width;
+    g.world.input.screenHeight = c.height;
     DisplayRequest request;
     request.textScale = kLargest;
     DisplayState::Of(g.world).Request(request);
-    g.Load(GetParam());
+    g.Load(c.scene);
     g.world.RunFrames(3, 1.0 / 60.0);
-    EXPECT_GT(CheckShownTexts(g.world, GetParam()), 0) << "a screen with an interface shows some text";
-    CheckEachPanel(g.world, GetParam());
+    Reach reach;
+    EXPECT_GT(CheckShownTexts(g.world, where, nullptr, Placement::OnScreen, &reach), 0)
+        << "a screen with an interface shows some text";
+    CheckEachPanel(g.world, where, &reach);
+    EXPECT_GE(reach.Mean(), kLeastMeanReach)
+        << where << ": texts reach " << reach.Mean() << " of their size on average over " << reach.count
+        << "; least is '" << reach.leastPath << "' at " << reach.least;
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, TextSizeTest,
-                         ::testing::Values("Start", "LevelSelect", "Shop", "ShopScreen", "Upgrade", "Loading2",
-                                           "Play Test", "Level 1"),
-                         [](const ::testing::TestParamInfo<const char*>& param) {
-                             std::string name = param.param;
+INSTANTIATE_TEST_SUITE_P(Screens, TextSizeTest, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<ScreenCase>& param) {
+                             std::string name = param.param.scene;
                              std::erase(name, ' ');
-                             return name;
+                             return name + (param.param.width > param.param.height ? "Landscape" : "Portrait");
                          });
 
 // The level's panels opened by taps, at 200 %: the build bar, the tower panel, the perk menu, the pause menu

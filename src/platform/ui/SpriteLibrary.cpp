@@ -161,13 +161,23 @@ Coverage ShapeFor(std::string_view name) {
         return [](float x, float y) {
             return InPolygon({{0.12f, 0.9f}, {0.88f, 0.9f}, {0.88f, 0.5f}, {0.5f, 0.05f}, {0.12f, 0.5f}}, x, y);
         };
+    if (name == "Padlock")
+        return [](float x, float y) {
+            // A shackle arch over a rounded body with a keyhole cut through it.
+            const bool shackle = y > 0.45f && InRoundedRect(x, y, 0.24f, 0.3f, 0.76f, 0.94f, 0.26f) &&
+                                 !InRoundedRect(x, y, 0.35f, 0.3f, 0.65f, 0.83f, 0.15f);
+            const bool body = InRoundedRect(x, y, 0.14f, 0.06f, 0.86f, 0.52f, 0.08f);
+            const bool keyhole =
+                InCircle(x, y, 0.5f, 0.33f, 0.075f) || (std::abs(x - 0.5f) < 0.035f && y > 0.14f && y < 0.33f);
+            return (shackle || body) && !keyhole;
+        };
     return nullptr;
 }
 
-const char* const kNames[] = {"UISprite",    "Background", "Square",     "Knob",      "Circle", "Ring",
-                              "Coin",        "Star",       "Heart",      "Gear",      "Pause",  "Play",
-                              "FastForward", "Cross",      "Plus",       "Minus",     "Check",  "ArrowUp",
-                              "ArrowDown",   "ArrowLeft",  "ArrowRight", "Lightning", "Shield", "Outline"};
+const char* const kNames[] = {"UISprite",  "Background", "Square",  "Knob",    "Circle",    "Ring",        "Coin",
+                              "Star",      "Heart",      "Gear",    "Pause",   "Play",      "FastForward", "Cross",
+                              "Plus",      "Minus",      "Check",   "ArrowUp", "ArrowDown", "ArrowLeft",   "ArrowRight",
+                              "Lightning", "Shield",     "Outline", "Padlock"};
 
 bool ParseHexColor(std::string_view name, uint8_t out[4]) {
     if (name.size() != 7 && name.size() != 9)
