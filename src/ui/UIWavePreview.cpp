@@ -12,11 +12,12 @@
 namespace vh {
 
 namespace {
-// Layout of the panel in canvas pixels: the title line, one row, and the margin below the last.
-constexpr float kTitleHeight = 32.0f;
-constexpr float kRowHeight = 28.0f;
+// Layout of the panel in canvas pixels: the title line, one row, and the margin below the last. Rows and
+// lines are tall enough for the largest text size.
+constexpr float kTitleHeight = 50.0f;
+constexpr float kRowHeight = 42.0f;
 constexpr float kPadding = 8.0f;
-constexpr float kTooltipLine = 21.0f;
+constexpr float kTooltipLine = 38.0f;
 } // namespace
 
 std::string UIWavePreview::TitleText(const WavePreview& preview) {

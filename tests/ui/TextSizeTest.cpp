@@ -1,11 +1,13 @@
 // Every text of every screen with an interface fits its box at the largest text size (200 %): the menu
 // screens and a level with each of its panels opened in turn. A text fits when its laid-out block lies in
 // its box and on the screen, and no two texts shown together draw over each other.
+#include "meta/MetaUi.h"
 #include "platform/DisplayState.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Text.h"
+#include "powers/PerkManager.h"
 #include "support/GameWorld.h"
 #include "ui/LevelUiFixture.h"
 
@@ -202,7 +204,7 @@ std::vector<ScreenCase> Cases() {
 
 // Texts may stop short of the largest size where a box cannot hold more, but a screen's texts together
 // must come close to it: tight boxes that only let text reach half way fail here.
-constexpr double kLeastMeanReach = 1.8;
+constexpr float kLeastMeanReach = 1.8f;
 
 class TextSizeTest : public ::testing::TestWithParam<ScreenCase> {};
 
@@ -266,6 +268,39 @@ TEST_F(LevelTextSizeTest, EveryPanelAPlayerOpensFitsOnTheScreen) {
     Click(ElementCentre("PauseMenu/Settings"));
     Frames(2);
     EXPECT_GT(CheckShownTexts(g.world, "the settings from the pause menu"), bars);
+}
+
+// Every perk picked in the perk menu, at 200 %: its name, description and what it still needs all fit the
+// detail panel, the longest description included.
+TEST_F(LevelTextSizeTest, EveryPerksDetailFitsItsPanel) {
+    Click(ElementCentre("PerkButton"));
+    Frames(30);
+    const std::vector<Perk*> perks = PerkManager::GetPerkList();
+    ASSERT_GT(perks.size(), 1u);
+    SceneObject* detail = nullptr;
+    UICanvasSystem::ForEachElement(g.world, [&](SceneObject& o, const CanvasGroupState&) {
+        if (!detail && o.name == "Detail")
+            detail = &o;
+    });
+    ASSERT_NE(detail, nullptr);
+    size_t longest = 0;
+    for (size_t i = 0; i < perks.size(); ++i) {
+        SCOPED_TRACE(perks[i]->name);
+        // The first item is the template itself; the copies are numbered from two.
+        Click(ElementCentre(i == 0 ? "Grid/PerkButton" : "Grid/PerkButton" + std::to_string(i + 1)));
+        SceneObject* desp = FindDeep(*detail, "Desp");
+        ASSERT_NE(desp, nullptr);
+        ASSERT_EQ(desp->GetComponent<Text>()->text, perks[i]->desp) << "the click picked the perk";
+        longest = std::max(longest, perks[i]->desp.size());
+        EXPECT_GT(CheckShownTexts(g.world, "the detail of " + perks[i]->name, detail), 1);
+        // Fitting by shrinking back to the authored size is not enough: the description grows with the rest.
+        UICanvasSystem::UpdateLayout(g.world);
+        const Text* text = desp->GetComponent<Text>();
+        const float scale = desp->transform().lossyScale().y;
+        const TextLayout layout = text->Layout(GetRectTransform(*desp)->GetWorldRect(), scale, kLargest);
+        EXPECT_GE(static_cast<float>(layout.pixelSize), kLeastMeanReach * static_cast<float>(text->fontSize) * scale);
+    }
+    EXPECT_GT(longest, 60u) << "the list holds a long description to try";
 }
 
 } // namespace

@@ -54,17 +54,17 @@ bool Ellipse(float x, float y, float cx, float cy, float rx, float ry, float ang
     return u * u + v * v <= 1.0f;
 }
 
-SpriteImage Paint(const std::vector<Layer>& layers, int border = 0, int size = kSize) {
+SpriteImage Paint(const std::vector<Layer>& layers, int border = 0) {
     SpriteImage img;
-    img.width = img.height = size;
-    img.rgba.assign(static_cast<size_t>(size * size * 4), 0);
-    for (int py = 0; py < size; ++py) {
-        for (int px = 0; px < size; ++px) {
+    img.width = img.height = kSize;
+    img.rgba.assign(static_cast<size_t>(kSize * kSize * 4), 0);
+    for (int py = 0; py < kSize; ++py) {
+        for (int px = 0; px < kSize; ++px) {
             float r = 0, g = 0, b = 0, a = 0;
             for (int sy = 0; sy < kSamples; ++sy) {
                 for (int sx = 0; sx < kSamples; ++sx) {
-                    float x = (static_cast<float>(px) + (static_cast<float>(sx) + 0.5f) / kSamples) / size;
-                    float y = 1.0f - (static_cast<float>(py) + (static_cast<float>(sy) + 0.5f) / kSamples) / size;
+                    float x = (static_cast<float>(px) + (static_cast<float>(sx) + 0.5f) / kSamples) / kSize;
+                    float y = 1.0f - (static_cast<float>(py) + (static_cast<float>(sy) + 0.5f) / kSamples) / kSize;
                     Color c{0, 0, 0, 0};
                     for (const Layer& l : layers) {
                         if (!l.inside(x, y))
@@ -83,7 +83,7 @@ SpriteImage Paint(const std::vector<Layer>& layers, int border = 0, int size = k
                 }
             }
             const float n = kSamples * kSamples;
-            size_t i = static_cast<size_t>((py * size + px) * 4);
+            size_t i = static_cast<size_t>((py * kSize + px) * 4);
             auto byte = [](float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
             img.rgba[i] = byte(a > 0 ? r / a : 0);
             img.rgba[i + 1] = byte(a > 0 ? g / a : 0);
@@ -122,21 +122,6 @@ Layer Plinth() {
 }
 
 std::vector<Layer> Icon(std::string_view name) {
-    // The menus' backdrop: a sky from a deep zenith to a warm haze, and a faceted peak (a lit and a shaded
-    // face, grey so a tint gives each range its colour) that ranges of hills are built from.
-    if (name == "MenuSky")
-        return {{[](float, float) { return true; }, Color{0.36f, 0.34f, 0.40f, 1}, Color{0.06f, 0.09f, 0.18f, 1}}};
-    if (name == "Peak")
-        return {Flat(
-                    [](float x, float y) {
-                        return Poly({{0, 0}, {0.42f, 1}, {0.42f, 0}}, x, y);
-                    },
-                    Color{1, 1, 1, 1}),
-                Flat(
-                    [](float x, float y) {
-                        return Poly({{0.42f, 0}, {0.42f, 1}, {1, 0}}, x, y);
-                    },
-                    Color{0.68f, 0.70f, 0.74f, 1})};
     if (name == "Towers/Cannon")
         return {Plinth(),
                 {[](float x, float y) {
@@ -541,9 +526,7 @@ const char* const kNames[] = {"Panel",
                               "Perks/QuickBuild",
                               "Perks/LongBarrels",
                               "Perks/Plating",
-                              "Perks/Bulwark",
-                              "MenuSky",
-                              "Peak"};
+                              "Perks/Bulwark"};
 
 } // namespace
 
@@ -593,8 +576,7 @@ bool Draw(std::string_view name, SpriteImage& out) {
     std::vector<Layer> layers = Icon(name);
     if (layers.empty())
         return false;
-    // The backdrop's hills are drawn many times their size; more pixels keep their slopes clean.
-    out = Paint(layers, 0, name == "Peak" ? 256 : kSize);
+    out = Paint(layers);
     return true;
 }
 

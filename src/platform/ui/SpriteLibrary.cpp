@@ -177,7 +177,7 @@ Coverage ShapeFor(std::string_view name) {
 const char* const kNames[] = {"UISprite",  "Background", "Square",  "Knob",    "Circle",    "Ring",        "Coin",
                               "Star",      "Heart",      "Gear",    "Pause",   "Play",      "FastForward", "Cross",
                               "Plus",      "Minus",      "Check",   "ArrowUp", "ArrowDown", "ArrowLeft",   "ArrowRight",
-                              "Lightning", "Shield",     "Outline", "Padlock"};
+                              "Lightning", "Shield",     "Outline", "Padlock", "MenuSky",   "Peak"};
 
 bool ParseHexColor(std::string_view name, uint8_t out[4]) {
     if (name.size() != 7 && name.size() != 9)
@@ -218,6 +218,50 @@ SpriteImage Draw(std::string_view name, bool& known) {
             }
         }
         std::fill(std::begin(img.border), std::end(img.border), 12);
+        return img;
+    }
+    if (name == "MenuSky") {
+        // The menus' sky: a deep zenith fading to a warm haze at the horizon, in full colour (drawn untinted).
+        SpriteImage img;
+        img.width = 4;
+        img.height = kSize;
+        for (int py = 0; py < kSize; ++py) {
+            const float t = static_cast<float>(py) / (kSize - 1);
+            const uint8_t px[4] = {static_cast<uint8_t>(15 + t * 77), static_cast<uint8_t>(23 + t * 64),
+                                   static_cast<uint8_t>(46 + t * 56), 255};
+            for (int x = 0; x < img.width; ++x)
+                img.rgba.insert(img.rgba.end(), px, px + 4);
+        }
+        return img;
+    }
+    if (name == "Peak") {
+        // A faceted hill for the menus' backdrop: a lit face left of the ridge line and a shaded one right of
+        // it, so a tint gives each range its colour and the facets still read. Drawn large: it is stretched.
+        constexpr int size = 256;
+        SpriteImage img;
+        img.width = img.height = size;
+        img.rgba.assign(static_cast<size_t>(size * size * 4), 0);
+        const std::vector<P> lit = {{0, 0}, {0.42f, 1}, {0.42f, 0}}, shade = {{0.42f, 0}, {0.42f, 1}, {1, 0}};
+        for (int py = 0; py < size; ++py) {
+            for (int px = 0; px < size; ++px) {
+                int litHits = 0, shadeHits = 0;
+                for (int sy = 0; sy < kSamples; ++sy) {
+                    for (int sx = 0; sx < kSamples; ++sx) {
+                        const float x = (static_cast<float>(px) + (static_cast<float>(sx) + 0.5f) / kSamples) / size;
+                        const float y =
+                            1.0f - (static_cast<float>(py) + (static_cast<float>(sy) + 0.5f) / kSamples) / size;
+                        const bool inLit = InPolygon(lit, x, y);
+                        litHits += inLit ? 1 : 0;
+                        shadeHits += !inLit && InPolygon(shade, x, y) ? 1 : 0;
+                    }
+                }
+                const int hits = litHits + shadeHits;
+                const size_t i = static_cast<size_t>((py * size + px) * 4);
+                const uint8_t grey = static_cast<uint8_t>(hits ? (litHits * 255 + shadeHits * 175) / hits : 0);
+                img.rgba[i] = img.rgba[i + 1] = img.rgba[i + 2] = grey;
+                img.rgba[i + 3] = static_cast<uint8_t>(hits * 255 / (kSamples * kSamples));
+            }
+        }
         return img;
     }
     if (name.starts_with("Glyph:")) {
