@@ -24,7 +24,7 @@ constexpr float kMaxRunSeconds = 1e7f;
 
 const char* UsageText() {
     return "usage: vornhald [--headless] [--frames N] [--seed S] [--scene NAME] [--data-dir DIR]\n"
-           "       vornhald [--scene NAME] --screenshot FILE [--frames N] [--hidden]\n"
+           "       vornhald [--scene NAME] --screenshot FILE [--frames N] [--hidden] [--text-size 100-200]\n"
            "       vornhald run --scene NAME [--seed S] [--script FILE] [--until game-over | --frames N | --time T]\n"
            "                    [--log FILE] [--summary]\n"
            "       vornhald run --list\n"
@@ -202,6 +202,12 @@ ErrorOr<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
                 return MakeError("empty file name for --screenshot");
         } else if (a == "--hidden") {
             cl.hidden = true;
+        } else if (a == "--text-size") {
+            std::string v = VH_TRY(value());
+            const int percent = VH_TRY(ParseNumber<int>(a, v, 0));
+            if (percent < 100 || percent > 200)
+                return MakeError("--text-size " + v + " is outside 100 to 200 (percent)");
+            cl.textSize = static_cast<float>(percent) / 100.0f;
         } else if (a == "--data-dir") {
             cl.dataDir = VH_TRY(value());
         } else if (a == "--strategy" &&

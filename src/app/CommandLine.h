@@ -18,6 +18,8 @@ struct CommandLine {
     // Windowed: save the last of `frames` frames as a PNG; hidden: draw without showing the window.
     std::string screenshot;
     bool hidden = false;
+    // The text size a screenshot is drawn at (1 to 2); screenshots read no player settings.
+    float textSize = 1.0f;
     uint64_t seed = 0;
     std::string scene;
     std::string dataDir;

@@ -5,6 +5,7 @@
 #include "core/ReplayRecorder.h"
 #include "meta/MetaServices.h"
 #include "meta/SoundVolumes.h"
+#include "platform/DisplayState.h"
 #include "platform/World.h"
 #include "platform/assets/SceneManager.h"
 #include "platform/backend/WindowedApp.h"
@@ -97,6 +98,9 @@ int RunWindowed(const CommandLine& cl, const std::function<int(const CommandLine
         options.frames = cl.frames;
         options.fixedFrameLength = 1.0 / 60.0;
         options.screenshotPath = cl.screenshot;
+        DisplayRequest request;
+        request.textScale = cl.textSize;
+        DisplayState::Of(world).Request(request);
     } else {
         options.frames = cl.framesGiven ? cl.frames : -1;
         ApplyStartupSettings(LoadStartupSettings().settings, world, options);

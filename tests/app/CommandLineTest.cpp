@@ -77,7 +77,11 @@ TEST(CommandLineTest, BadArgumentsPrintUsageAndFail) {
                            "check-content a b",
                            "replay r.json --screenshot s.png",
                            "replay r.json --screenshot s.png --frames 5 --headless",
-                           "replay r.json --frames many"};
+                           "replay r.json --frames many",
+                           "--text-size",
+                           "--text-size 250",
+                           "--text-size 50",
+                           "--text-size large"};
     for (const char* args : cases) {
         RunResult r = RunGame(args);
         EXPECT_NE(r.exitCode, 0) << args;
@@ -90,7 +94,8 @@ TEST(CommandLineTest, ScreenshotModeWritesTheLastFrame) {
         GTEST_SKIP() << "no display (DISPLAY is not set)";
     std::string path = std::string(VH_BINARY_DIR) + "/cli_shot_" + std::to_string(getpid()) + ".png";
     std::remove(path.c_str());
-    RunResult r = RunGame("--scene RenderCheck --screenshot " + path + " --frames 3 --hidden");
+    // The largest text size is taken as a percent, as the settings panel shows it.
+    RunResult r = RunGame("--scene RenderCheck --screenshot " + path + " --frames 3 --hidden --text-size 200");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("saved frame 3 of scene RenderCheck"), std::string::npos) << r.output;
     FILE* f = std::fopen(path.c_str(), "rb");
