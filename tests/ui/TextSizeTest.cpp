@@ -1,6 +1,8 @@
-// Every text of every screen with an interface fits its box at the largest text size (200 %): the menu
-// screens and a level with each of its panels opened in turn. A text fits when its laid-out block lies in
-// its box and on the screen, and no two texts shown together draw over each other.
+// Every text of every screen with an interface fits its box at the largest text size (200 %), on a wide
+// screen and on one held upright: the menu screens and a level with each of its panels opened in turn. A text
+// fits when its laid-out block lies in its box and on the screen, and no two texts shown together draw over
+// each other. Fitting alone would pass boxes so tight that text stays near its authored size, so each screen's
+// texts must also grow close to the largest size on average, and never shrink below the authored one.
 #include "meta/MetaUi.h"
 #include "platform/DisplayState.h"
 #include "platform/ui/Canvas.h"
