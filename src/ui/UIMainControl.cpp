@@ -45,6 +45,7 @@ void UIMainControl::OnDestroy() {
 
 void UIMainControl::ApplyScaleLimit() {
     const int width = world().input.screenWidth;
+    scaledForWidth_ = width;
     for (const Ref<CanvasScaler>& ref : scalerList) {
         if (CanvasScaler* s = ref.Get())
             s->uiScaleMode = static_cast<float>(width) < s->referenceResolution.x
@@ -71,6 +72,9 @@ void UIMainControl::Update() {
     if (instance != this)
         return;
     const Input& in = world().input;
+    // A window made narrower than the layout (or wide again) rescales the panels, as a start at that size does.
+    if (limitScale && in.screenWidth != scaledForWidth_)
+        ApplyScaleLimit();
     // One place for the escape (back) key, so a single press does one thing: it closes the perk menu,
     // else the tower panel, else pauses or resumes.
     if (enableInput && in.GetActionDown(InputAction::Cancel)) {

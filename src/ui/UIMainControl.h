@@ -74,6 +74,8 @@ public:
     static void OnFPSMode(bool flag);
 
 private:
+    // The screen width the scalers were last set for.
+    int scaledForWidth_ = -1;
     Routine FadeInRoutine(Ref<CanvasGroup> group, float rate, Ref<SceneObject> obj);
     Routine FadeOutRoutine(Ref<CanvasGroup> group, float rate, Ref<SceneObject> obj);
     Routine ResumeGameRoutine();
