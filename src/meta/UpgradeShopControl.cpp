@@ -74,6 +74,11 @@ void UpgradeShopControl::ShowFamily(const std::string& family) {
     if (!source)
         return;
     family_ = family;
+    // The open family's tab is lit, the others sit back.
+    for (const char* name : kFamilies)
+        if (SceneObject* tab = FindDeep(sceneObject(), std::string("Tab") + name))
+            if (auto* image = tab->GetComponent<Image>())
+                image->color = family == name ? Color{0.88f, 0.63f, 0.19f, 1.0f} : Color{0.18f, 0.44f, 0.64f, 1.0f};
     rowTokens_.clear();
     for (Row& row : rows_)
         if (SceneObject* object = row.object.Get())

@@ -46,8 +46,11 @@ TEST_F(PortraitPlacementTest, TheShopTurnsWithTheScreenAndBack) {
         EXPECT_LE(r.y + r.height, 1280.0f);
     }
     // A tab answers where it is drawn upright, and the rows it brings are copied while upright.
+    const Color before = Find("TabAtom")->GetComponent<Image>()->color;
     Tap("TabAtom");
     ASSERT_NE(Find("RowAtomDamage"), nullptr);
+    EXPECT_NE(Find("TabAtom")->GetComponent<Image>()->color, before) << "the open family's tab is lit";
+    EXPECT_EQ(Find("TabGunJet")->GetComponent<Image>()->color, before);
     EXPECT_EQ(IconOf("RowAtomDamage"), "Abilities/Atom");
     EXPECT_EQ(GetRectTransform(*FindDeep(*Find("RowAtomDamage"), "RowName"))->sizeDelta, Vector2(300, 96));
 
