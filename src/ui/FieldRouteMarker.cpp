@@ -30,7 +30,7 @@ Mesh RouteMesh(const std::vector<Vector3>& points) {
     namespace MB = MeshBuilder;
     Mesh out = MB::Strip(points, FieldRouteMarker::kWidth, 0.0f);
     const Mesh bar = MB::BevelBox({1.0f, 1.0f, 1.0f}, 0.0f);
-    constexpr float kArm = 0.42f;
+    constexpr float kArm = 0.55f;
     float carried = FieldRouteMarker::kArrowSpacing * 0.5f;
     for (size_t i = 1; i < points.size(); ++i) {
         Vector3 a = points[i - 1], b = points[i];
@@ -46,7 +46,7 @@ Mesh RouteMesh(const std::vector<Vector3>& points) {
             const Vector3 tip = a + dir * at + Vector3{0.0f, 0.004f, 0.0f};
             for (float side : {-1.0f, 1.0f}) {
                 const Quaternion q = Quaternion::Euler(0.0f, yaw + side * 40.0f, 0.0f);
-                MB::Append(out, bar, tip - q * Vector3{0.0f, 0.0f, kArm * 0.5f}, q, {0.08f, 0.01f, kArm});
+                MB::Append(out, bar, tip - q * Vector3{0.0f, 0.0f, kArm * 0.5f}, q, {0.11f, 0.01f, kArm});
             }
         }
         carried = at - length;

@@ -21,7 +21,7 @@ class FieldRouteMarker : public Component {
 public:
     static inline FieldRouteMarker* instance = nullptr;
     // Band width and the spacing of its arrows, in world units.
-    static constexpr float kWidth = 0.22f;
+    static constexpr float kWidth = 0.3f;
     static constexpr float kArrowSpacing = 1.5f;
 
     void Awake() override;

@@ -68,7 +68,8 @@ void MakeGroundMark(World& world, Transform* marker, float fillAlpha) {
     brackets->transform().SetLocalPosition({0.0f, IndicatorControl::kMarkLift + 0.004f, 0.0f});
     auto* br = brackets->AddComponent<MeshRenderer>();
     br->SetMesh(BracketMesh(0.48f, 0.3f, 0.07f));
-    br->material().SetColor("_Color", Color::white());
+    // Just under opaque: see-through marks cast no shadow, which would lift them off the pad.
+    br->material().SetColor("_Color", Color{1.0f, 1.0f, 1.0f, 0.98f});
 }
 } // namespace
 
@@ -110,7 +111,7 @@ void IndicatorControl::Init() {
         t->SetLocalScale({grid, grid, grid});
     MakeGroundMark(world(), indicatorSelected.Get(), 0.32f);
     MakeGroundMark(world(), indicatorCursor.Get(), 0.16f);
-    // The brackets carry the tile's status colour at full strength.
+    // The brackets carry the tile's status colour at nearly full strength.
     indicatorSelectedRenderer = nullptr;
     if (Transform* tile = indicatorSelected.Get())
         for (Transform* child : tile->children())

@@ -53,8 +53,8 @@ TEST(FieldRouteMarkerTest, TheBandFollowsTheRouteAndATileBeingChosenPreviewsTheW
     const Json& preview = q[3][0]["preview"];
     ASSERT_GE(preview.size(), 2u);
     EXPECT_FALSE(PassesCentre(preview));
-    EXPECT_TRUE(SamePlan(Json::array({preview.front(), preview.back()}),
-                         Json::array({straight.front(), straight.back()})));
+    EXPECT_TRUE(
+        SamePlan(Json::array({preview.front(), preview.back()}), Json::array({straight.front(), straight.back()})));
 
     // Built: the band redraws on the new way and the preview is gone.
     const Json& around = q[4];

@@ -49,7 +49,10 @@ TEST_F(IndicatorControlTest, TheTileMarkerTakesItsColourFromTheTileStatus) {
             info.position = {3.0f, 0.0f, 4.0f};
             IndicatorControl::SetBuildTileIndicator(info);
             EXPECT_TRUE(Shown(ic().indicatorSelectedObj));
-            EXPECT_EQ(ic().indicatorSelectedRenderer->material().GetColor("_Color"),
+            // The hue of the status; the mark keeps its own slight transparency.
+            Color shown = ic().indicatorSelectedRenderer->material().GetColor("_Color");
+            shown.a = 1.0f;
+            EXPECT_EQ(shown,
                       MeaningColours::Of(palette, c.buildable ? ColourRole::BuildableTile : ColourRole::BlockedTile));
             // The shape says it too: a cross on every tile that takes no tower.
             EXPECT_EQ(cross->activeInHierarchy(), !c.buildable);

@@ -7,8 +7,8 @@
 #include "support/GameWorld.h"
 
 #include <algorithm>
-#include <optional>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace vh {
 namespace {
@@ -82,10 +82,10 @@ TEST_P(PadsClearOfHudTest, NoPadShowsUnderTheTopBarOrTheAbilityBar) {
         for (float sx : {-1.0f, 1.0f})
             for (float sy : {-1.0f, 1.0f})
                 for (float sz : {-1.0f, 1.0f}) {
-                const Vector3 corner = t.position() + t.rotation() * Vector3{sx * half.x, sy * half.y, sz * half.z};
-                const Vector3 s = cam->WorldToScreenPoint(corner);
-                b = {std::min(b.x0, s.x), std::min(b.y0, s.y), std::max(b.x1, s.x), std::max(b.y1, s.y)};
-            }
+                    const Vector3 corner = t.position() + t.rotation() * Vector3{sx * half.x, sy * half.y, sz * half.z};
+                    const Vector3 s = cam->WorldToScreenPoint(corner);
+                    b = {std::min(b.x0, s.x), std::min(b.y0, s.y), std::max(b.x1, s.x), std::max(b.y1, s.y)};
+                }
         ++pads;
         const std::string name = pad->sceneObject().name;
         EXPECT_FALSE(b.Overlaps(topBar)) << name << " at " << Str(b) << " under the top bar " << Str(topBar);
@@ -95,9 +95,7 @@ TEST_P(PadsClearOfHudTest, NoPadShowsUnderTheTopBarOrTheAbilityBar) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Campaign, PadsClearOfHudTest, ::testing::ValuesIn(Levels()),
-                         [](const ::testing::TestParamInfo<std::string>& p) {
-                             return "Level" + p.param.substr(6);
-                         });
+                         [](const ::testing::TestParamInfo<std::string>& p) { return "Level" + p.param.substr(6); });
 
 } // namespace
 } // namespace vh
