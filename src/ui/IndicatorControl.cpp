@@ -208,7 +208,9 @@ void IndicatorControl::SetBuildTileIndicator(const BuildInfo& buildInfo) {
         return;
     }
     FieldRouteMarker::ShowPreview(buildInfo);
-    const bool available = buildInfo.status == _TileStatus::Available;
+    // A tile open only to mines (any other tower there would cut the creeps' last way) reads as blocked: the
+    // cross tells the player before they pick from a bar that offers only the mine.
+    const bool available = buildInfo.status == _TileStatus::Available && !buildInfo.blocksRoute;
     instance->SetTileColor(
         MeaningColours::Current(instance->world(), available ? ColourRole::BuildableTile : ColourRole::BlockedTile));
     instance->ShowBlockedCross(!available);

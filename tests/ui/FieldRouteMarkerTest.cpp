@@ -39,7 +39,7 @@ TEST(FieldRouteMarkerTest, TheBandFollowsTheRouteAndATileBeingChosenPreviewsTheW
     std::vector<Json> q;
     for (const Json& j : test::LogLines(log.str(), "query"))
         q.push_back(j["result"]);
-    ASSERT_EQ(q.size(), 9u);
+    ASSERT_EQ(q.size(), 11u);
 
     const Json& straight = q[0];
     ASSERT_TRUE(PassesCentre(straight));
@@ -68,6 +68,10 @@ TEST(FieldRouteMarkerTest, TheBandFollowsTheRouteAndATileBeingChosenPreviewsTheW
     EXPECT_EQ(q[7]["shown"], true);
     EXPECT_EQ(q[7]["cross"], true);
     EXPECT_TRUE(q[8][0]["preview"].empty());
+    // A plain tap asks for any tower: the tile still takes a mine, and wears the cross for every other one.
+    EXPECT_EQ(q[9]["status"], "Available");
+    EXPECT_EQ(q[10]["shown"], true);
+    EXPECT_EQ(q[10]["cross"], true);
 }
 
 } // namespace
