@@ -223,8 +223,12 @@ void World::PropagateActive(SceneObject& object) {
 
 void World::OnParentChanged(SceneObject& object, Transform* oldParent) {
     Transform* parent = object.transform_->parent_;
-    if (!oldParent && object.scene_)
-        std::erase(object.scene_->roots_, &object);
+    if (!oldParent && object.scene_) {
+        // An object is a root once; the newest roots (a creep just spawned) sit last.
+        auto& roots = object.scene_->roots_;
+        if (auto it = std::find(roots.rbegin(), roots.rend(), &object); it != roots.rend())
+            roots.erase(std::prev(it.base()));
+    }
     if (parent) {
         if (parent->sceneObject().scene_ != object.scene_)
             MoveToScene(object, parent->sceneObject().scene_);

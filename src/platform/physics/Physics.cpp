@@ -54,7 +54,14 @@ struct Collector : btDbvt::ICollide {
 // The padded box of a shape, or an empty box at the origin for one placed at a non-number position (it can
 // never be touched; the tree itself stays sane).
 btDbvtVolume VolumeOf(const geom::Shape& s) {
-    geom::Aabb box = geom::BoundsOf(s);
+    geom::Aabb box;
+    if (s.kind == geom::ShapeKind::Sphere) {
+        // Every creep is a ball: its box is worked out here rather than through the general case.
+        const geom::Vec r{s.radius, s.radius, s.radius};
+        box = {s.center - r, s.center + r};
+    } else {
+        box = geom::BoundsOf(s);
+    }
     if (!IsFinite(box.min) || !IsFinite(box.max))
         box = {{}, {}};
     double pad = PadFor(box.min, box.max);
@@ -66,10 +73,116 @@ bool ValidLayer(int layer) {
     return layer >= 0 && layer < 32;
 }
 
+// Sphere queries (every tower's target scan) walk a grid of the leaf boxes over x and z rather than the tree:
+// the cells keep the boxes side by side, so a scan reads a few short arrays instead of chasing tree nodes. A
+// leaf box changes only when its collider leaves it, so the grid is kept up to date with the tree.
+constexpr float kCellSize = 8.0f;
+constexpr int kWide = -2;
+constexpr int kCellClamp = 1 << 29;
+
+// The cell column or row of a coordinate. Only its order matters for the search to be sound, and scaling by a
+// power of two, floor and the clamp never reverse two coordinates: a box below another is never in a later cell.
+int CellCoord(float v) {
+    const float c = std::floor(v * (1.0f / kCellSize));
+    if (c < -static_cast<float>(kCellClamp))
+        return -kCellClamp;
+    if (c > static_cast<float>(kCellClamp))
+        return kCellClamp;
+    return static_cast<int>(c);
+}
+
+uint64_t CellKey(int x, int z) {
+    return static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32 | static_cast<uint32_t>(z);
+}
+
+struct GridEntry {
+    btVector3 min, max;
+    Collider* collider;
+};
+
+bool Touches(const GridEntry& e, const btVector3& lo, const btVector3& hi) {
+    return e.min.x() <= hi.x() && e.max.x() >= lo.x() && e.min.y() <= hi.y() && e.max.y() >= lo.y() &&
+           e.min.z() <= hi.z() && e.max.z() >= lo.z();
+}
+
 } // namespace
 
 struct Physics::Impl {
+    struct Grid {
+        struct Cell {
+            int x, z;
+            std::vector<GridEntry> entries;
+        };
+        std::vector<Cell> cells;
+        // Cells by key: open addressing over a power-of-two table, -1 where free. Cells are never taken out.
+        std::vector<int> table;
+        std::vector<uint64_t> keys;
+        // Boxes spanning more than two cells on x or z, or lying at no number: tested by every query.
+        std::vector<GridEntry> wide;
+
+        // Both halves of the key must reach the low bits the table is indexed by.
+        static size_t Hash(uint64_t key) {
+            key ^= key >> 33;
+            key *= 0xFF51AFD7ED558CCDull;
+            key ^= key >> 33;
+            return static_cast<size_t>(key);
+        }
+
+        int Find(int x, int z) const {
+            if (table.empty())
+                return -1;
+            const uint64_t key = CellKey(x, z);
+            const size_t mask = table.size() - 1;
+            for (size_t i = Hash(key) & mask;; i = (i + 1) & mask) {
+                if (table[i] < 0)
+                    return -1;
+                if (keys[i] == key)
+                    return table[i];
+            }
+        }
+
+        int FindOrAdd(int x, int z) {
+            if (int found = Find(x, z); found >= 0)
+                return found;
+            if ((cells.size() + 1) * 2 > table.size())
+                Grow();
+            const int index = static_cast<int>(cells.size());
+            cells.push_back({x, z, {}});
+            // Room for a crowd from the start: creeps walk from cell to cell all the time, and a cell that
+            // grew to a new largest crowd mid-wave would allocate.
+            cells.back().entries.reserve(64);
+            Place(CellKey(x, z), index);
+            return index;
+        }
+
+        void Place(uint64_t key, int index) {
+            const size_t mask = table.size() - 1;
+            size_t i = Hash(key) & mask;
+            while (table[i] >= 0)
+                i = (i + 1) & mask;
+            table[i] = index;
+            keys[i] = key;
+        }
+
+        void Grow() {
+            const size_t size = std::max<size_t>(64, table.size() * 2);
+            table.assign(size, -1);
+            keys.assign(size, 0);
+            for (size_t i = 0; i < cells.size(); ++i)
+                Place(CellKey(cells[i].x, cells[i].z), static_cast<int>(i));
+        }
+
+        std::vector<GridEntry>& ListOf(int cell) {
+            return cell == kWide ? wide : cells[static_cast<size_t>(cell)].entries;
+        }
+
+        void Insert(Collider& c, const btDbvtVolume& v);
+        void Remove(Collider& c);
+        void Collect(const btVector3& lo, const btVector3& hi, std::vector<Collider*>& out) const;
+    };
+
     btDbvt tree;
+    Grid grid;
     btNodeStack stack;
     btAlignedObjectArray<const btDbvtNode*> rayStack;
 
@@ -92,6 +205,13 @@ struct Physics::Impl {
     // Set by a leaf update; the tree is then rebalanced a little at the next sync.
     bool reshaped = false;
 
+    void RemoveDirty(Collider& c) {
+        if (c.dirtySlot_ < 0)
+            return;
+        // The slot is left empty rather than closed up: a sync skips it, and the list is short-lived.
+        dirty[static_cast<size_t>(c.dirtySlot_)] = nullptr;
+        c.dirtySlot_ = -1;
+    }
     void AddTrigger(Collider& c) {
         c.triggerSlot_ = static_cast<int>(triggers.size());
         triggers.push_back(&c);
@@ -110,6 +230,67 @@ struct Physics::Impl {
         tree.collideTVNoStackAlloc(tree.m_root, volume, stack, collector);
     }
 };
+
+void Physics::Impl::Grid::Insert(Collider& c, const btDbvtVolume& v) {
+    const btVector3 lo = v.Mins(), hi = v.Maxs();
+    int cell = kWide;
+    if (std::isfinite(lo.x()) && std::isfinite(lo.z()) && std::isfinite(hi.x()) && std::isfinite(hi.z())) {
+        const int x = CellCoord(lo.x()), z = CellCoord(lo.z());
+        if (CellCoord(hi.x()) - x <= 1 && CellCoord(hi.z()) - z <= 1)
+            cell = FindOrAdd(x, z);
+    }
+    std::vector<GridEntry>& list = ListOf(cell);
+    c.gridCell_ = cell;
+    c.gridSlot_ = static_cast<int>(list.size());
+    list.push_back({lo, hi, &c});
+}
+
+void Physics::Impl::Grid::Remove(Collider& c) {
+    if (c.gridSlot_ < 0)
+        return;
+    std::vector<GridEntry>& list = ListOf(c.gridCell_);
+    const auto slot = static_cast<size_t>(c.gridSlot_);
+    list[slot] = list.back();
+    list[slot].collider->gridSlot_ = c.gridSlot_;
+    list.pop_back();
+    c.gridCell_ = -1;
+    c.gridSlot_ = -1;
+}
+
+void Physics::Impl::Grid::Collect(const btVector3& lo, const btVector3& hi, std::vector<Collider*>& out) const {
+    for (const GridEntry& e : wide) {
+        if (Touches(e, lo, hi))
+            out.push_back(e.collider);
+    }
+    // A box lies in the cell of its low corner and spans at most the next one, so a box that reaches the
+    // query has its low corner at most one cell below the query's.
+    const bool bounded =
+        std::isfinite(lo.x()) && std::isfinite(lo.z()) && std::isfinite(hi.x()) && std::isfinite(hi.z());
+    const int64_t x0 = bounded ? static_cast<int64_t>(CellCoord(lo.x())) - 1 : 0;
+    const int64_t z0 = bounded ? static_cast<int64_t>(CellCoord(lo.z())) - 1 : 0;
+    const int64_t x1 = bounded ? CellCoord(hi.x()) : 0;
+    const int64_t z1 = bounded ? CellCoord(hi.z()) : 0;
+    if (!bounded || (x1 - x0 + 1) * (z1 - z0 + 1) >= static_cast<int64_t>(cells.size())) {
+        for (const Cell& cell : cells) {
+            for (const GridEntry& e : cell.entries) {
+                if (Touches(e, lo, hi))
+                    out.push_back(e.collider);
+            }
+        }
+        return;
+    }
+    for (int64_t x = x0; x <= x1; ++x) {
+        for (int64_t z = z0; z <= z1; ++z) {
+            const int cell = Find(static_cast<int>(x), static_cast<int>(z));
+            if (cell < 0)
+                continue;
+            for (const GridEntry& e : cells[static_cast<size_t>(cell)].entries) {
+                if (Touches(e, lo, hi))
+                    out.push_back(e.collider);
+            }
+        }
+    }
+}
 
 Transform* RaycastHit::transform() const {
     return collider ? &collider->transform() : nullptr;
@@ -144,11 +325,12 @@ void Physics::Add(Collider& c) {
         return;
     c.physics_ = this;
     c.entrySeq_ = impl_->nextSeq++;
-    c.dirty_ = false;
+    c.dirtySlot_ = -1;
     c.shape_ = c.ComputeShape();
     btDbvtVolume volume = VolumeOf(c.shape_);
     volume.Expand(btVector3(kLeafMargin, kLeafMargin, kLeafMargin));
     c.leaf_ = impl_->tree.insert(volume, &c);
+    impl_->grid.Insert(c, volume);
     if (c.isTrigger_)
         impl_->AddTrigger(c);
     c.transform().AddListener(&c);
@@ -161,11 +343,9 @@ void Physics::Remove(Collider& c) {
         return;
     }
     c.transform().RemoveListener(&c);
-    if (c.dirty_) {
-        std::erase(impl_->dirty, &c);
-        c.dirty_ = false;
-    }
+    impl_->RemoveDirty(c);
     impl_->RemoveTrigger(c);
+    impl_->grid.Remove(c);
     impl_->tree.remove(c.leaf_);
     c.leaf_ = nullptr;
     c.physics_ = nullptr;
@@ -173,7 +353,7 @@ void Physics::Remove(Collider& c) {
 }
 
 void Physics::MarkDirty(Collider& c) {
-    c.dirty_ = true;
+    c.dirtySlot_ = static_cast<int>(impl_->dirty.size());
     impl_->dirty.push_back(&c);
 }
 
@@ -187,8 +367,10 @@ void Physics::TriggerChanged(Collider& c) {
 void Physics::SyncTransforms() {
     // Moving one collider never marks another, so the list does not grow while it is walked.
     for (Collider* c : impl_->dirty) {
-        c->dirty_ = false;
-        c->shape_ = c->ComputeShape();
+        if (!c)
+            continue;
+        c->dirtySlot_ = -1;
+        c->RefreshShape(c->shape_);
         UpdateBody(*c);
     }
     impl_->dirty.clear();
@@ -200,8 +382,14 @@ void Physics::SyncTransforms() {
 
 void Physics::UpdateBody(Collider& c) {
     btDbvtVolume volume = VolumeOf(c.shape_);
-    if (impl_->tree.update(c.leaf_, volume, kLeafMargin))
+    // Most moves stay inside the leaf's margin: checked here, without a call into the tree.
+    if (c.leaf_->volume.Contain(volume))
+        return;
+    if (impl_->tree.update(c.leaf_, volume, kLeafMargin)) {
         impl_->reshaped = true;
+        impl_->grid.Remove(c);
+        impl_->grid.Insert(c, c.leaf_->volume);
+    }
 }
 
 bool Physics::Cast(Vector3 origin, Vector3 direction, double inflate, float maxDistance, LayerMask mask,
@@ -314,9 +502,9 @@ void Physics::OverlapSphere(Vector3 center, float radius, LayerMask mask, std::v
     geom::Vec lo = c - geom::Vec{r, r, r}, hi = c + geom::Vec{r, r, r};
     double pad = std::isfinite(r) ? PadFor(lo, hi) : 0.0;
     geom::Vec grow{pad, pad, pad};
-    impl_->CollectAround(btDbvtVolume::FromMM(ToBt(lo - grow), ToBt(hi + grow)), found);
+    impl_->grid.Collect(ToBt(lo - grow), ToBt(hi + grow), found);
     std::erase_if(found, [&](Collider* col) {
-        return !mask.Contains(col->sceneObject().layer) || !geom::OverlapsSphere(col->shape_, c, r);
+        return !geom::OverlapsSphere(col->shape_, c, r) || !mask.Contains(col->sceneObject().layer);
     });
     std::sort(found.begin(), found.end(), [](Collider* a, Collider* b) { return a->entrySeq_ < b->entrySeq_; });
 }
