@@ -109,16 +109,31 @@ bool Touches(const GridEntry& e, const btVector3& lo, const btVector3& hi) {
 
 struct Physics::Impl {
     struct Grid {
+        // Entries live in blocks of a pool shared by every cell, so a crowd walking into a cell, or into cells
+        // nobody stood in before, takes blocks others gave back instead of allocating.
+        static constexpr int kBlock = 16;
+        struct Block {
+            GridEntry entries[kBlock];
+            int next = -1, prev = -1;
+        };
         struct Cell {
             int x, z;
-            std::vector<GridEntry> entries;
+            int head = -1, tail = -1;
+            int count = 0;
         };
         std::vector<Cell> cells;
+        std::vector<Block> blocks;
+        int freeBlocks = -1;
         // Cells by key: open addressing over a power-of-two table, -1 where free. Cells are never taken out.
         std::vector<int> table;
         std::vector<uint64_t> keys;
         // Boxes spanning more than two cells on x or z, or lying at no number: tested by every query.
         std::vector<GridEntry> wide;
+
+        Grid() {
+            cells.reserve(1024);
+            Grow(2048);
+        }
 
         // Both halves of the key must reach the low bits the table is indexed by.
         static size_t Hash(uint64_t key) {
@@ -129,8 +144,6 @@ struct Physics::Impl {
         }
 
         int Find(int x, int z) const {
-            if (table.empty())
-                return -1;
             const uint64_t key = CellKey(x, z);
             const size_t mask = table.size() - 1;
             for (size_t i = Hash(key) & mask;; i = (i + 1) & mask) {
@@ -145,12 +158,9 @@ struct Physics::Impl {
             if (int found = Find(x, z); found >= 0)
                 return found;
             if ((cells.size() + 1) * 2 > table.size())
-                Grow();
+                Grow(table.size() * 2);
             const int index = static_cast<int>(cells.size());
-            cells.push_back({x, z, {}});
-            // Room for a crowd from the start: creeps walk from cell to cell all the time, and a cell that
-            // grew to a new largest crowd mid-wave would allocate.
-            cells.back().entries.reserve(64);
+            cells.push_back({x, z});
             Place(CellKey(x, z), index);
             return index;
         }
@@ -164,20 +174,42 @@ struct Physics::Impl {
             keys[i] = key;
         }
 
-        void Grow() {
-            const size_t size = std::max<size_t>(64, table.size() * 2);
+        void Grow(size_t size) {
             table.assign(size, -1);
             keys.assign(size, 0);
             for (size_t i = 0; i < cells.size(); ++i)
                 Place(CellKey(cells[i].x, cells[i].z), static_cast<int>(i));
         }
 
-        std::vector<GridEntry>& ListOf(int cell) {
-            return cell == kWide ? wide : cells[static_cast<size_t>(cell)].entries;
+        int TakeBlock() {
+            if (freeBlocks < 0) {
+                blocks.emplace_back();
+                return static_cast<int>(blocks.size()) - 1;
+            }
+            const int b = freeBlocks;
+            freeBlocks = blocks[static_cast<size_t>(b)].next;
+            return b;
+        }
+
+        GridEntry& At(int location) {
+            return blocks[static_cast<size_t>(location / kBlock)].entries[location % kBlock];
         }
 
         void Insert(Collider& c, const btDbvtVolume& v);
         void Remove(Collider& c);
+        void CollectCell(const Cell& cell, const btVector3& lo, const btVector3& hi,
+                         std::vector<Collider*>& out) const {
+            int left = cell.count;
+            for (int b = cell.head; b >= 0; b = blocks[static_cast<size_t>(b)].next) {
+                const GridEntry* entries = blocks[static_cast<size_t>(b)].entries;
+                const int n = std::min(left, kBlock);
+                for (int i = 0; i < n; ++i) {
+                    if (Touches(entries[i], lo, hi))
+                        out.push_back(entries[i].collider);
+                }
+                left -= n;
+            }
+        }
         void Collect(const btVector3& lo, const btVector3& hi, std::vector<Collider*>& out) const;
     };
 
@@ -233,26 +265,61 @@ struct Physics::Impl {
 
 void Physics::Impl::Grid::Insert(Collider& c, const btDbvtVolume& v) {
     const btVector3 lo = v.Mins(), hi = v.Maxs();
-    int cell = kWide;
     if (std::isfinite(lo.x()) && std::isfinite(lo.z()) && std::isfinite(hi.x()) && std::isfinite(hi.z())) {
         const int x = CellCoord(lo.x()), z = CellCoord(lo.z());
-        if (CellCoord(hi.x()) - x <= 1 && CellCoord(hi.z()) - z <= 1)
-            cell = FindOrAdd(x, z);
+        if (CellCoord(hi.x()) - x <= 1 && CellCoord(hi.z()) - z <= 1) {
+            const int index = FindOrAdd(x, z);
+            if (cells[static_cast<size_t>(index)].count % kBlock == 0) {
+                const int b = TakeBlock();
+                Cell& cell = cells[static_cast<size_t>(index)];
+                blocks[static_cast<size_t>(b)].next = -1;
+                blocks[static_cast<size_t>(b)].prev = cell.tail;
+                if (cell.tail >= 0)
+                    blocks[static_cast<size_t>(cell.tail)].next = b;
+                else
+                    cell.head = b;
+                cell.tail = b;
+            }
+            Cell& cell = cells[static_cast<size_t>(index)];
+            const int location = cell.tail * kBlock + cell.count % kBlock;
+            At(location) = {lo, hi, &c};
+            ++cell.count;
+            c.gridCell_ = index;
+            c.gridSlot_ = location;
+            return;
+        }
     }
-    std::vector<GridEntry>& list = ListOf(cell);
-    c.gridCell_ = cell;
-    c.gridSlot_ = static_cast<int>(list.size());
-    list.push_back({lo, hi, &c});
+    c.gridCell_ = kWide;
+    c.gridSlot_ = static_cast<int>(wide.size());
+    wide.push_back({lo, hi, &c});
 }
 
 void Physics::Impl::Grid::Remove(Collider& c) {
     if (c.gridSlot_ < 0)
         return;
-    std::vector<GridEntry>& list = ListOf(c.gridCell_);
-    const auto slot = static_cast<size_t>(c.gridSlot_);
-    list[slot] = list.back();
-    list[slot].collider->gridSlot_ = c.gridSlot_;
-    list.pop_back();
+    if (c.gridCell_ == kWide) {
+        const auto slot = static_cast<size_t>(c.gridSlot_);
+        wide[slot] = wide.back();
+        wide[slot].collider->gridSlot_ = c.gridSlot_;
+        wide.pop_back();
+    } else {
+        // The cell's last entry fills the gap; a tail block left empty goes back to the pool.
+        Cell& cell = cells[static_cast<size_t>(c.gridCell_)];
+        const int last = cell.tail * kBlock + (cell.count - 1) % kBlock;
+        At(c.gridSlot_) = At(last);
+        At(c.gridSlot_).collider->gridSlot_ = c.gridSlot_;
+        --cell.count;
+        if (cell.count % kBlock == 0) {
+            const int b = cell.tail;
+            cell.tail = blocks[static_cast<size_t>(b)].prev;
+            if (cell.tail >= 0)
+                blocks[static_cast<size_t>(cell.tail)].next = -1;
+            else
+                cell.head = -1;
+            blocks[static_cast<size_t>(b)].next = freeBlocks;
+            freeBlocks = b;
+        }
+    }
     c.gridCell_ = -1;
     c.gridSlot_ = -1;
 }
@@ -271,23 +338,15 @@ void Physics::Impl::Grid::Collect(const btVector3& lo, const btVector3& hi, std:
     const int64_t x1 = bounded ? CellCoord(hi.x()) : 0;
     const int64_t z1 = bounded ? CellCoord(hi.z()) : 0;
     if (!bounded || (x1 - x0 + 1) * (z1 - z0 + 1) >= static_cast<int64_t>(cells.size())) {
-        for (const Cell& cell : cells) {
-            for (const GridEntry& e : cell.entries) {
-                if (Touches(e, lo, hi))
-                    out.push_back(e.collider);
-            }
-        }
+        for (const Cell& cell : cells)
+            CollectCell(cell, lo, hi, out);
         return;
     }
     for (int64_t x = x0; x <= x1; ++x) {
         for (int64_t z = z0; z <= z1; ++z) {
             const int cell = Find(static_cast<int>(x), static_cast<int>(z));
-            if (cell < 0)
-                continue;
-            for (const GridEntry& e : cells[static_cast<size_t>(cell)].entries) {
-                if (Touches(e, lo, hi))
-                    out.push_back(e.collider);
-            }
+            if (cell >= 0)
+                CollectCell(cells[static_cast<size_t>(cell)], lo, hi, out);
         }
     }
 }

@@ -308,8 +308,9 @@ TEST_F(PhysicsFixture, BroadphaseNeverLosesACandidate) {
 }
 
 // Sphere queries look only near their centre: over many steps of a moving crowd (small steps, long jumps,
-// cells crossed on both sides of zero, colliders leaving and coming back while their move waits, walls wider
-// than any cell) the answers must equal a walk over every collider, in entry order.
+// cells crossed on both sides of zero, crowds filling and leaving a cell, colliders leaving and coming back
+// while their move waits, walls wider than any cell) the answers must equal a walk over every collider, in
+// entry order.
 TEST_F(PhysicsFixture, MovingCrowdIsAlwaysFoundWhereItIs) {
     Random random(99);
     std::vector<Collider*> all;
@@ -318,7 +319,9 @@ TEST_F(PhysicsFixture, MovingCrowdIsAlwaysFoundWhereItIs) {
     int entries = 0;
     for (int i = 0; i < 400; ++i) {
         SceneObject* o = world.CreateObject("m" + std::to_string(i));
-        o->transform().SetPosition({random.Range(-30.0f, 30.0f), 0, random.Range(-30.0f, 30.0f)});
+        // Most start bunched, dozens to a cell; a few far out.
+        const float spread = i % 4 == 0 ? 30.0f : 10.0f;
+        o->transform().SetPosition({random.Range(-spread, spread), 0, random.Range(-spread, spread)});
         if (i % 50 == 0) {
             auto* wall = o->AddComponent<BoxCollider>();
             wall->SetSize({random.Range(10.0f, 60.0f), 2, random.Range(0.5f, 30.0f)});
