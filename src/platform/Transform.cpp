@@ -128,9 +128,8 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     Vector3 worldScale = lossyScale();
     Transform* oldParent = parent_;
     if (oldParent) {
-        // Looked for from the end: a pool takes back and hands out its newest objects, which sit last.
         auto& siblings = oldParent->children_;
-        siblings.erase(std::prev(std::find(siblings.rbegin(), siblings.rend(), this).base()));
+        siblings.erase(std::find(siblings.begin(), siblings.end(), this));
     }
     parent_ = newParent;
     if (newParent)
