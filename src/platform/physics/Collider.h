@@ -77,6 +77,8 @@ private:
     // Its cell in the sphere queries' grid (or the list of wide colliders) and its place there.
     int gridCell_ = -1;
     int gridSlot_ = -1;
+    // Its place in the list of colliders whose tree leaf lags their grid box, or -1.
+    int treeSlot_ = -1;
     // Set when the collider enters the world; queries list colliders in this order.
     uint64_t entrySeq_ = 0;
     geom::Shape shape_;

@@ -1,7 +1,8 @@
 // Bullet's dynamic box tree (btDbvt) holds the colliders; every answer is then decided by the exact tests of
 // Geometry.h. Nothing of Bullet's pair machinery is used: pairs of solid colliders never matter (only a trigger
-// reports contacts), so a collider's move costs a box check and, now and then, a tree update, and trigger
-// contacts are found by asking the tree around each trigger after the step.
+// reports contacts), so a collider's move costs a box check and, now and then, a new box in the sphere
+// queries' grid; the tree catches up only when a cast or a trigger pass needs it, and trigger contacts are
+// found by asking the tree around each trigger after the step.
 #include "platform/physics/Physics.h"
 
 #include "platform/Log.h"
@@ -73,9 +74,9 @@ bool ValidLayer(int layer) {
     return layer >= 0 && layer < 32;
 }
 
-// Sphere queries (every tower's target scan) walk a grid of the leaf boxes over x and z rather than the tree:
+// Sphere queries (every tower's target scan) walk a grid of padded boxes over x and z rather than the tree:
 // the cells keep the boxes side by side, so a scan reads a few short arrays instead of chasing tree nodes. A
-// leaf box changes only when its collider leaves it, so the grid is kept up to date with the tree.
+// padded box changes only when its collider leaves it; the tree's leaf is then given the same box later.
 constexpr float kCellSize = 8.0f;
 constexpr int kWide = -2;
 constexpr int kCellClamp = 1 << 29;
@@ -194,6 +195,9 @@ struct Physics::Impl {
         GridEntry& At(int location) {
             return blocks[static_cast<size_t>(location / kBlock)].entries[location % kBlock];
         }
+        const GridEntry& EntryOf(const Collider& c) {
+            return c.gridCell_ == kWide ? wide[static_cast<size_t>(c.gridSlot_)] : At(c.gridSlot_);
+        }
 
         void Insert(Collider& c, const btDbvtVolume& v);
         void Remove(Collider& c);
@@ -219,6 +223,9 @@ struct Physics::Impl {
     btAlignedObjectArray<const btDbvtNode*> rayStack;
 
     std::vector<Collider*> dirty;
+    // Colliders that left their padded box since the tree last caught up: the grid has their new box, the
+    // tree gets it only when a cast or a trigger pass needs the tree.
+    std::vector<Collider*> treeStale;
     // Every trigger in the world; each knows its slot, so leaving is a swap with the last.
     std::vector<Collider*> triggers;
     uint64_t nextSeq = 1;
@@ -234,8 +241,6 @@ struct Physics::Impl {
     int count = 0;
     std::vector<Collider*> scratch;
     std::vector<Collider*> around;
-    // Set by a leaf update; the tree is then rebalanced a little at the next sync.
-    bool reshaped = false;
 
     void RemoveDirty(Collider& c) {
         if (c.dirtySlot_ < 0)
@@ -243,6 +248,18 @@ struct Physics::Impl {
         // The slot is left empty rather than closed up: a sync skips it, and the list is short-lived.
         dirty[static_cast<size_t>(c.dirtySlot_)] = nullptr;
         c.dirtySlot_ = -1;
+    }
+    void MarkTreeStale(Collider& c) {
+        if (c.treeSlot_ >= 0)
+            return;
+        c.treeSlot_ = static_cast<int>(treeStale.size());
+        treeStale.push_back(&c);
+    }
+    void RemoveTreeStale(Collider& c) {
+        if (c.treeSlot_ < 0)
+            return;
+        treeStale[static_cast<size_t>(c.treeSlot_)] = nullptr;
+        c.treeSlot_ = -1;
     }
     void AddTrigger(Collider& c) {
         c.triggerSlot_ = static_cast<int>(triggers.size());
@@ -385,6 +402,7 @@ void Physics::Add(Collider& c) {
     c.physics_ = this;
     c.entrySeq_ = impl_->nextSeq++;
     c.dirtySlot_ = -1;
+    c.treeSlot_ = -1;
     c.shape_ = c.ComputeShape();
     btDbvtVolume volume = VolumeOf(c.shape_);
     volume.Expand(btVector3(kLeafMargin, kLeafMargin, kLeafMargin));
@@ -403,6 +421,7 @@ void Physics::Remove(Collider& c) {
     }
     c.transform().RemoveListener(&c);
     impl_->RemoveDirty(c);
+    impl_->RemoveTreeStale(c);
     impl_->RemoveTrigger(c);
     impl_->grid.Remove(c);
     impl_->tree.remove(c.leaf_);
@@ -423,7 +442,7 @@ void Physics::TriggerChanged(Collider& c) {
         impl_->RemoveTrigger(c);
 }
 
-void Physics::SyncTransforms() {
+void Physics::SyncShapes() {
     // Moving one collider never marks another, so the list does not grow while it is walked.
     for (Collider* c : impl_->dirty) {
         if (!c)
@@ -433,22 +452,37 @@ void Physics::SyncTransforms() {
         UpdateBody(*c);
     }
     impl_->dirty.clear();
-    if (impl_->reshaped) {
-        impl_->reshaped = false;
-        impl_->tree.optimizeIncremental(1);
+}
+
+void Physics::SyncTransforms() {
+    SyncShapes();
+    Impl& m = *impl_;
+    if (m.treeStale.empty())
+        return;
+    for (Collider* c : m.treeStale) {
+        if (!c)
+            continue;
+        c->treeSlot_ = -1;
+        const GridEntry& e = m.grid.EntryOf(*c);
+        btDbvtVolume volume = btDbvtVolume::FromMM(e.min, e.max);
+        m.tree.update(c->leaf_, volume);
     }
+    m.treeStale.clear();
+    m.tree.optimizeIncremental(1);
 }
 
 void Physics::UpdateBody(Collider& c) {
     btDbvtVolume volume = VolumeOf(c.shape_);
-    // Most moves stay inside the leaf's margin: checked here, without a call into the tree.
-    if (c.leaf_->volume.Contain(volume))
+    // Most moves stay inside the padded box. The grid's copy of it is checked, so the tree is not touched.
+    const GridEntry& e = impl_->grid.EntryOf(c);
+    const btVector3 lo = volume.Mins(), hi = volume.Maxs();
+    if (e.min.x() <= lo.x() && e.min.y() <= lo.y() && e.min.z() <= lo.z() && e.max.x() >= hi.x() &&
+        e.max.y() >= hi.y() && e.max.z() >= hi.z())
         return;
-    if (impl_->tree.update(c.leaf_, volume, kLeafMargin)) {
-        impl_->reshaped = true;
-        impl_->grid.Remove(c);
-        impl_->grid.Insert(c, c.leaf_->volume);
-    }
+    volume.Expand(btVector3(kLeafMargin, kLeafMargin, kLeafMargin));
+    impl_->grid.Remove(c);
+    impl_->grid.Insert(c, volume);
+    impl_->MarkTreeStale(c);
 }
 
 bool Physics::Cast(Vector3 origin, Vector3 direction, double inflate, float maxDistance, LayerMask mask,
@@ -551,7 +585,7 @@ std::vector<Collider*> Physics::OverlapSphere(Vector3 center, float radius, Laye
 }
 
 void Physics::OverlapSphere(Vector3 center, float radius, LayerMask mask, std::vector<Collider*>& found) {
-    SyncTransforms();
+    SyncShapes();
     found.clear();
     geom::Vec c(center);
     if (impl_->count == 0 || !IsFinite(c) || !(radius >= 0.0f))

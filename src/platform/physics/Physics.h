@@ -88,6 +88,8 @@ private:
     void MarkDirty(Collider& collider);
     void TriggerChanged(Collider& collider);
     void UpdateBody(Collider& collider);
+    // Moved colliders' volumes and grid boxes only: enough for sphere queries, which never read the tree.
+    void SyncShapes();
     bool Cast(Vector3 origin, Vector3 direction, double inflate, float maxDistance, LayerMask mask, RaycastHit& hit);
     void DispatchTriggerEnter(Collider& self, Collider& other);
 

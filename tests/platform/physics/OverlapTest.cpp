@@ -310,7 +310,7 @@ TEST_F(PhysicsFixture, BroadphaseNeverLosesACandidate) {
 // Sphere queries look only near their centre: over many steps of a moving crowd (small steps, long jumps,
 // cells crossed on both sides of zero, crowds filling and leaving a cell, colliders leaving and coming back
 // while their move waits, walls wider than any cell) the answers must equal a walk over every collider, in
-// entry order.
+// entry order, and so must a ray's first hit.
 TEST_F(PhysicsFixture, MovingCrowdIsAlwaysFoundWhereItIs) {
     Random random(99);
     std::vector<Collider*> all;
@@ -359,6 +359,28 @@ TEST_F(PhysicsFixture, MovingCrowdIsAlwaysFoundWhereItIs) {
             std::sort(expected.begin(), expected.end(),
                       [&](Collider* a, Collider* b) { return entered[a] < entered[b]; });
             ASSERT_EQ(physics->OverlapSphere(center, radius), expected) << "step " << step << " query " << q;
+        }
+        // Casts read the tree, which catches up with the moves only when asked.
+        const Vector3 from{random.Range(-45.0f, 45.0f), 0, random.Range(-45.0f, 45.0f)};
+        const float angle = random.Range(0.0f, 6.2832f);
+        const Vector3 dir{std::cos(angle), 0, std::sin(angle)};
+        geom::Vec o(from), d(dir);
+        d = d * (1.0 / std::sqrt(geom::SqrLength(d)));
+        Collider* best = nullptr;
+        double bestT = 0.0;
+        for (Collider* c : all) {
+            double t;
+            geom::Vec n;
+            if (c->isInWorld() && geom::Cast(c->worldShape(), o, d, 0.0, 90.0, t, n) &&
+                (!best || t < bestT || (t == bestT && entered[c] < entered[best]))) {
+                best = c;
+                bestT = t;
+            }
+        }
+        RaycastHit hit;
+        ASSERT_EQ(physics->Raycast(from, dir, hit, 90.0f), best != nullptr) << "step " << step;
+        if (best) {
+            EXPECT_EQ(hit.collider, best) << "step " << step;
         }
     }
 }
