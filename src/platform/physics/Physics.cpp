@@ -261,6 +261,21 @@ struct Physics::Impl {
         treeStale[static_cast<size_t>(c.treeSlot_)] = nullptr;
         c.treeSlot_ = -1;
     }
+    // Gives every leaf that lags its grid box that box.
+    void CatchUpTree() {
+        if (treeStale.empty())
+            return;
+        for (Collider* c : treeStale) {
+            if (!c)
+                continue;
+            c->treeSlot_ = -1;
+            const GridEntry& e = grid.EntryOf(*c);
+            btDbvtVolume volume = btDbvtVolume::FromMM(e.min, e.max);
+            tree.update(c->leaf_, volume);
+        }
+        treeStale.clear();
+        tree.optimizeIncremental(1);
+    }
     void AddTrigger(Collider& c) {
         c.triggerSlot_ = static_cast<int>(triggers.size());
         triggers.push_back(&c);
@@ -406,6 +421,9 @@ void Physics::Add(Collider& c) {
     c.shape_ = c.ComputeShape();
     btDbvtVolume volume = VolumeOf(c.shape_);
     volume.Expand(btVector3(kLeafMargin, kLeafMargin, kLeafMargin));
+    // A new leaf finds its place by the others' boxes: left lagging (a crowd's leaves all where it was
+    // spawned), the tree would grow into a chain and every insert would walk it.
+    impl_->CatchUpTree();
     c.leaf_ = impl_->tree.insert(volume, &c);
     impl_->grid.Insert(c, volume);
     if (c.isTrigger_)
@@ -456,19 +474,7 @@ void Physics::SyncShapes() {
 
 void Physics::SyncTransforms() {
     SyncShapes();
-    Impl& m = *impl_;
-    if (m.treeStale.empty())
-        return;
-    for (Collider* c : m.treeStale) {
-        if (!c)
-            continue;
-        c->treeSlot_ = -1;
-        const GridEntry& e = m.grid.EntryOf(*c);
-        btDbvtVolume volume = btDbvtVolume::FromMM(e.min, e.max);
-        m.tree.update(c->leaf_, volume);
-    }
-    m.treeStale.clear();
-    m.tree.optimizeIncremental(1);
+    impl_->CatchUpTree();
 }
 
 void Physics::UpdateBody(Collider& c) {
