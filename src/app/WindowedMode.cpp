@@ -99,7 +99,9 @@ int RunWindowed(const CommandLine& cl, const std::function<int(const CommandLine
         options.screenshotPath = cl.screenshot;
     } else {
         options.frames = cl.framesGiven ? cl.frames : -1;
-        ApplyStartupSettings(LoadStartupSettings().settings, world, options);
+        StartupSettings startup = LoadStartupSettings();
+        ApplyStartupSettings(startup.settings, world, options);
+        options.settingsFile = startup.file;
     }
     if (replay) {
         // Layout and pointer rays follow the screen, so a replay plays on the size it was recorded on.

@@ -176,8 +176,10 @@ BuildInfo BuildManager::_CheckBuildPoint(Vector3 pointer, int towerID) {
         if (Physics::Get(w).CheckSphere(info.position, gridSize * 0.5f * 0.9f, ~maskAll)) {
             info.status = _TileStatus::NoPlatform;
         } else {
-            if (platform->IsWalkable() && platform->CheckForBlock(info.position))
+            if (platform->IsWalkable() && platform->CheckForBlock(info.position)) {
                 info.status = _TileStatus::Blocked;
+                info.blocksRoute = true;
+            }
             for (int id : platform->availableTowerIDList) {
                 const int index = TowerIndex(id);
                 if (index >= 0)
@@ -198,8 +200,10 @@ BuildInfo BuildManager::_CheckBuildPoint(Vector3 pointer, int towerID) {
                 info.status = _TileStatus::Available;
         }
     }
+    // A tile of a pad that takes no tower shows too, with its cross, as it does while dragging a tower.
     if (buildMode == _BuildMode::PointNBuild) {
-        if (info.status == _TileStatus::Available)
+        if (info.platform && (info.status == _TileStatus::Available || info.status == _TileStatus::Blocked ||
+                              info.status == _TileStatus::Unavailable))
             IndicatorControl::SetBuildTileIndicator(info);
         else
             IndicatorControl::ClearBuildTileIndicator();

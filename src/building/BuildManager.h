@@ -25,6 +25,8 @@ struct BuildInfo {
     _TileStatus status = _TileStatus::Available;
     Vector3 position;
     PlatformTD* platform = nullptr;
+    // A tower on the tile would cut a route across its walkable platform (only a mine may go there).
+    bool blocksRoute = false;
     // Indices into the build manager's towerList.
     std::vector<int> availableTowerIDList;
 };

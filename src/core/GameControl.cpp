@@ -118,6 +118,8 @@ int GameControl::GetPlayerLifeCap() {
 void GameControl::FastForward(bool flag) {
     if (!instance)
         return;
+    if (instance->gameState == _GameState::Over)
+        flag = false;
     instance->world().time.timeScale = flag ? instance->ffSpeed : 1.0f;
     instance->fastforward = flag;
     instance->speed = flag ? instance->ffSpeed : 1.0f;
@@ -142,7 +144,8 @@ float GameControl::GetSpeed() {
 void GameControl::SetSpeed(float speed) {
     if (!instance)
         return;
-    if (speed <= 1.0f) {
+    // The end panel always runs at normal speed, whatever key or button asks.
+    if (speed <= 1.0f || instance->gameState == _GameState::Over) {
         FastForward(false);
         return;
     }
@@ -197,6 +200,9 @@ void GameControl::GameOver(bool won) {
     instance->playerWon = won;
     ResourceManager::OnGameOver(won);
     instance->gameState = _GameState::Over;
+    // The end panel's fades and buttons are not meant to race at the play speed.
+    if (instance->fastforward)
+        FastForward(false);
     Kelvo::OnGameOver(won);
 }
 

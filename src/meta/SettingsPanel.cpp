@@ -100,6 +100,8 @@ void SettingsPanel::OnEnable() {
             Log::Warning("settings: " + load.problem, this);
     }
     rebinding_.reset();
+    if (const DisplayState* display = world().GetSystem<DisplayState>())
+        displayRevision_ = display->revision();
     Refresh();
 }
 
@@ -158,6 +160,15 @@ void SettingsPanel::BeginRebind(int row) {
 }
 
 void SettingsPanel::Update() {
+    // F11 while the panel is open: show it, and keep it when the panel saves its next change.
+    if (const DisplayState* display = world().GetSystem<DisplayState>();
+        display && display->revision() != displayRevision_) {
+        displayRevision_ = display->revision();
+        if (display->request().fullscreen != settings_.fullscreen) {
+            settings_.fullscreen = display->request().fullscreen;
+            Refresh();
+        }
+    }
     if (!rebinding_)
         return;
     const Input& in = world().input;
@@ -180,6 +191,7 @@ void SettingsPanel::Changed() {
     SoundVolumes::SetSFXVolume(settings_.effectsVolume);
     // The window, the renderer and every text read this each frame.
     DisplayState::Of(world()).Request(DisplayRequest::From(settings_));
+    displayRevision_ = DisplayState::Of(world()).revision();
     std::filesystem::path path = file();
     if (!path.empty())
         if (auto saved = SavePlayerSettings(path, settings_); saved.IsError()) {

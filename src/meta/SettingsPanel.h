@@ -55,6 +55,8 @@ private:
     Slider* effects_ = nullptr;
     std::vector<EventToken> tokens_;
     bool refreshing_ = false;
+    // The display request's revision the panel last matched; F11 moves it without the panel.
+    int displayRevision_ = -1;
 };
 
 } // namespace vh

@@ -269,15 +269,16 @@ float LevelPlayer::Coverage(Vector3 at, float range) const {
 }
 
 // Route covered by a new tower, each stretch counting less the more towers already reach it, so the
-// guns spread over every route instead of piling up at one bend.
-float LevelPlayer::FreshCoverage(Vector3 at, float range) const {
+// guns spread over every route instead of piling up at one bend. A gun that reaches the sky counts only
+// the others that do: a flight down a road guarded by ground guns alone goes through.
+float LevelPlayer::FreshCoverage(Vector3 at, float range, bool sky) const {
     float n = 0.0f;
     for (size_t i = 0; i < routeSamples_.size(); ++i) {
         if (FlatDistance(at, routeSamples_[i]) > range)
             continue;
         int covering = 0;
         for (const Tower& t : towers_)
-            if (DealsDamage(t.type) && FlatDistance(t.at, routeSamples_[i]) <= t.range)
+            if (DealsDamage(t.type) && (!sky || !t.groundOnly) && FlatDistance(t.at, routeSamples_[i]) <= t.range)
                 ++covering;
         n += 1.0f / static_cast<float>(1 + covering);
     }
@@ -410,7 +411,7 @@ bool LevelPlayer::TileOpen(int index) {
     return false;
 }
 
-int LevelPlayer::ChooseTile(float range, bool preferRoute) const {
+int LevelPlayer::ChooseTile(float range, bool preferRoute, bool sky) const {
     int best = -1;
     float bestScore = -1.0f;
     const float cell = 1.5f;
@@ -418,7 +419,7 @@ int LevelPlayer::ChooseTile(float range, bool preferRoute) const {
         const Tile& t = tiles_[i];
         if (!t.reachable || t.dead || t.used || t.retryAfter > frame_)
             continue;
-        float score = FreshCoverage(t.at, range);
+        float score = FreshCoverage(t.at, range, sky);
         if (score <= 0.0f)
             continue;
         // On a walkable platform a tower standing on the creeps' way makes them walk around it.
@@ -572,14 +573,17 @@ Json LevelPlayer::Plan() {
 
     if (WantsBuild()) {
         float range = 6.0f;
+        bool sky = false;
         std::vector<Offer> known;
         for (const auto& [name, o] : catalogue_)
             known.push_back(o);
-        if (std::optional<Offer> best = BestDamageOffer(known, true))
+        if (std::optional<Offer> best = BestDamageOffer(known, true)) {
             range = std::max(1.0f, best->range);
+            sky = !best->groundOnly;
+        }
         const bool maze = strategy_ == PlayStrategy::Maze && walkableLevel_;
         for (int tries = 0; tries < 12; ++tries) {
-            const int tile = ChooseTile(range, maze);
+            const int tile = ChooseTile(range, maze, sky);
             if (tile < 0)
                 break;
             if (!TileOpen(tile))

@@ -126,11 +126,11 @@ private:
     // Choices of the strategies.
     std::optional<Offer> BestDamageOffer(const std::vector<Offer>& offers, bool affordableOnly) const;
     std::optional<Offer> ChooseOffer(const std::vector<Offer>& offers) const;
-    int ChooseTile(float range, bool preferRoute) const;
+    int ChooseTile(float range, bool preferRoute, bool sky = false) const;
     int ChooseUpgrade() const;
     bool WantsBuild() const;
     float Coverage(Vector3 at, float range) const;
-    float FreshCoverage(Vector3 at, float range) const;
+    float FreshCoverage(Vector3 at, float range, bool sky) const;
     float RouteDistance(Vector3 at) const;
     bool Affordable(const std::vector<int>& cost) const;
     bool TileOpen(int tile);

@@ -5,10 +5,14 @@
 #include "core/Kelvo.h"
 #include "platform/World.h"
 #include "platform/assets/Resources.h"
+#include "platform/physics/Physics.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshBuilder.h"
 #include "platform/render/MeshRenderer.h"
+#include "ui/FieldRouteMarker.h"
 #include "units/UnitTower.h"
+
+#include <cmath>
 
 namespace vh {
 
@@ -33,7 +37,51 @@ void Recolour(Transform* marker, Color colour) {
         r->material().SetColor("_EmissionColor", Color{colour.r * 0.25f, colour.g * 0.25f, colour.b * 0.25f, 1.0f});
     }
 }
+// A flat square of the cell with a bracket on each corner, in unit cell size (the marker is scaled to a cell).
+std::shared_ptr<Mesh> BracketMesh(float half, float arm, float width) {
+    namespace MB = MeshBuilder;
+    Mesh out;
+    const Mesh bar = MB::BevelBox({1.0f, 1.0f, 1.0f}, 0.0f);
+    for (float sx : {-1.0f, 1.0f})
+        for (float sz : {-1.0f, 1.0f}) {
+            MB::Append(out, bar, {sx * (half - arm * 0.5f), 0.0f, sz * (half - width * 0.5f)}, Quaternion::identity(),
+                       {arm, 0.012f, width});
+            MB::Append(out, bar, {sx * (half - width * 0.5f), 0.0f, sz * (half - arm * 0.5f)}, Quaternion::identity(),
+                       {width, 0.012f, arm});
+        }
+    return std::make_shared<Mesh>(std::move(out));
+}
+
+// Replaces a marker's authored look (a raised block) with a ground mark: a faint fill and corner brackets
+// lying on the pad.
+void MakeGroundMark(World& world, Transform* marker, float fillAlpha) {
+    if (!marker)
+        return;
+    for (MeshRenderer* r : marker->sceneObject().GetComponentsInChildren<MeshRenderer>(true))
+        r->SetEnabled(false);
+    SceneObject* fill = world.CreateObject("MarkFill", marker);
+    fill->transform().SetLocalPosition({0.0f, IndicatorControl::kMarkLift, 0.0f});
+    auto* fr = fill->AddComponent<MeshRenderer>();
+    fr->SetMesh(std::make_shared<Mesh>(MeshBuilder::BevelBox({0.94f, 0.006f, 0.94f}, 0.0f)));
+    fr->material().SetColor("_Color", Color{1.0f, 1.0f, 1.0f, fillAlpha});
+    SceneObject* brackets = world.CreateObject("MarkBrackets", marker);
+    brackets->transform().SetLocalPosition({0.0f, IndicatorControl::kMarkLift + 0.004f, 0.0f});
+    auto* br = brackets->AddComponent<MeshRenderer>();
+    br->SetMesh(BracketMesh(0.48f, 0.3f, 0.07f));
+    // Just under opaque: see-through marks cast no shadow, which would lift them off the pad.
+    br->material().SetColor("_Color", Color{1.0f, 1.0f, 1.0f, 0.98f});
+}
 } // namespace
+
+Vector3 IndicatorControl::OnPadTop(Vector3 pos) {
+    // Markers lie on the pad's top face: tile positions are at the pad's centre height.
+    BuildManager* build = BuildManager::GetInstance();
+    RaycastHit hit;
+    const LayerMask mask = build ? build->maskPlatform : LayerMask(1u << Kelvo::GetLayerPlatform());
+    if (Physics::Get(world()).Raycast(pos + Vector3{0.0f, 4.0f, 0.0f}, Vector3{0.0f, -1.0f, 0.0f}, hit, 8.0f, mask))
+        pos.y = hit.point.y;
+    return pos;
+}
 
 Transform* IndicatorControl::MakeMarker(Transform* source) {
     if (!source)
@@ -61,12 +109,20 @@ void IndicatorControl::Init() {
         t->SetLocalScale({grid, grid, grid});
     if (Transform* t = indicatorCursor.Get())
         t->SetLocalScale({grid, grid, grid});
+    MakeGroundMark(world(), indicatorSelected.Get(), 0.32f);
+    MakeGroundMark(world(), indicatorCursor.Get(), 0.16f);
+    // The brackets carry the tile's status colour at nearly full strength.
+    indicatorSelectedRenderer = nullptr;
+    if (Transform* tile = indicatorSelected.Get())
+        for (Transform* child : tile->children())
+            if (child->sceneObject().name == "MarkBrackets")
+                indicatorSelectedRenderer = child->sceneObject().GetComponent<MeshRenderer>();
     // A tile that takes no tower also wears a cross, so the colour is never the only sign.
     if (Transform* tile = indicatorSelected.Get()) {
         SceneObject* cross = world().CreateObject("BlockedCross", tile);
         for (float turn : {45.0f, -45.0f}) {
             SceneObject* bar = world().CreateObject("BlockedCrossBar", &cross->transform());
-            bar->transform().SetLocalPosition({0.0f, 0.05f, 0.0f});
+            bar->transform().SetLocalPosition({0.0f, kMarkLift + 0.01f, 0.0f});
             bar->transform().SetLocalRotation(Quaternion::Euler(0.0f, turn, 0.0f));
             bar->transform().SetLocalScale({1.1f, 0.02f, 0.12f});
             auto* r = bar->AddComponent<MeshRenderer>();
@@ -77,6 +133,8 @@ void IndicatorControl::Init() {
         blockedCross_ = cross;
     }
     currentTower = nullptr;
+    // The walkable fields' routes; a level without one draws nothing.
+    world().CreateObject("FieldRoutes", &transform())->AddComponent<FieldRouteMarker>();
     ApplyPalette();
 }
 
@@ -109,14 +167,36 @@ void IndicatorControl::OnDisable() {
 void IndicatorControl::Update() {
     if (paletteShown_ != static_cast<int>(MeaningColours::Current(world())))
         ApplyPalette();
+    Pulse();
     if (instance != this || fpsOn_ || abilityTargeting_)
         return;
     BuildManager::SetTileIndicator(world().input.mousePosition());
 }
 
 void IndicatorControl::SetTileColor(Color color) {
-    if (MeshRenderer* r = indicatorSelectedRenderer.Get())
+    Transform* tile = indicatorSelected.Get();
+    if (!tile)
+        return;
+    for (MeshRenderer* r : tile->sceneObject().GetComponentsInChildren<MeshRenderer>(true)) {
+        const std::string& name = r->sceneObject().name;
+        if (name != "MarkFill" && name != "MarkBrackets")
+            continue;
+        color.a = r->material().color().a;
         r->material().SetColor("_Color", color);
+    }
+}
+
+void IndicatorControl::Pulse() {
+    // A slow breath of the brackets, on real time so it goes on while the game is paused.
+    const float t = world().time.unscaledTime;
+    const float s = 1.0f + 0.035f * std::sin(t * 4.5f);
+    for (Transform* marker : {indicatorSelected.Get(), indicatorCursor.Get()}) {
+        if (!marker || !marker->sceneObject().activeSelf())
+            continue;
+        for (Transform* child : marker->children())
+            if (child->sceneObject().name == "MarkBrackets")
+                child->SetLocalScale({s, 1.0f, s});
+    }
 }
 
 void IndicatorControl::SetBuildTileIndicator(const BuildInfo& buildInfo) {
@@ -124,16 +204,20 @@ void IndicatorControl::SetBuildTileIndicator(const BuildInfo& buildInfo) {
         return;
     if (buildInfo.status == _TileStatus::NoPlatform) {
         Show(instance->indicatorSelectedObj, false);
+        FieldRouteMarker::ClearPreview();
         return;
     }
-    const bool available = buildInfo.status == _TileStatus::Available;
+    FieldRouteMarker::ShowPreview(buildInfo);
+    // A tile open only to mines (any other tower there would cut the creeps' last way) reads as blocked: the
+    // cross tells the player before they pick from a bar that offers only the mine.
+    const bool available = buildInfo.status == _TileStatus::Available && !buildInfo.blocksRoute;
     instance->SetTileColor(
         MeaningColours::Current(instance->world(), available ? ColourRole::BuildableTile : ColourRole::BlockedTile));
     instance->ShowBlockedCross(!available);
     Transform* tile = instance->indicatorSelected.Get();
     if (!tile)
         return;
-    tile->SetPosition(buildInfo.position);
+    tile->SetPosition(instance->OnPadTop(buildInfo.position));
     if (buildInfo.platform)
         tile->SetRotation(buildInfo.platform->transform().rotation());
     tile->sceneObject().SetActive(true);
@@ -142,6 +226,7 @@ void IndicatorControl::SetBuildTileIndicator(const BuildInfo& buildInfo) {
 void IndicatorControl::ClearBuildTileIndicator() {
     if (instance)
         Show(instance->indicatorSelectedObj, false);
+    FieldRouteMarker::ClearPreview();
 }
 
 void IndicatorControl::OnDestroy() {
@@ -163,7 +248,7 @@ void IndicatorControl::_ShowTowerRangeIndicator(UnitTower* tower) {
     ShowBlockedCross(false);
     Transform& t = tower->transform();
     if (Transform* tile = indicatorSelected.Get()) {
-        tile->SetPositionAndRotation(t.position(), t.rotation());
+        tile->SetPositionAndRotation(OnPadTop(t.position()), t.rotation());
         Show(indicatorSelectedObj, true);
     }
     Transform* marker = tower->directionalTargeting ? rangeIndicatorCone.Get() : rangeIndicator.Get();
@@ -200,6 +285,7 @@ void IndicatorControl::ClearRangeIndicator() {
 
 void IndicatorControl::_ClearRangeIndicator() {
     Show(indicatorSelectedObj, false);
+    FieldRouteMarker::ClearPreview();
     Show(rangeIndicatorObj, false);
     Show(rangeIndicatorConeObj, false);
     currentTower = nullptr;
@@ -226,15 +312,26 @@ void IndicatorControl::SetDragNDropPhase(bool flag) {
         return;
     instance->inDragNDropPhase = flag;
     Show(instance->indicatorSelectedObj, false);
+    FieldRouteMarker::ClearPreview();
 }
 
 void IndicatorControl::SetIndicatorCursor(Vector3 pos, Quaternion rot) {
     if (!instance || instance->inDragNDropPhase || instance->disableCursorIndicator)
         return;
     if (Transform* cursor = instance->indicatorCursor.Get()) {
-        cursor->SetPositionAndRotation(pos, rot);
+        cursor->SetPositionAndRotation(instance->OnPadTop(pos), rot);
         cursor->sceneObject().SetActive(true);
-        Recolour(cursor, MeaningColours::Current(instance->world(), ColourRole::Cursor));
+        // The pointer's tile is a free one (a taken tile shows no cursor): the buildable tint, white brackets.
+        World& w = instance->world();
+        for (Transform* child : cursor->children()) {
+            MeshRenderer* r = child->sceneObject().GetComponent<MeshRenderer>();
+            if (!r || !child->sceneObject().activeSelf())
+                continue;
+            Color c = MeaningColours::Current(w, child->sceneObject().name == "MarkFill" ? ColourRole::BuildableTile
+                                                                                         : ColourRole::Cursor);
+            c.a = r->material().color().a;
+            r->material().SetColor("_Color", c);
+        }
     }
 }
 

@@ -53,6 +53,11 @@ public:
 
     // Ground width of the cone's outline, whatever the range.
     static constexpr float kConeRimWidth = 0.14f;
+    // Height of the tile and cursor marks over the pad's top, in cells: on it, never floating.
+    static constexpr float kMarkLift = 0.008f;
+
+    // The point on the top face of the pad under `pos` (pos itself off any pad).
+    Vector3 OnPadTop(Vector3 pos);
 
 private:
     void SetTileColor(Color color);
@@ -61,6 +66,7 @@ private:
     // The player's palette reaches the markers as soon as it changes.
     void ApplyPalette();
     void ShowBlockedCross(bool shown);
+    void Pulse();
 
     float coneFov_ = -1.0f;
     float coneRange_ = -1.0f;

@@ -1,6 +1,7 @@
 // Scenario operations and queries of the level interface. A script plays as a player does: it taps or
 // clicks UI elements by name (at the element's centre on screen) and points of the scene, and reads back
 // what the panels show.
+#include "building/PlatformTD.h"
 #include "core/GameControl.h"
 #include "core/ScenarioRegistry.h"
 #include "platform/World.h"
@@ -14,6 +15,8 @@
 #include "platform/ui/UIEventSystem.h"
 #include "powers/Ability.h"
 #include "powers/AbilityManager.h"
+#include "ui/FieldRouteMarker.h"
+#include "ui/IndicatorControl.h"
 #include "ui/LevelStats.h"
 #include "ui/UIAbilityButton.h"
 #include "ui/UIBuildButton.h"
@@ -334,6 +337,43 @@ void RegisterUIScenarioOps(ScenarioRegistry& r) {
                    }
                    return Json{{"items", items}, {"cost", cost}, {"description", TextOf(m->lbPerkDesp)}};
                }));
+    // What the walkable fields' route bands show now: per crossing, the current way and the previewed one.
+    r.AddQuery("FieldRouteMarker.GetLines", NoArgs([]() -> ErrorOr<Json> {
+                   Json out = Json::array();
+                   FieldRouteMarker* m = FieldRouteMarker::instance;
+                   if (!m)
+                       return out;
+                   auto points = [](const std::vector<Vector3>& list) {
+                       Json j = Json::array();
+                       for (Vector3 p : list)
+                           j.push_back(Json::array({p.x, p.y, p.z}));
+                       return j;
+                   };
+                   for (const FieldRouteMarker::Line& l : m->lines()) {
+                       const SceneObject* current = l.current.Get();
+                       const SceneObject* preview = l.preview.Get();
+                       out.push_back(
+                           {{"platform", l.platform ? Json(l.platform->sceneObject().name) : Json()},
+                            {"crossing", l.crossing},
+                            {"route", current && current->activeSelf() ? points(l.shown) : Json::array()},
+                            {"preview", preview && preview->activeSelf() ? points(l.previewShown) : Json::array()}});
+                   }
+                   return out;
+               }));
+    // The tile marker: shown, where, and whether it wears the cross of a tile that takes no tower.
+    r.AddQuery(
+        "IndicatorControl.GetTileMarker", NoArgs([]() -> ErrorOr<Json> {
+            IndicatorControl* ic = IndicatorControl::instance;
+            SceneObject* tile = ic ? ic->indicatorSelectedObj.Get() : nullptr;
+            if (!tile)
+                return Json();
+            bool cross = false;
+            for (Transform* child : tile->transform().children())
+                if (child->sceneObject().name == "BlockedCross")
+                    cross = child->sceneObject().activeSelf();
+            const Vector3 p = tile->transform().position();
+            return Json{{"shown", tile->activeSelf()}, {"position", Json::array({p.x, p.y, p.z})}, {"cross", cross}};
+        }));
     r.AddQuery("UIMainControl.GetSelectedTower", NoArgs([]() -> ErrorOr<Json> {
                    UnitTower* t = UIMainControl::GetSelectedTower();
                    return t ? Json{{"name", t->unitName}, {"instance", t->instanceID}} : Json();

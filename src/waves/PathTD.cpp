@@ -157,7 +157,8 @@ void PathTD::CreatePathLine() {
             start = p.front();
             end = p.back();
         } else {
-            // The route across the platform changes in play, so only its entry and exit are marked.
+            // The way across the platform changes in play and is drawn by the level's field route band;
+            // here only its entry and exit are marked.
             WalkablePlatform* platform = section.platform.Get();
             SubPath* sp = platform ? platform->GetSubPath(section.pathIDOnPlatform) : nullptr;
             if (!sp || !sp->startN || !sp->endN)

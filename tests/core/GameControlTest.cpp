@@ -143,6 +143,26 @@ TEST(GameControlTest, PauseTurnsFastForwardOffAndResumeRunsAtNormalSpeed) {
     EXPECT_EQ(ff.values, (std::vector<bool>{true, false}));
 }
 
+TEST(GameControlTest, GameOverDropsToNormalSpeedAndTheSpeedControlsStayThere) {
+    GameWorld g;
+    g.Load("Spine Test");
+    g.world.StepFrame(1.0 / 60.0);
+    Recorded<bool> ff(Kelvo::onFastForwardE);
+    GameControl::SetSpeed(10.0f);
+    ASSERT_FLOAT_EQ(g.world.time.timeScale, 10.0f);
+    GameControl::GameOver(false);
+    EXPECT_EQ(g.world.time.timeScale, 1.0f);
+    EXPECT_FALSE(GameControl::IsFastForwardOn());
+    EXPECT_EQ(GameControl::GetSpeed(), 1.0f);
+    EXPECT_EQ(ff.values, (std::vector<bool>{true, false})) << "the speed button hears the reset";
+    // The key, the button and the runner all reach these on the end panel.
+    GameControl::CycleSpeed();
+    GameControl::FastForwardOn();
+    GameControl::SetSpeed(5.0f);
+    EXPECT_EQ(g.world.time.timeScale, 1.0f);
+    EXPECT_FALSE(GameControl::IsFastForwardOn());
+}
+
 TEST(GameControlTest, SceneLinksAndRestart) {
     GameWorld g;
     g.Load("Spine Test");

@@ -69,6 +69,23 @@ TEST_F(SettingsPanelTest, EachSettingChangesAtOnceAndIsSaved) {
     EXPECT_EQ(LabelOf("PaletteBtn"), std::string(ColourPaletteName(ColourPalette::Deuteranopia)));
 }
 
+// F11 changes the display request behind an open panel; the panel shows it and its next save keeps it.
+TEST_F(SettingsPanelTest, AFullscreenKeyWhileThePanelIsOpenIsShownAndKept) {
+    SettingsPanel* panel = Open();
+    ASSERT_NE(panel, nullptr);
+    game.world.RunFrames(1);
+    DisplayRequest request = DisplayState::RequestOf(&game.world);
+    ASSERT_FALSE(request.fullscreen);
+    request.fullscreen = true;
+    DisplayState::Of(game.world).Request(request);
+    game.world.RunFrames(1);
+    EXPECT_TRUE(panel->settings().fullscreen);
+    EXPECT_EQ(LabelOf("FullscreenBtn"), "Fullscreen");
+    Tap("ShadowsBtn");
+    EXPECT_TRUE(Saved().fullscreen) << "another change does not write the old fullscreen back";
+    EXPECT_FALSE(Saved().shadows);
+}
+
 TEST_F(SettingsPanelTest, TheTextSizeReachesEveryShownTextOnTheNextFrame) {
     SettingsPanel* panel = Open();
     ASSERT_NE(panel, nullptr);

@@ -11,6 +11,7 @@
 #include "presentation/DemoScenes.h"
 #include "support/HiddenWindow.h"
 
+#include <SDL2/SDL.h>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -331,6 +332,71 @@ TEST_F(RendererTest, ADisplayRequestChangesTheWindowAndTheRendererAtOnce) {
         differ += after != before ? 1 : 0;
     }
     EXPECT_GT(lighter, 100) << "switching shadows off shows in the picture; " << differ << " pixels differ";
+}
+
+// A window the player sized by hand keeps its size through other display changes; F11 saves the same
+// fullscreen setting the settings panel writes, without losing the file's other settings.
+TEST_F(RendererTest, APlayerSizedWindowSurvivesDisplayChangesAndF11SavesTheSetting) {
+    World world;
+    DisplayRequest request;
+    request.windowWidth = kWidth;
+    request.windowHeight = kHeight;
+    request.msaa = 0;
+    DisplayState::Of(world).Request(request);
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("vh-f11-" + std::to_string(::getpid())) / "settings.json";
+    std::filesystem::remove_all(file.parent_path());
+    PlayerSettings authored;
+    authored.musicVolume = 0.3f;
+    authored.shadows = false;
+    ASSERT_FALSE(SavePlayerSettings(file, authored).IsError());
+    AppOptions options = HiddenWindowOptions(kWidth, kHeight);
+    options.settingsFile = file;
+    auto app = WindowedApp::Open(world, options);
+    if (app.IsError())
+        GTEST_SKIP() << app.GetError().message;
+    UiDrawList ui;
+    WindowedApp& a = *app.Value();
+    a.SetUiDrawList(&ui);
+    a.RunFrame(1.0 / 60.0);
+    a.window().SetSize(kWidth - 140, kHeight - 60);
+    a.RunFrame(1.0 / 60.0);
+
+    request.shadows = false;
+    DisplayState::Of(world).Request(request);
+    a.RunFrame(1.0 / 60.0);
+    int w = 0, h = 0;
+    a.window().WindowSize(w, h);
+    EXPECT_EQ(w, kWidth - 140) << "a quality change leaves the player's window size alone";
+    EXPECT_EQ(h, kHeight - 60);
+
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.state = SDL_PRESSED;
+    key.key.keysym.sym = SDLK_F11;
+    key.key.keysym.scancode = SDL_SCANCODE_F11;
+    key.key.windowID = SDL_GetWindowID(a.window().handle());
+    ASSERT_EQ(SDL_PushEvent(&key), 1);
+    a.RunFrame(1.0 / 60.0);
+    a.RunFrame(1.0 / 60.0);
+    EXPECT_TRUE(DisplayState::RequestOf(&world).fullscreen);
+    const SettingsLoad saved = LoadPlayerSettings(file);
+    EXPECT_TRUE(saved.problem.empty()) << saved.problem;
+    EXPECT_TRUE(saved.settings.fullscreen) << "F11 is saved like the settings panel's button";
+    EXPECT_FLOAT_EQ(saved.settings.musicVolume, 0.3f) << "the file's other settings stay";
+    EXPECT_FALSE(saved.settings.shadows);
+    a.window().WindowSize(w, h);
+    EXPECT_EQ(w, kWidth - 140) << "the request that F11 made does not resize the window either";
+
+    request = DisplayState::RequestOf(&world);
+    request.windowWidth = kWidth / 2;
+    request.windowHeight = kHeight / 2;
+    DisplayState::Of(world).Request(request);
+    a.RunFrame(1.0 / 60.0);
+    a.window().WindowSize(w, h);
+    EXPECT_EQ(w, kWidth / 2) << "a new resolution setting is applied";
+    EXPECT_EQ(h, kHeight / 2);
+    std::filesystem::remove_all(file.parent_path());
 }
 
 } // namespace

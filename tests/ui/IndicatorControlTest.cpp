@@ -2,6 +2,7 @@
 // towers, the drag-and-drop phase and the removal of the selected tower.
 #include "ui/IndicatorControl.h"
 
+#include "building/PlatformTD.h"
 #include "core/MeaningColours.h"
 #include "platform/DisplayState.h"
 #include "platform/render/Material.h"
@@ -48,11 +49,16 @@ TEST_F(IndicatorControlTest, TheTileMarkerTakesItsColourFromTheTileStatus) {
             info.position = {3.0f, 0.0f, 4.0f};
             IndicatorControl::SetBuildTileIndicator(info);
             EXPECT_TRUE(Shown(ic().indicatorSelectedObj));
-            EXPECT_EQ(ic().indicatorSelectedRenderer->material().GetColor("_Color"),
+            // The hue of the status; the mark keeps its own slight transparency.
+            Color shown = ic().indicatorSelectedRenderer->material().GetColor("_Color");
+            shown.a = 1.0f;
+            EXPECT_EQ(shown,
                       MeaningColours::Of(palette, c.buildable ? ColourRole::BuildableTile : ColourRole::BlockedTile));
             // The shape says it too: a cross on every tile that takes no tower.
             EXPECT_EQ(cross->activeInHierarchy(), !c.buildable);
-            EXPECT_EQ(ic().indicatorSelected->position(), info.position);
+            // Over the point, on the ground or pad under it.
+            EXPECT_EQ(ic().indicatorSelected->position().x, info.position.x);
+            EXPECT_EQ(ic().indicatorSelected->position().z, info.position.z);
         }
     }
     EXPECT_EQ(MeaningColours::Of(ColourPalette::Standard, ColourRole::BuildableTile), (Color{0.0f, 1.0f, 0.0f, 1.0f}));
@@ -60,6 +66,48 @@ TEST_F(IndicatorControlTest, TheTileMarkerTakesItsColourFromTheTileStatus) {
     none.status = _TileStatus::NoPlatform;
     IndicatorControl::SetBuildTileIndicator(none);
     EXPECT_FALSE(Shown(ic().indicatorSelectedObj));
+}
+
+// The tile and cursor marks lie on the pad's top face as flat marks (a faint fill and corner brackets in
+// the tile's status colour), never as a block floating over it.
+TEST_F(IndicatorControlTest, TheTileAndCursorMarksLieFlatOnThePadTop) {
+    const BuildInfo info = BuildManager::CheckBuildPoint({ScreenOf(kWestPad).x, ScreenOf(kWestPad).y, 0.0f}, -1);
+    ASSERT_EQ(info.status, _TileStatus::Available);
+    ASSERT_NE(info.platform, nullptr);
+    const Transform& pad = info.platform->transform();
+    const float top = pad.position().y + 0.5f * pad.lossyScale().y;
+    ASSERT_GT(top, info.position.y) << "tile centres sit inside the pad";
+    IndicatorControl::SetIndicatorCursor(info.position, pad.rotation());
+    for (Transform* marker : {ic().indicatorSelected.Get(), ic().indicatorCursor.Get()}) {
+        ASSERT_NE(marker, nullptr);
+        SCOPED_TRACE(marker->sceneObject().name);
+        EXPECT_TRUE(marker->sceneObject().activeSelf());
+        int drawn = 0;
+        for (MeshRenderer* r : marker->sceneObject().GetComponentsInChildren<MeshRenderer>(false)) {
+            if (!r->enabled() || r->sceneObject().name == "BlockedCrossBar")
+                continue;
+            ++drawn;
+            // Every drawn part sits within a few hundredths over the top face, and is thin.
+            Vector3 min, max;
+            r->mesh().Bounds(min, max);
+            const Vector3 lo = r->transform().TransformPoint(min);
+            const Vector3 hi = r->transform().TransformPoint(max);
+            EXPECT_GE(std::min(lo.y, hi.y), top - 0.01f) << r->sceneObject().name;
+            EXPECT_LE(std::max(lo.y, hi.y), top + 0.05f) << r->sceneObject().name;
+        }
+        EXPECT_EQ(drawn, 2) << "a fill and the brackets";
+    }
+    // The cursor's fill takes the buildable tint; its brackets the cursor colour.
+    const ColourPalette palette = MeaningColours::Current(g.world);
+    for (Transform* child : ic().indicatorCursor->children()) {
+        auto* r = child->sceneObject().GetComponent<MeshRenderer>();
+        if (!r || !r->enabled())
+            continue;
+        Color want = MeaningColours::Of(palette, child->sceneObject().name == "MarkFill" ? ColourRole::BuildableTile
+                                                                                         : ColourRole::Cursor);
+        want.a = r->material().color().a;
+        EXPECT_EQ(r->material().color(), want) << child->sceneObject().name;
+    }
 }
 
 TEST_F(IndicatorControlTest, TheRangeDiscFollowsThePaletteAndKeepsItsTransparency) {
@@ -128,11 +176,12 @@ TEST_F(IndicatorControlTest, DuringDragAndDropTheTileMarkerHidesAndTheCursorStay
     IndicatorControl::SetDragNDropPhase(true);
     EXPECT_FALSE(Shown(ic().indicatorSelectedObj));
     IndicatorControl::SetIndicatorCursor({6.0f, 0.0f, 6.0f}, Quaternion::identity());
-    EXPECT_EQ(ic().indicatorCursor->position(), Vector3(2.0f, 0.0f, 2.0f));
+    EXPECT_EQ(ic().indicatorCursor->position().x, 2.0f);
 
     IndicatorControl::SetDragNDropPhase(false);
     IndicatorControl::SetIndicatorCursor({6.0f, 0.0f, 6.0f}, Quaternion::identity());
-    EXPECT_EQ(ic().indicatorCursor->position(), Vector3(6.0f, 0.0f, 6.0f));
+    EXPECT_EQ(ic().indicatorCursor->position().x, 6.0f);
+    EXPECT_EQ(ic().indicatorCursor->position().z, 6.0f);
 }
 
 TEST_F(IndicatorControlTest, SellingTheSelectedTowerRemovesItsRangeButSellingAnotherDoesNot) {

@@ -106,16 +106,34 @@ void WindowedApp::ApplyDisplayRequest(bool force) {
     const DisplayRequest& r = state->request();
     renderer_->SetQuality(r.msaa, r.shadows);
     // The window opened with the options; at that point only the quality is the request's to set.
-    if (force)
+    if (force) {
+        appliedWidth_ = r.windowWidth;
+        appliedHeight_ = r.windowHeight;
         return;
+    }
     // A hidden window (tests, screenshots) never goes fullscreen, as when it opens.
     if (window_->fullscreen() != r.fullscreen && !options_.window.hidden)
         window_->ToggleFullscreen();
-    int w = 0, h = 0;
-    window_->WindowSize(w, h);
-    if (!window_->fullscreen() && (w != r.windowWidth || h != r.windowHeight))
+    // A fullscreen window keeps a new resolution for when it leaves fullscreen.
+    if (!window_->fullscreen() && (r.windowWidth != appliedWidth_ || r.windowHeight != appliedHeight_)) {
         window_->SetSize(r.windowWidth, r.windowHeight);
+        appliedWidth_ = r.windowWidth;
+        appliedHeight_ = r.windowHeight;
+    }
     UpdateMetrics();
+}
+
+void WindowedApp::ToggleFullscreenSetting() {
+    DisplayRequest r = DisplayState::RequestOf(&world_);
+    r.fullscreen = options_.window.hidden ? !r.fullscreen : !window_->fullscreen();
+    DisplayState::Of(world_).Request(r);
+    if (options_.settingsFile.empty())
+        return;
+    // Read afresh: the settings panel may have saved other changes since the window opened.
+    PlayerSettings settings = LoadPlayerSettings(options_.settingsFile).settings;
+    settings.fullscreen = r.fullscreen;
+    if (auto saved = SavePlayerSettings(options_.settingsFile, settings); saved.IsError())
+        Log::Warning("Could not save the fullscreen setting: " + saved.GetError().message);
 }
 
 void WindowedApp::HandleEvents() {
@@ -130,8 +148,8 @@ void WindowedApp::HandleEvents() {
             quit_ = true;
             break;
         case WindowAction::ToggleFullscreen:
-            window_->ToggleFullscreen();
-            UpdateMetrics();
+            // Applied with the next display request, like the settings panel's button.
+            ToggleFullscreenSetting();
             break;
         case WindowAction::FocusLost:
             AudioSystem::Of(world_).SetPaused(true);

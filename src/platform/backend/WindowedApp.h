@@ -10,6 +10,7 @@
 #include "platform/backend/SdlInput.h"
 #include "platform/render/UiDrawList.h"
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -34,6 +35,8 @@ struct AppOptions {
     int maxFrameRate = 0;
     // Until a scene takes Esc for itself (its pause panel), Esc closes the window.
     bool escapeQuits = true;
+    // The player's settings file F11 saves the fullscreen choice to; empty saves nothing.
+    std::filesystem::path settingsFile;
 };
 
 class WindowedApp {
@@ -74,6 +77,8 @@ private:
     void UpdateMetrics();
     // Brings the window and the renderer in step with the world's display request when it changed.
     void ApplyDisplayRequest(bool force);
+    // F11: the fullscreen setting the settings panel writes, requested and saved.
+    void ToggleFullscreenSetting();
 
     World& world_;
     AppOptions options_;
@@ -83,6 +88,10 @@ private:
     const UiDrawList* uiOverride_ = nullptr;
     DrawSystem* draw_ = nullptr;
     bool quit_ = false;
+    // The window size of the last request applied: the window is set to a request's size only when the
+    // resolution setting moved, so a size the player dragged the window to survives other display changes.
+    int appliedWidth_ = 0;
+    int appliedHeight_ = 0;
     // Real time the world is behind the clock, in game frames' real shares (negative: ahead).
     double owed_ = 0.0;
     bool drawThisFrame_ = true;
