@@ -33,7 +33,7 @@ void BM_OverlapSphere(benchmark::State& state) {
     std::vector<Vector3> queries(256);
     for (Vector3& q : queries)
         q = {random.Range(-half, half), 1.0f, random.Range(-half, half)};
-    // A few frames with fixed steps, as in the game, let Bullet settle and rebalance its tree.
+    // A few frames with fixed steps, as in the game, before anything is timed.
     world.RunFrames(30);
 
     double broadphaseSeconds = 0.0, loopSeconds = 0.0;

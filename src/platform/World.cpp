@@ -223,8 +223,12 @@ void World::PropagateActive(SceneObject& object) {
 
 void World::OnParentChanged(SceneObject& object, Transform* oldParent) {
     Transform* parent = object.transform_->parent_;
-    if (!oldParent && object.scene_)
-        std::erase(object.scene_->roots_, &object);
+    if (!oldParent && object.scene_) {
+        // An object is a root once: the search stops at it and the rest moves up in one block.
+        auto& roots = object.scene_->roots_;
+        if (auto it = std::find(roots.begin(), roots.end(), &object); it != roots.end())
+            roots.erase(it);
+    }
     if (parent) {
         if (parent->sceneObject().scene_ != object.scene_)
             MoveToScene(object, parent->sceneObject().scene_);

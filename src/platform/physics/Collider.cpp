@@ -46,12 +46,12 @@ void Collider::OnTransformChanged(Transform&) {
 }
 
 void Collider::MarkShapeChanged() {
-    if (physics_ && !dirty_)
+    if (physics_ && dirtySlot_ < 0)
         physics_->MarkDirty(*this);
 }
 
 geom::Shape Collider::worldShape() const {
-    return isInWorld() && !dirty_ ? shape_ : ComputeShape();
+    return isInWorld() && dirtySlot_ < 0 ? shape_ : ComputeShape();
 }
 
 Bounds Collider::bounds() const {

@@ -51,6 +51,9 @@ public:
 protected:
     Collider() = default;
     virtual geom::Shape ComputeShape() const = 0;
+    // Brings a kept volume up to date. A ball writes only the fields a ball uses instead of a whole new volume:
+    // every walking creep's collider is refreshed once per step.
+    virtual void RefreshShape(geom::Shape& shape) const { shape = ComputeShape(); }
     // Subclasses call this when a dimension changes, so the world sees it before the next query.
     void MarkShapeChanged();
     // Helpers for ComputeShape: the world point of the local centre and the absolute lossy scale.
@@ -64,12 +67,18 @@ private:
 
     Vector3 center_;
     bool isTrigger_ = false;
-    bool dirty_ = false;
     Physics* physics_ = nullptr;
     // Its leaf in the collision world's box tree while it is in the world.
     btDbvtNode* leaf_ = nullptr;
     // Its place in the collision world's list of triggers, or -1.
     int triggerSlot_ = -1;
+    // Its place in the list of moved colliders while it waits there, or -1.
+    int dirtySlot_ = -1;
+    // Its cell in the sphere queries' grid (or the list of wide colliders) and its place there.
+    int gridCell_ = -1;
+    int gridSlot_ = -1;
+    // Its place in the list of colliders whose tree leaf lags their grid box, or -1.
+    int treeSlot_ = -1;
     // Set when the collider enters the world; queries list colliders in this order.
     uint64_t entrySeq_ = 0;
     geom::Shape shape_;

@@ -1,7 +1,8 @@
 // Bullet's dynamic box tree (btDbvt) holds the colliders; every answer is then decided by the exact tests of
 // Geometry.h. Nothing of Bullet's pair machinery is used: pairs of solid colliders never matter (only a trigger
-// reports contacts), so a collider's move costs a box check and, now and then, a tree update, and trigger
-// contacts are found by asking the tree around each trigger after the step.
+// reports contacts), so a collider's move costs a box check and, now and then, a new box in the sphere
+// queries' grid; the tree catches up only when a cast or a trigger pass needs it, and trigger contacts are
+// found by asking the tree around each trigger after the step.
 #include "platform/physics/Physics.h"
 
 #include "platform/Log.h"
@@ -54,7 +55,14 @@ struct Collector : btDbvt::ICollide {
 // The padded box of a shape, or an empty box at the origin for one placed at a non-number position (it can
 // never be touched; the tree itself stays sane).
 btDbvtVolume VolumeOf(const geom::Shape& s) {
-    geom::Aabb box = geom::BoundsOf(s);
+    geom::Aabb box;
+    if (s.kind == geom::ShapeKind::Sphere) {
+        // Every creep is a ball: its box is worked out here rather than through the general case.
+        const geom::Vec r{s.radius, s.radius, s.radius};
+        box = {s.center - r, s.center + r};
+    } else {
+        box = geom::BoundsOf(s);
+    }
     if (!IsFinite(box.min) || !IsFinite(box.max))
         box = {{}, {}};
     double pad = PadFor(box.min, box.max);
@@ -66,14 +74,158 @@ bool ValidLayer(int layer) {
     return layer >= 0 && layer < 32;
 }
 
+// Sphere queries (every tower's target scan) walk a grid of padded boxes over x and z rather than the tree:
+// the cells keep the boxes side by side, so a scan reads a few short arrays instead of chasing tree nodes. A
+// padded box changes only when its collider leaves it; the tree's leaf is then given the same box later.
+constexpr float kCellSize = 8.0f;
+constexpr int kWide = -2;
+constexpr int kCellClamp = 1 << 29;
+
+// The cell column or row of a coordinate. Only its order matters for the search to be sound, and scaling by a
+// power of two, floor and the clamp never reverse two coordinates: a box below another is never in a later cell.
+int CellCoord(float v) {
+    const float c = std::floor(v * (1.0f / kCellSize));
+    if (c < -static_cast<float>(kCellClamp))
+        return -kCellClamp;
+    if (c > static_cast<float>(kCellClamp))
+        return kCellClamp;
+    return static_cast<int>(c);
+}
+
+uint64_t CellKey(int x, int z) {
+    return static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32 | static_cast<uint32_t>(z);
+}
+
+struct GridEntry {
+    btVector3 min, max;
+    Collider* collider;
+};
+
+bool Touches(const GridEntry& e, const btVector3& lo, const btVector3& hi) {
+    return e.min.x() <= hi.x() && e.max.x() >= lo.x() && e.min.y() <= hi.y() && e.max.y() >= lo.y() &&
+           e.min.z() <= hi.z() && e.max.z() >= lo.z();
+}
+
 } // namespace
 
 struct Physics::Impl {
+    struct Grid {
+        // Entries live in blocks of a pool shared by every cell, so a crowd walking into a cell, or into cells
+        // nobody stood in before, takes blocks others gave back instead of allocating.
+        static constexpr int kBlock = 16;
+        struct Block {
+            GridEntry entries[kBlock];
+            int next = -1, prev = -1;
+        };
+        struct Cell {
+            int x, z;
+            int head = -1, tail = -1;
+            int count = 0;
+        };
+        std::vector<Cell> cells;
+        std::vector<Block> blocks;
+        int freeBlocks = -1;
+        // Cells by key: open addressing over a power-of-two table, -1 where free. Cells are never taken out.
+        std::vector<int> table;
+        std::vector<uint64_t> keys;
+        // Boxes spanning more than two cells on x or z, or lying at no number: tested by every query.
+        std::vector<GridEntry> wide;
+
+        Grid() {
+            cells.reserve(1024);
+            Grow(2048);
+        }
+
+        // Both halves of the key must reach the low bits the table is indexed by.
+        static size_t Hash(uint64_t key) {
+            key ^= key >> 33;
+            key *= 0xFF51AFD7ED558CCDull;
+            key ^= key >> 33;
+            return static_cast<size_t>(key);
+        }
+
+        int Find(int x, int z) const {
+            const uint64_t key = CellKey(x, z);
+            const size_t mask = table.size() - 1;
+            for (size_t i = Hash(key) & mask;; i = (i + 1) & mask) {
+                if (table[i] < 0)
+                    return -1;
+                if (keys[i] == key)
+                    return table[i];
+            }
+        }
+
+        int FindOrAdd(int x, int z) {
+            if (int found = Find(x, z); found >= 0)
+                return found;
+            if ((cells.size() + 1) * 2 > table.size())
+                Grow(table.size() * 2);
+            const int index = static_cast<int>(cells.size());
+            cells.push_back({x, z});
+            Place(CellKey(x, z), index);
+            return index;
+        }
+
+        void Place(uint64_t key, int index) {
+            const size_t mask = table.size() - 1;
+            size_t i = Hash(key) & mask;
+            while (table[i] >= 0)
+                i = (i + 1) & mask;
+            table[i] = index;
+            keys[i] = key;
+        }
+
+        void Grow(size_t size) {
+            table.assign(size, -1);
+            keys.assign(size, 0);
+            for (size_t i = 0; i < cells.size(); ++i)
+                Place(CellKey(cells[i].x, cells[i].z), static_cast<int>(i));
+        }
+
+        int TakeBlock() {
+            if (freeBlocks < 0) {
+                blocks.emplace_back();
+                return static_cast<int>(blocks.size()) - 1;
+            }
+            const int b = freeBlocks;
+            freeBlocks = blocks[static_cast<size_t>(b)].next;
+            return b;
+        }
+
+        GridEntry& At(int location) {
+            return blocks[static_cast<size_t>(location / kBlock)].entries[location % kBlock];
+        }
+        const GridEntry& EntryOf(const Collider& c) {
+            return c.gridCell_ == kWide ? wide[static_cast<size_t>(c.gridSlot_)] : At(c.gridSlot_);
+        }
+
+        void Insert(Collider& c, const btDbvtVolume& v);
+        void Remove(Collider& c);
+        void CollectCell(const Cell& cell, const btVector3& lo, const btVector3& hi,
+                         std::vector<Collider*>& out) const {
+            int left = cell.count;
+            for (int b = cell.head; b >= 0; b = blocks[static_cast<size_t>(b)].next) {
+                const GridEntry* entries = blocks[static_cast<size_t>(b)].entries;
+                const int n = std::min(left, kBlock);
+                for (int i = 0; i < n; ++i) {
+                    if (Touches(entries[i], lo, hi))
+                        out.push_back(entries[i].collider);
+                }
+                left -= n;
+            }
+        }
+        void Collect(const btVector3& lo, const btVector3& hi, std::vector<Collider*>& out) const;
+    };
+
     btDbvt tree;
+    Grid grid;
     btNodeStack stack;
     btAlignedObjectArray<const btDbvtNode*> rayStack;
 
     std::vector<Collider*> dirty;
+    // Colliders that left their padded box since the tree last caught up: the grid has their new box, the
+    // tree gets it only when a cast or a trigger pass needs the tree.
+    std::vector<Collider*> treeStale;
     // Every trigger in the world; each knows its slot, so leaving is a swap with the last.
     std::vector<Collider*> triggers;
     uint64_t nextSeq = 1;
@@ -89,9 +241,41 @@ struct Physics::Impl {
     int count = 0;
     std::vector<Collider*> scratch;
     std::vector<Collider*> around;
-    // Set by a leaf update; the tree is then rebalanced a little at the next sync.
-    bool reshaped = false;
 
+    void RemoveDirty(Collider& c) {
+        if (c.dirtySlot_ < 0)
+            return;
+        // The slot is left empty rather than closed up: a sync skips it, and the list is short-lived.
+        dirty[static_cast<size_t>(c.dirtySlot_)] = nullptr;
+        c.dirtySlot_ = -1;
+    }
+    void MarkTreeStale(Collider& c) {
+        if (c.treeSlot_ >= 0)
+            return;
+        c.treeSlot_ = static_cast<int>(treeStale.size());
+        treeStale.push_back(&c);
+    }
+    void RemoveTreeStale(Collider& c) {
+        if (c.treeSlot_ < 0)
+            return;
+        treeStale[static_cast<size_t>(c.treeSlot_)] = nullptr;
+        c.treeSlot_ = -1;
+    }
+    // Gives every leaf that lags its grid box that box.
+    void CatchUpTree() {
+        if (treeStale.empty())
+            return;
+        for (Collider* c : treeStale) {
+            if (!c)
+                continue;
+            c->treeSlot_ = -1;
+            const GridEntry& e = grid.EntryOf(*c);
+            btDbvtVolume volume = btDbvtVolume::FromMM(e.min, e.max);
+            tree.update(c->leaf_, volume);
+        }
+        treeStale.clear();
+        tree.optimizeIncremental(1);
+    }
     void AddTrigger(Collider& c) {
         c.triggerSlot_ = static_cast<int>(triggers.size());
         triggers.push_back(&c);
@@ -110,6 +294,94 @@ struct Physics::Impl {
         tree.collideTVNoStackAlloc(tree.m_root, volume, stack, collector);
     }
 };
+
+void Physics::Impl::Grid::Insert(Collider& c, const btDbvtVolume& v) {
+    const btVector3 lo = v.Mins(), hi = v.Maxs();
+    if (std::isfinite(lo.x()) && std::isfinite(lo.z()) && std::isfinite(hi.x()) && std::isfinite(hi.z())) {
+        const int x = CellCoord(lo.x()), z = CellCoord(lo.z());
+        if (CellCoord(hi.x()) - x <= 1 && CellCoord(hi.z()) - z <= 1) {
+            const int index = FindOrAdd(x, z);
+            if (cells[static_cast<size_t>(index)].count % kBlock == 0) {
+                const int b = TakeBlock();
+                Cell& cell = cells[static_cast<size_t>(index)];
+                blocks[static_cast<size_t>(b)].next = -1;
+                blocks[static_cast<size_t>(b)].prev = cell.tail;
+                if (cell.tail >= 0)
+                    blocks[static_cast<size_t>(cell.tail)].next = b;
+                else
+                    cell.head = b;
+                cell.tail = b;
+            }
+            Cell& cell = cells[static_cast<size_t>(index)];
+            const int location = cell.tail * kBlock + cell.count % kBlock;
+            At(location) = {lo, hi, &c};
+            ++cell.count;
+            c.gridCell_ = index;
+            c.gridSlot_ = location;
+            return;
+        }
+    }
+    c.gridCell_ = kWide;
+    c.gridSlot_ = static_cast<int>(wide.size());
+    wide.push_back({lo, hi, &c});
+}
+
+void Physics::Impl::Grid::Remove(Collider& c) {
+    if (c.gridSlot_ < 0)
+        return;
+    if (c.gridCell_ == kWide) {
+        const auto slot = static_cast<size_t>(c.gridSlot_);
+        wide[slot] = wide.back();
+        wide[slot].collider->gridSlot_ = c.gridSlot_;
+        wide.pop_back();
+    } else {
+        // The cell's last entry fills the gap; a tail block left empty goes back to the pool.
+        Cell& cell = cells[static_cast<size_t>(c.gridCell_)];
+        const int last = cell.tail * kBlock + (cell.count - 1) % kBlock;
+        At(c.gridSlot_) = At(last);
+        At(c.gridSlot_).collider->gridSlot_ = c.gridSlot_;
+        --cell.count;
+        if (cell.count % kBlock == 0) {
+            const int b = cell.tail;
+            cell.tail = blocks[static_cast<size_t>(b)].prev;
+            if (cell.tail >= 0)
+                blocks[static_cast<size_t>(cell.tail)].next = -1;
+            else
+                cell.head = -1;
+            blocks[static_cast<size_t>(b)].next = freeBlocks;
+            freeBlocks = b;
+        }
+    }
+    c.gridCell_ = -1;
+    c.gridSlot_ = -1;
+}
+
+void Physics::Impl::Grid::Collect(const btVector3& lo, const btVector3& hi, std::vector<Collider*>& out) const {
+    for (const GridEntry& e : wide) {
+        if (Touches(e, lo, hi))
+            out.push_back(e.collider);
+    }
+    // A box lies in the cell of its low corner and spans at most the next one, so a box that reaches the
+    // query has its low corner at most one cell below the query's.
+    const bool bounded =
+        std::isfinite(lo.x()) && std::isfinite(lo.z()) && std::isfinite(hi.x()) && std::isfinite(hi.z());
+    const int64_t x0 = bounded ? static_cast<int64_t>(CellCoord(lo.x())) - 1 : 0;
+    const int64_t z0 = bounded ? static_cast<int64_t>(CellCoord(lo.z())) - 1 : 0;
+    const int64_t x1 = bounded ? CellCoord(hi.x()) : 0;
+    const int64_t z1 = bounded ? CellCoord(hi.z()) : 0;
+    if (!bounded || (x1 - x0 + 1) * (z1 - z0 + 1) >= static_cast<int64_t>(cells.size())) {
+        for (const Cell& cell : cells)
+            CollectCell(cell, lo, hi, out);
+        return;
+    }
+    for (int64_t x = x0; x <= x1; ++x) {
+        for (int64_t z = z0; z <= z1; ++z) {
+            const int cell = Find(static_cast<int>(x), static_cast<int>(z));
+            if (cell >= 0)
+                CollectCell(cells[static_cast<size_t>(cell)], lo, hi, out);
+        }
+    }
+}
 
 Transform* RaycastHit::transform() const {
     return collider ? &collider->transform() : nullptr;
@@ -144,11 +416,16 @@ void Physics::Add(Collider& c) {
         return;
     c.physics_ = this;
     c.entrySeq_ = impl_->nextSeq++;
-    c.dirty_ = false;
+    c.dirtySlot_ = -1;
+    c.treeSlot_ = -1;
     c.shape_ = c.ComputeShape();
     btDbvtVolume volume = VolumeOf(c.shape_);
     volume.Expand(btVector3(kLeafMargin, kLeafMargin, kLeafMargin));
+    // A new leaf finds its place by the others' boxes: left lagging (a crowd's leaves all where it was
+    // spawned), the tree would grow into a chain and every insert would walk it.
+    impl_->CatchUpTree();
     c.leaf_ = impl_->tree.insert(volume, &c);
+    impl_->grid.Insert(c, volume);
     if (c.isTrigger_)
         impl_->AddTrigger(c);
     c.transform().AddListener(&c);
@@ -161,11 +438,10 @@ void Physics::Remove(Collider& c) {
         return;
     }
     c.transform().RemoveListener(&c);
-    if (c.dirty_) {
-        std::erase(impl_->dirty, &c);
-        c.dirty_ = false;
-    }
+    impl_->RemoveDirty(c);
+    impl_->RemoveTreeStale(c);
     impl_->RemoveTrigger(c);
+    impl_->grid.Remove(c);
     impl_->tree.remove(c.leaf_);
     c.leaf_ = nullptr;
     c.physics_ = nullptr;
@@ -173,7 +449,7 @@ void Physics::Remove(Collider& c) {
 }
 
 void Physics::MarkDirty(Collider& c) {
-    c.dirty_ = true;
+    c.dirtySlot_ = static_cast<int>(impl_->dirty.size());
     impl_->dirty.push_back(&c);
 }
 
@@ -184,24 +460,35 @@ void Physics::TriggerChanged(Collider& c) {
         impl_->RemoveTrigger(c);
 }
 
-void Physics::SyncTransforms() {
+void Physics::SyncShapes() {
     // Moving one collider never marks another, so the list does not grow while it is walked.
     for (Collider* c : impl_->dirty) {
-        c->dirty_ = false;
-        c->shape_ = c->ComputeShape();
+        if (!c)
+            continue;
+        c->dirtySlot_ = -1;
+        c->RefreshShape(c->shape_);
         UpdateBody(*c);
     }
     impl_->dirty.clear();
-    if (impl_->reshaped) {
-        impl_->reshaped = false;
-        impl_->tree.optimizeIncremental(1);
-    }
+}
+
+void Physics::SyncTransforms() {
+    SyncShapes();
+    impl_->CatchUpTree();
 }
 
 void Physics::UpdateBody(Collider& c) {
     btDbvtVolume volume = VolumeOf(c.shape_);
-    if (impl_->tree.update(c.leaf_, volume, kLeafMargin))
-        impl_->reshaped = true;
+    // Most moves stay inside the padded box. The grid's copy of it is checked, so the tree is not touched.
+    const GridEntry& e = impl_->grid.EntryOf(c);
+    const btVector3 lo = volume.Mins(), hi = volume.Maxs();
+    if (e.min.x() <= lo.x() && e.min.y() <= lo.y() && e.min.z() <= lo.z() && e.max.x() >= hi.x() &&
+        e.max.y() >= hi.y() && e.max.z() >= hi.z())
+        return;
+    volume.Expand(btVector3(kLeafMargin, kLeafMargin, kLeafMargin));
+    impl_->grid.Remove(c);
+    impl_->grid.Insert(c, volume);
+    impl_->MarkTreeStale(c);
 }
 
 bool Physics::Cast(Vector3 origin, Vector3 direction, double inflate, float maxDistance, LayerMask mask,
@@ -304,7 +591,7 @@ std::vector<Collider*> Physics::OverlapSphere(Vector3 center, float radius, Laye
 }
 
 void Physics::OverlapSphere(Vector3 center, float radius, LayerMask mask, std::vector<Collider*>& found) {
-    SyncTransforms();
+    SyncShapes();
     found.clear();
     geom::Vec c(center);
     if (impl_->count == 0 || !IsFinite(c) || !(radius >= 0.0f))
@@ -314,9 +601,9 @@ void Physics::OverlapSphere(Vector3 center, float radius, LayerMask mask, std::v
     geom::Vec lo = c - geom::Vec{r, r, r}, hi = c + geom::Vec{r, r, r};
     double pad = std::isfinite(r) ? PadFor(lo, hi) : 0.0;
     geom::Vec grow{pad, pad, pad};
-    impl_->CollectAround(btDbvtVolume::FromMM(ToBt(lo - grow), ToBt(hi + grow)), found);
+    impl_->grid.Collect(ToBt(lo - grow), ToBt(hi + grow), found);
     std::erase_if(found, [&](Collider* col) {
-        return !mask.Contains(col->sceneObject().layer) || !geom::OverlapsSphere(col->shape_, c, r);
+        return !geom::OverlapsSphere(col->shape_, c, r) || !mask.Contains(col->sceneObject().layer);
     });
     std::sort(found.begin(), found.end(), [](Collider* a, Collider* b) { return a->entrySeq_ < b->entrySeq_; });
 }

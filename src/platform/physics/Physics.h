@@ -1,6 +1,7 @@
 // The collision world of one World: ray, line, sphere-overlap and sphere-cast queries over the colliders, and
-// the trigger contacts reported after each fixed step. Bullet's box tree narrows the candidates; an exact
-// test decides, so a collider counts exactly when it touches or overlaps.
+// the trigger contacts reported after each fixed step. A grid of padded boxes (sphere queries) and Bullet's
+// box tree (casts, contacts) narrow the candidates; an exact test decides, so a collider counts exactly when
+// it touches or overlaps.
 //
 // Casts (rays, lines, sphere casts) never hit a collider that their start already touches or lies in: a ray
 // from inside a box does not hit that box, but does hit what lies beyond it. Every query sees trigger
@@ -88,6 +89,8 @@ private:
     void MarkDirty(Collider& collider);
     void TriggerChanged(Collider& collider);
     void UpdateBody(Collider& collider);
+    // Moved colliders' volumes and grid boxes only: enough for sphere queries, which never read the tree.
+    void SyncShapes();
     bool Cast(Vector3 origin, Vector3 direction, double inflate, float maxDistance, LayerMask mask, RaycastHit& hit);
     void DispatchTriggerEnter(Collider& self, Collider& other);
 

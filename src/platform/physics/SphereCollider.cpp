@@ -10,12 +10,16 @@ void SphereCollider::SetRadius(float r) {
 }
 
 geom::Shape SphereCollider::ComputeShape() const {
-    Vector3 s = AbsScale();
     geom::Shape shape;
+    RefreshShape(shape);
+    return shape;
+}
+
+void SphereCollider::RefreshShape(geom::Shape& shape) const {
+    const Vector3 s = AbsScale();
     shape.kind = geom::ShapeKind::Sphere;
     shape.center = geom::Vec(WorldCenter());
     shape.radius = static_cast<double>(radius_) * std::max({s.x, s.y, s.z});
-    return shape;
 }
 
 } // namespace vh

@@ -17,6 +17,7 @@ public:
 
 protected:
     geom::Shape ComputeShape() const override;
+    void RefreshShape(geom::Shape& shape) const override;
 
 private:
     float radius_ = 0.5f;

@@ -2,7 +2,9 @@
 #include "platform/Random.h"
 #include "platform/physics/PhysicsTestSupport.h"
 
+#include <algorithm>
 #include <functional>
+#include <map>
 
 namespace vh {
 namespace {
@@ -301,6 +303,84 @@ TEST_F(PhysicsFixture, BroadphaseNeverLosesACandidate) {
                 EXPECT_EQ(hit.collider, best) << "cast " << q;
                 EXPECT_NEAR(hit.distance, bestT, 1e-4) << "cast " << q;
             }
+        }
+    }
+}
+
+// Sphere queries look only near their centre: over many steps of a moving crowd (small steps, long jumps,
+// cells crossed on both sides of zero, crowds filling and leaving a cell, colliders leaving and coming back
+// while their move waits, walls wider than any cell) the answers must equal a walk over every collider, in
+// entry order, and so must a ray's first hit.
+TEST_F(PhysicsFixture, MovingCrowdIsAlwaysFoundWhereItIs) {
+    Random random(99);
+    std::vector<Collider*> all;
+    // When each collider last entered the world: queries list them in this order.
+    std::map<Collider*, int> entered;
+    int entries = 0;
+    for (int i = 0; i < 400; ++i) {
+        SceneObject* o = world.CreateObject("m" + std::to_string(i));
+        // Most start bunched, dozens to a cell; a few far out.
+        const float spread = i % 4 == 0 ? 30.0f : 10.0f;
+        o->transform().SetPosition({random.Range(-spread, spread), 0, random.Range(-spread, spread)});
+        if (i % 50 == 0) {
+            auto* wall = o->AddComponent<BoxCollider>();
+            wall->SetSize({random.Range(10.0f, 60.0f), 2, random.Range(0.5f, 30.0f)});
+            all.push_back(wall);
+        } else {
+            all.push_back(o->AddComponent<SphereCollider>());
+        }
+        entered[all.back()] = entries++;
+    }
+    for (int step = 0; step < 120; ++step) {
+        for (Collider* c : all) {
+            Transform& t = c->transform();
+            const int roll = random.Range(0, 100);
+            if (roll < 80) {
+                t.SetPosition(t.position() + Vector3{random.Range(-0.4f, 0.4f), 0, random.Range(-0.4f, 0.4f)});
+            } else if (roll < 82) {
+                t.SetPosition({random.Range(-40.0f, 40.0f), random.Range(-2.0f, 2.0f), random.Range(-40.0f, 40.0f)});
+            } else if (roll < 83) {
+                // Mostly while a move of it waits to be seen.
+                c->SetEnabled(!c->enabled());
+                if (c->enabled())
+                    entered[c] = entries++;
+            } else if (roll < 84) {
+                t.SetEulerAngles({0, random.Range(0.0f, 360.0f), 0});
+            }
+        }
+        for (int q = 0; q < 8; ++q) {
+            const Vector3 center{random.Range(-45.0f, 45.0f), random.Range(-1.0f, 1.0f), random.Range(-45.0f, 45.0f)};
+            const float radius = q == 7 ? Physics::kInfinity : random.Range(0.0f, 12.0f);
+            std::vector<Collider*> expected;
+            for (Collider* c : all) {
+                if (c->isInWorld() && c->OverlapsSphere(center, radius))
+                    expected.push_back(c);
+            }
+            std::sort(expected.begin(), expected.end(),
+                      [&](Collider* a, Collider* b) { return entered[a] < entered[b]; });
+            ASSERT_EQ(physics->OverlapSphere(center, radius), expected) << "step " << step << " query " << q;
+        }
+        // Casts read the tree, which catches up with the moves only when asked.
+        const Vector3 from{random.Range(-45.0f, 45.0f), 0, random.Range(-45.0f, 45.0f)};
+        const float angle = random.Range(0.0f, 6.2832f);
+        const Vector3 dir{std::cos(angle), 0, std::sin(angle)};
+        geom::Vec o(from), d(dir);
+        d = d * (1.0 / std::sqrt(geom::SqrLength(d)));
+        Collider* best = nullptr;
+        double bestT = 0.0;
+        for (Collider* c : all) {
+            double t;
+            geom::Vec n;
+            if (c->isInWorld() && geom::Cast(c->worldShape(), o, d, 0.0, 90.0, t, n) &&
+                (!best || t < bestT || (t == bestT && entered[c] < entered[best]))) {
+                best = c;
+                bestT = t;
+            }
+        }
+        RaycastHit hit;
+        ASSERT_EQ(physics->Raycast(from, dir, hit, 90.0f), best != nullptr) << "step " << step;
+        if (best) {
+            EXPECT_EQ(hit.collider, best) << "step " << step;
         }
     }
 }
