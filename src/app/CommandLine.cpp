@@ -45,7 +45,7 @@ std::string HelpText() {
 SYNOPSIS
     vornhald [--scene NAME] [--seed S] [--data-dir DIR]
     vornhald --headless [--scene NAME] [--frames N] [--seed S]
-    vornhald [--scene NAME] --screenshot FILE [--frames N] [--hidden]
+    vornhald [--scene NAME] --screenshot FILE [--frames N] [--hidden] [--text-size 100-200]
     vornhald run --scene NAME [--seed S] [--script FILE] [--until game-over | --frames N | --time T]
                  [--log FILE] [--summary]
     vornhald play-level NAME [--seed S] [--strategy NAME] [--frames N] [--log FILE] [--summary]
@@ -83,6 +83,8 @@ OPTIONS
     --headless          no window: play the headless demo
     --screenshot FILE   render N frames and save the last as a PNG
     --hidden            with --screenshot: draw without showing the window
+    --text-size P       with --screenshot: draw the texts at P percent (100 to 200); screenshots
+                        ignore the player's settings
     --data-dir DIR      keep saves in DIR
     --script FILE       run: the scenario script
     --until game-over   run: stop when the level ends (the default)
