@@ -335,8 +335,42 @@ void UIBuildButton::ShowTooltip(UnitTower* tower) {
     }
     if (CanvasGroup* g = tooltipCanvasG.Get())
         g->alpha = 1.0f;
-    if (SceneObject* tip = tooltipObj.Get())
+    if (SceneObject* tip = tooltipObj.Get()) {
         tip->SetActive(true);
+        PlaceTooltipAboveBar(*tip);
+    }
+}
+
+// The bar grows a row for every few towers; the tooltip sits just above its top row, never over the
+// buttons the pointer is choosing between. The pie ring keeps the authored place.
+void UIBuildButton::PlaceTooltipAboveBar(SceneObject& tip) {
+    RectTransform* tipRect = GetRectTransform(tip);
+    if (!tipRect)
+        return;
+    if (!tooltipPlaceKnown_) {
+        tooltipPlace_ = tipRect->anchoredPosition;
+        tooltipPlaceKnown_ = true;
+    }
+    tipRect->SetAnchoredPosition(tooltipPlace_);
+    if (UIMainControl::UsePieMenu())
+        return;
+    float barTop = -1.0f;
+    for (UIButton& b : buttonList) {
+        SceneObject* obj = b.rootObj.Get();
+        RectTransform* r = b.rectT.Get();
+        if (obj && r && obj->activeInHierarchy()) {
+            UiRect world = r->GetWorldRect();
+            barTop = std::max(barTop, world.y + world.height);
+        }
+    }
+    const UiRect world = tipRect->GetWorldRect();
+    if (barTop < 0.0f || world.height <= 0.0f || tipRect->size().y <= 0.0f)
+        return;
+    const float scale = world.height / tipRect->size().y;
+    const float gap = 8.0f * scale;
+    Vector2 at = tooltipPlace_;
+    at.y += (barTop + gap - world.y) / scale;
+    tipRect->SetAnchoredPosition(at);
 }
 
 void UIBuildButton::HideTooltip() {

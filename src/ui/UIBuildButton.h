@@ -74,6 +74,7 @@ public:
     // stop overlapping (never below 0.55) and moves the whole ring inside the canvas edges.
     static float FitPieOnScreen(std::vector<Vector3>& points, Vector2 button, Vector2 canvas);
     void ShowTooltip(UnitTower* tower);
+    void PlaceTooltipAboveBar(SceneObject& tip);
     void HideTooltip();
     void ClearTouchModeButton();
     // Writes the bought levels into the tower database's first stat blocks.
@@ -93,6 +94,9 @@ private:
     EventToken newTowerToken_;
     EventToken dragToken_;
     bool started_ = false;
+    // The tooltip's authored place, taken the first time it shows.
+    Vector2 tooltipPlace_;
+    bool tooltipPlaceKnown_ = false;
 };
 
 } // namespace vh

@@ -33,6 +33,31 @@ TEST_F(UIMainControlTest, TapOnATowerSelectsItAndTapOnGroundDeselectsAndOpensThe
     EXPECT_FALSE(UIBuildButton::instance->activeButtonList.empty());
 }
 
+// The tooltip of a hovered build button stands clear of the whole bar, whichever row the button is in.
+TEST_F(UIMainControlTest, TheBuildTooltipNeverCoversTheBarsButtons) {
+    Click(ScreenOf(kEastPad));
+    ASSERT_TRUE(UIBuildButton::IsOn());
+    UIBuildButton& bar = *UIBuildButton::instance;
+    ASSERT_GE(bar.activeButtonList.size(), 2u);
+    float barTop = 0.0f;
+    std::vector<Vector2> centres;
+    for (UIButton& b : bar.activeButtonList) {
+        UiRect r = b.rectT.Get()->GetWorldRect();
+        barTop = std::max(barTop, r.y + r.height);
+        centres.push_back({r.x + r.width * 0.5f, r.y + r.height * 0.5f});
+    }
+    for (Vector2 c : centres) {
+        g.world.input.QueueMouseMove(c);
+        Frames(2);
+        SceneObject* tip = bar.tooltipObj.Get();
+        ASSERT_NE(tip, nullptr);
+        ASSERT_TRUE(tip->activeInHierarchy());
+        UiRect r = GetRectTransform(*tip)->GetWorldRect();
+        EXPECT_GE(r.y, barTop) << "hovering at " << c.x << ", " << c.y;
+        EXPECT_LE(r.y + r.height, 720.0f);
+    }
+}
+
 TEST_F(UIMainControlTest, ASecondFingerNeverSelects) {
     UnitTower* tower = Build(2, kWestPad);
     // The first finger rests on bare ground (a tap of its own there selects nothing).
