@@ -242,7 +242,7 @@ void SettingsPanel::Refresh() {
     SetText(Label(root, "MsaaBtn"), settings_.msaa == 0 ? "MSAA off" : "MSAA " + std::to_string(settings_.msaa) + "x");
     SetText(Label(root, "TextSizeBtn"),
             "Text " + std::to_string(static_cast<int>(std::lround(settings_.textScale * 100))) + "%");
-    SetText(Label(root, "PaletteBtn"), std::string(ColourPaletteName(settings_.palette)));
+    SetText(Label(root, "PaletteBtn"), "Colours: " + std::string(ColourPaletteName(settings_.palette)));
     SetText(Label(root, "TouchBtn"), settings_.touchMode ? "Touch mode on" : "Touch mode off");
     for (int row = 0; row < kKeyRows; ++row) {
         InputAction action = RowAction(row);

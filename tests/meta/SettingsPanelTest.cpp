@@ -66,7 +66,7 @@ TEST_F(SettingsPanelTest, EachSettingChangesAtOnceAndIsSaved) {
             EXPECT_EQ(LabelOf(c.button), c.label);
         }
     }
-    EXPECT_EQ(LabelOf("PaletteBtn"), std::string(ColourPaletteName(ColourPalette::Deuteranopia)));
+    EXPECT_EQ(LabelOf("PaletteBtn"), "Colours: " + std::string(ColourPaletteName(ColourPalette::Deuteranopia)));
 }
 
 // F11 changes the display request behind an open panel; the panel shows it and its next save keeps it.
