@@ -107,6 +107,8 @@ private:
         uint64_t nextId = 1;
         int raising = 0;
         int live = 0;
+        // Removed entries that still hold their handler (removed while a raise ran).
+        int heldHandlers = 0;
         bool dirty = false;
 
         void Remove(uint64_t id) override {
@@ -120,6 +122,8 @@ private:
             // Its captures go now unless a raise may be running it (a handler removing itself).
             if (raising == 0)
                 it->handler = nullptr;
+            else
+                ++heldHandlers;
             --live;
             dirty = true;
             Compact();
@@ -130,6 +134,13 @@ private:
             // share of a sweep instead of a whole one (a crowd of creeps leaving is linear, not quadratic).
             if (raising > 0 || !dirty)
                 return;
+            // Handlers removed during a raise were kept while it might be running them; let their captures go.
+            if (heldHandlers > 0) {
+                for (Entry& e : handlers)
+                    if (e.removed)
+                        e.handler = nullptr;
+                heldHandlers = 0;
+            }
             const size_t removed = handlers.size() - static_cast<size_t>(live);
             if (live > 0 && removed <= static_cast<size_t>(live))
                 return;

@@ -38,7 +38,8 @@ protected:
 
 private:
     friend class World;
-    detail::HandleBlock* handle_ = nullptr;
+    // Never null: made in the constructor.
+    detail::HandleBlock* handle_;
     int instanceId_ = 0;
 };
 

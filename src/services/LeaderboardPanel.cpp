@@ -10,6 +10,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "presentation/AudioManager.h"
+#include "services/PanelParts.h"
 
 #include <ctime>
 
@@ -21,32 +22,9 @@ const std::string kEmpty;
 const float kColumnX[4] = {-300, -150, 60, 230};
 const float kColumnWidth[4] = {80, 260, 120, 260};
 
-RectTransform* Element(World& world, const std::string& name, Transform& parent, Vector2 anchor, Vector2 position,
-                       Vector2 size) {
-    SceneObject* o = world.CreateObject(name, &parent);
-    auto* r = o->AddComponent<RectTransform>();
-    r->anchorMin = r->anchorMax = anchor;
-    r->sizeDelta = size;
-    r->SetAnchoredPosition(position);
-    return r;
-}
-
-Text* Label(World& world, const std::string& name, Transform& parent, Vector2 position, Vector2 size, int fontSize,
-            Color color, UiTextAnchor alignment = UiTextAnchor::MiddleCenter) {
-    auto* t = Element(world, name, parent, {0.5f, 0.5f}, position, size)->sceneObject().AddComponent<Text>();
-    t->fontSize = fontSize;
-    t->color = color;
-    t->alignment = alignment;
-    t->raycastTarget = false;
-    return t;
-}
-
-Image* Panel(World& world, const std::string& name, Transform& parent, Vector2 anchor, Vector2 position, Vector2 size,
-             Color color) {
-    auto* image = Element(world, name, parent, anchor, position, size)->sceneObject().AddComponent<Image>();
-    image->color = color;
-    return image;
-}
+using panel_parts::Element;
+using panel_parts::Label;
+using panel_parts::Panel;
 
 LocalGameServices* Local(World& world) {
     return dynamic_cast<LocalGameServices*>(Services::Of(world).gameServices());
@@ -76,13 +54,14 @@ void LeaderboardPanel::Awake() {
     Transform& c = canvasObject->transform();
 
     // The veil takes every pointer, so nothing behind the board is pressed.
-    auto* veil = Panel(w, "Veil", c, {0.5f, 0.5f}, {0, 0}, {0, 0}, Color(0.0f, 0.0f, 0.0f, 0.63f));
+    auto* veil = Panel(w, "Veil", c, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {0, 0}, Color(0.0f, 0.0f, 0.0f, 0.63f));
     if (RectTransform* r = GetRectTransform(veil->sceneObject())) {
         r->anchorMin = {0, 0};
         r->anchorMax = {1, 1};
     }
     Transform& card =
-        Panel(w, "Frame", c, {0.5f, 0.5f}, {0, 0}, {820, 600}, Color(0.13f, 0.19f, 0.29f, 1.0f))->transform();
+        Panel(w, "Frame", c, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {820, 600}, Color(0.13f, 0.19f, 0.29f, 1.0f))
+            ->transform();
     Label(w, "Title", card, {0, 255}, {700, 56}, 34, Color(0.88f, 0.63f, 0.19f, 1))->text = "Best waves";
     Label(w, "Subtitle", card, {0, 215}, {700, 30}, 18, Color(0.6f, 0.64f, 0.71f, 1))->text =
         "Endless runs on this machine";
@@ -103,7 +82,7 @@ void LeaderboardPanel::Awake() {
     }
     empty_ = Label(w, "Empty", card, {0, 40}, {700, 80}, 22, Color(0.95f, 0.96f, 0.97f, 1));
 
-    RectTransform* close = Element(w, "LeaderboardCloseBtn", card, {0.5f, 0.5f}, {0, -250}, {200, 54});
+    RectTransform* close = Element(w, "LeaderboardCloseBtn", card, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -250}, {200, 54});
     close->sceneObject().AddComponent<Image>()->color = Color(0.18f, 0.44f, 0.64f, 1.0f);
     auto* button = close->sceneObject().AddComponent<Button>();
     close->sceneObject().AddComponent<ButtonSound>();
@@ -111,7 +90,6 @@ void LeaderboardPanel::Awake() {
     Label(w, "Label", close->transform(), {0, 0}, {200, 54}, 24, Color::white())->text = "Close";
 
     root_ = canvasObject;
-    rowsRoot_ = rows;
     canvasObject->SetActive(false);
 }
 

@@ -37,7 +37,6 @@ private:
     void Fill();
 
     Ref<SceneObject> root_;
-    Ref<SceneObject> rowsRoot_;
     std::vector<std::vector<Text*>> cells_;
     Text* empty_ = nullptr;
     EventToken clickToken_;

@@ -155,13 +155,17 @@ void FieldRouteMarker::ClearPreview() {
 }
 
 void FieldRouteMarker::_ShowPreview(const BuildInfo& info) {
-    _ClearPreview();
     PlatformTD* platform = info.platform;
-    if (!platform || !platform->IsWalkable() || info.status != _TileStatus::Available || info.blocksRoute)
+    const bool open = platform && platform->IsWalkable() && info.status == _TileStatus::Available && !info.blocksRoute;
+    const int node = open ? platform->GetNearestNode(info.position) : -1;
+    // A dragged tower asks every frame; the tile it stays on keeps the preview already drawn.
+    if (node >= 0 && platform == previewPlatform_ && node == previewNode_)
         return;
-    const int node = platform->GetNearestNode(info.position);
+    _ClearPreview();
     if (node < 0)
         return;
+    previewPlatform_ = platform;
+    previewNode_ = node;
     const float top = PadTop(*platform) + 0.03f;
     for (Line& line : lines_) {
         if (line.platform.Get() != platform)
@@ -180,6 +184,8 @@ void FieldRouteMarker::_ShowPreview(const BuildInfo& info) {
 }
 
 void FieldRouteMarker::_ClearPreview() {
+    previewPlatform_ = nullptr;
+    previewNode_ = -1;
     for (Line& line : lines_) {
         if (SceneObject* p = line.preview.Get())
             p->SetActive(false);

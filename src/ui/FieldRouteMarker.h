@@ -55,6 +55,9 @@ private:
 
     std::vector<Line> lines_;
     EventToken routeToken_;
+    // The tile the shown preview is of; none while no preview shows.
+    PlatformTD* previewPlatform_ = nullptr;
+    int previewNode_ = -1;
 };
 
 } // namespace vh

@@ -101,8 +101,6 @@ void IndicatorControl::Init() {
     indicatorCursorObj = indicatorCursor ? &indicatorCursor->sceneObject() : nullptr;
     rangeIndicatorObj = rangeIndicator ? &rangeIndicator->sceneObject() : nullptr;
     rangeIndicatorConeObj = rangeIndicatorCone ? &rangeIndicatorCone->sceneObject() : nullptr;
-    indicatorSelectedRenderer =
-        indicatorSelected ? indicatorSelectedObj->GetComponentInChildren<MeshRenderer>(true) : nullptr;
     // Tile and cursor markers cover one build cell.
     const float grid = BuildManager::GetGridSize();
     if (Transform* t = indicatorSelected.Get())

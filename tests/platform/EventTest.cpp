@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,6 +48,23 @@ TEST(EventTest, HandlerRemovedDuringRaiseIsNotCalledAfterRemoval) {
     e.Raise();
     EXPECT_EQ(calls, (std::vector<std::string>{"a", "c"}));
     EXPECT_EQ(e.SubscriberCount(), 2);
+}
+
+// A handler removed while a raise runs lets its captures go once the raise is over, even while the list
+// keeps the removed entry for a later sweep.
+TEST(EventTest, AHandlerRemovedDuringARaiseReleasesItsCapturesAfterIt) {
+    Event<> e;
+    auto held = std::make_shared<int>(7);
+    std::vector<EventToken> others;
+    EventToken victim;
+    EventToken remover = e.Subscribe([&] { victim.Reset(); });
+    victim = e.Subscribe([held] {});
+    for (int i = 0; i < 4; ++i)
+        others.push_back(e.Subscribe([] {}));
+    EXPECT_EQ(held.use_count(), 2);
+    e.Raise();
+    EXPECT_EQ(e.SubscriberCount(), 5);
+    EXPECT_EQ(held.use_count(), 1);
 }
 
 TEST(EventTest, HandlerMayRemoveItselfAndRaiseRecursively) {

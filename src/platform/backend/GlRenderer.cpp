@@ -990,7 +990,7 @@ void GlRenderer::Render(World& world, const RenderView& view, const UiDrawList* 
                 // A beam: its halo first, then the hot core over it. The halo fades in and out over the first
                 // and last stretch of the beam, so it has no hard ends.
                 std::vector<Vector3> halo;
-                std::vector<float> along, fade;
+                std::vector<float> along;
                 const float last = static_cast<float>(pts.size() - 1);
                 for (size_t i = 0; i + 1 < pts.size(); ++i) {
                     for (float t : {0.0f, kHaloFade, 1.0f - kHaloFade}) {
@@ -1000,8 +1000,6 @@ void GlRenderer::Render(World& world, const RenderView& view, const UiDrawList* 
                 }
                 halo.push_back(pts.back());
                 along.push_back(1.0f);
-                for (float a : along)
-                    fade.push_back(std::clamp(std::min(a, 1.0f - a) / kHaloFade, 0.0f, 1.0f));
                 auto at = [&](size_t k, float startValue, float endValue) {
                     return startValue + (endValue - startValue) * along[k];
                 };
@@ -1010,7 +1008,7 @@ void GlRenderer::Render(World& world, const RenderView& view, const UiDrawList* 
                     [&](size_t k) { return at(k, lr->startWidth, lr->endWidth) * (1.0f + lr->glow); },
                     [&](size_t k) {
                         Color c = Color::Lerp(lr->startColor, lr->endColor, along[k]) * tint;
-                        c.a *= fade[k];
+                        c.a *= std::clamp(std::min(along[k], 1.0f - along[k]) / kHaloFade, 0.0f, 1.0f);
                         return c;
                     },
                     kRibbonBeamGlow);

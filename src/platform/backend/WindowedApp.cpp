@@ -173,9 +173,12 @@ void WindowedApp::HandleEvents() {
 
 void WindowedApp::ApplyCursorLock() {
     // The game asks for a captured mouse; the window gives it back whenever it loses focus.
+    // Judged by what was last asked, not by what the window granted: a refused capture is asked for once,
+    // not every frame (which would pin the pointer to the centre).
     bool want = world_.input.cursorLocked && focused_;
-    if (want == input_.relativeMouse())
+    if (want == cursorLockAsked_)
         return;
+    cursorLockAsked_ = want;
     if (SDL_SetRelativeMouseMode(want ? SDL_TRUE : SDL_FALSE) != 0)
         Log::Info(std::string("Mouse capture unavailable: ") + SDL_GetError());
     SDL_ShowCursor(want ? SDL_DISABLE : SDL_ENABLE);

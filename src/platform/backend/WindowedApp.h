@@ -99,6 +99,8 @@ private:
     static constexpr int kMaxGameFramesPerPicture = 12;
     static constexpr int kCatchUpFramesPerPicture = 3000;
     bool focused_ = true;
+    // The mouse capture last asked of the window.
+    bool cursorLockAsked_ = false;
     int framesRun_ = 0;
     // The display request revision last applied; -1 before any (a world without a request keeps the options).
     int displayRevision_ = -1;

@@ -55,14 +55,7 @@ struct Collector : btDbvt::ICollide {
 // The padded box of a shape, or an empty box at the origin for one placed at a non-number position (it can
 // never be touched; the tree itself stays sane).
 btDbvtVolume VolumeOf(const geom::Shape& s) {
-    geom::Aabb box;
-    if (s.kind == geom::ShapeKind::Sphere) {
-        // Every creep is a ball: its box is worked out here rather than through the general case.
-        const geom::Vec r{s.radius, s.radius, s.radius};
-        box = {s.center - r, s.center + r};
-    } else {
-        box = geom::BoundsOf(s);
-    }
+    geom::Aabb box = geom::BoundsOf(s);
     if (!IsFinite(box.min) || !IsFinite(box.max))
         box = {{}, {}};
     double pad = PadFor(box.min, box.max);

@@ -43,9 +43,10 @@ void FullScreenAdBridge::LoadAd() {
     Services* services = &Services::Of(world_);
     // Closing and failing arrive wherever the provider calls from; the ad is dropped on the main thread so
     // the next load makes a fresh one.
-    auto drop = [this, services] {
-        services->Post([this] {
-            if (ad_ && !ad_->IsLoaded()) {
+    // Only the ad that closed or failed is dropped: a newer one may have taken its place meanwhile.
+    auto drop = [this, services, which = ad_.get()] {
+        services->Post([this, which] {
+            if (ad_ && ad_.get() == which && !ad_->IsLoaded()) {
                 ad_->Destroy();
                 ad_.reset();
             }

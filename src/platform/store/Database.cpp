@@ -33,6 +33,9 @@ CREATE TABLE IF NOT EXISTS leaderboard (board TEXT NOT NULL, player TEXT NOT NUL
                                         PRIMARY KEY (board, player));
 CREATE TABLE IF NOT EXISTS leaderboard_records (board TEXT NOT NULL, player TEXT NOT NULL, score INTEGER NOT NULL,
                                                 achieved INTEGER NOT NULL, PRIMARY KEY (board, player, score));
+-- Bests kept before records had dates get a record of their own, dated 0 (unknown).
+INSERT OR IGNORE INTO leaderboard_records (board, player, score, achieved)
+    SELECT board, player, score, 0 FROM leaderboard;
 )sql";
 
 // Our tables and the columns the stores read and write. A file of ours that lacks one is of another format.

@@ -2,6 +2,7 @@
 #include "platform/services/GameServices.h"
 
 #include "../store/StoreTestSupport.h"
+#include "platform/store/LocalLeaderboard.h"
 
 namespace vh {
 namespace {
@@ -63,6 +64,32 @@ TEST(GameServicesTest, TheLeaderboardKeepsEachBestAndSortsIt) {
     }
     viewer.CloseLeaderboard();
     EXPECT_FALSE(viewer.shownLeaderboard().has_value());
+}
+
+// A save from before dated records holds only the bests: they still show on the records board, undated.
+TEST(GameServicesTest, BestsKeptBeforeDatedRecordsAppearAmongTheRecords) {
+    ScratchFolder folder;
+    {
+        auto stores = OpenStores(folder / "services.db");
+        ASSERT_FALSE(
+            stores->database()
+                .Execute("DROP TABLE leaderboard_records; INSERT INTO leaderboard VALUES ('endless', 'Ada', 17)")
+                .IsError());
+    }
+    auto stores = OpenStores(folder / "services.db");
+    LocalLeaderboard board(stores->database());
+    auto records = board.Records("endless", 10);
+    ASSERT_FALSE(records.IsError()) << records.GetError().message;
+    ASSERT_EQ(records.Value().size(), 1u);
+    EXPECT_EQ(records.Value()[0].player, "Ada");
+    EXPECT_EQ(records.Value()[0].score, 17);
+    EXPECT_EQ(records.Value()[0].achievedUnix, 0);
+    // A later best is dated and ranks first.
+    ASSERT_FALSE(board.Submit("endless", "Ada", 20, 1700000000).IsError());
+    records = board.Records("endless", 10);
+    ASSERT_EQ(records.Value().size(), 2u);
+    EXPECT_EQ(records.Value()[0].score, 20);
+    EXPECT_EQ(records.Value()[0].achievedUnix, 1700000000);
 }
 
 } // namespace
