@@ -18,11 +18,11 @@ namespace vh {
 
 namespace {
 
-const std::string kEmpty;
 const float kColumnX[4] = {-300, -150, 60, 230};
 const float kColumnWidth[4] = {80, 260, 120, 260};
 
 using panel_parts::Element;
+using panel_parts::kEmpty;
 using panel_parts::Label;
 using panel_parts::Panel;
 
