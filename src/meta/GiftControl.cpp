@@ -23,7 +23,6 @@ bool LoadFlag(SaveStore& save, const char* key) {
     return !value.IsError() && value.Value();
 }
 
-
 } // namespace
 
 int GiftControl::GiftForMinutes(double minutes) {

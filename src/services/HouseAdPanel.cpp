@@ -19,7 +19,6 @@ namespace vh {
 
 namespace {
 
-
 using panel_parts::Element;
 using panel_parts::kEmpty;
 using panel_parts::Label;

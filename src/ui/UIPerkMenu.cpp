@@ -15,7 +15,6 @@
 
 namespace vh {
 
-
 UIPerkItem::UIPerkItem(SceneObject* obj) {
     rootObj = obj;
     Init();
