@@ -8,6 +8,7 @@
 #include "platform/Log.h"
 #include "platform/SceneObject.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/SphereCollider.h"
 
 #include <BulletCollision/BroadphaseCollision/btDbvt.h>
 #include <algorithm>
@@ -459,10 +460,45 @@ void Physics::SyncShapes() {
         if (!c)
             continue;
         c->dirtySlot_ = -1;
+        if (c->ball_ && SyncBall(*c))
+            continue;
         c->RefreshShape(c->shape_);
         UpdateBody(*c);
     }
     impl_->dirty.clear();
+}
+
+bool Physics::SyncBall(Collider& c) {
+    // Every walking creep comes through here once per query pass: a centred ball on a root object is its
+    // position and its radius, and most moves end inside its grid box. The arithmetic is the general path's
+    // (RefreshShape, VolumeOf), written out for a ball, so the boxes come out the same to the bit.
+    const Transform& t = c.transform();
+    const Vector3 offset = c.center_;
+    if (t.parent() || offset.x != 0.0f || offset.y != 0.0f || offset.z != 0.0f)
+        return false;
+    const Vector3 s = t.localScale();
+    const Quaternion q = t.localRotation();
+    if (!std::isfinite(s.x) || !std::isfinite(s.y) || !std::isfinite(s.z) || !std::isfinite(q.x) ||
+        !std::isfinite(q.y) || !std::isfinite(q.z) || !std::isfinite(q.w))
+        return false;
+    geom::Shape& shape = c.shape_;
+    shape.kind = geom::ShapeKind::Sphere;
+    shape.center = geom::Vec(t.localPosition());
+    shape.radius = static_cast<double>(static_cast<const SphereCollider&>(c).radius()) *
+                   std::max({std::abs(s.x), std::abs(s.y), std::abs(s.z)});
+    const geom::Vec r{shape.radius, shape.radius, shape.radius};
+    const geom::Vec lo = shape.center - r, hi = shape.center + r;
+    if (!IsFinite(lo) || !IsFinite(hi))
+        return false;
+    const double pad = PadFor(lo, hi);
+    const geom::Vec grow{pad, pad, pad};
+    const btVector3 min = ToBt(lo - grow), max = ToBt(hi + grow);
+    const GridEntry& e = impl_->grid.EntryOf(c);
+    if (e.min.x() <= min.x() && e.min.y() <= min.y() && e.min.z() <= min.z() && e.max.x() >= max.x() &&
+        e.max.y() >= max.y() && e.max.z() >= max.z())
+        return true;
+    UpdateBody(c);
+    return true;
 }
 
 void Physics::SyncTransforms() {
@@ -596,9 +632,21 @@ void Physics::OverlapSphere(Vector3 center, float radius, LayerMask mask, std::v
     geom::Vec grow{pad, pad, pad};
     impl_->grid.Collect(ToBt(lo - grow), ToBt(hi + grow), found);
     std::erase_if(found, [&](Collider* col) {
-        return !geom::OverlapsSphere(col->shape_, c, r) || !mask.Contains(col->sceneObject().layer);
+        const geom::Shape& s = col->shape_;
+        // Most candidates are balls (creeps): their test is written out here rather than called.
+        bool touches;
+        if (s.kind == geom::ShapeKind::Sphere) {
+            const double sum = s.radius + r;
+            touches = geom::SqrLength(c - s.center) <= sum * sum;
+        } else {
+            touches = geom::OverlapsSphere(s, c, r);
+        }
+        return !touches || !mask.Contains(col->sceneObject().layer);
     });
-    std::sort(found.begin(), found.end(), [](Collider* a, Collider* b) { return a->entrySeq_ < b->entrySeq_; });
+    // A few candidates from one cell often come in entry order already; they need no sort then.
+    auto byEntry = [](Collider* a, Collider* b) { return a->entrySeq_ < b->entrySeq_; };
+    if (!std::is_sorted(found.begin(), found.end(), byEntry))
+        std::sort(found.begin(), found.end(), byEntry);
 }
 
 bool Physics::CheckSphere(Vector3 center, float radius, LayerMask mask) {

@@ -89,6 +89,8 @@ private:
     void MarkDirty(Collider& collider);
     void TriggerChanged(Collider& collider);
     void UpdateBody(Collider& collider);
+    // A moved ball on a root object brought up to date inline; false when it needs the general path.
+    bool SyncBall(Collider& collider);
     // Moved colliders' volumes and grid boxes only: enough for sphere queries, which never read the tree.
     void SyncShapes();
     bool Cast(Vector3 origin, Vector3 direction, double inflate, float maxDistance, LayerMask mask, RaycastHit& hit);
