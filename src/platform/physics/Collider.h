@@ -85,6 +85,12 @@ private:
     // Set when the collider enters the world; queries list colliders in this order.
     uint64_t entrySeq_ = 0;
     bool ball_ = false;
+    // A ball's transform, kept so the step's sync reads it without going through the object.
+    const Transform* ballTransform_ = nullptr;
+    // The centres (and the largest radius) for which a ball's padded box still fits in its grid box: a moved
+    // ball inside them needs nothing but its new centre.
+    Vector3 ballLow_, ballHigh_;
+    double ballReach_ = -1.0;
     geom::Shape shape_;
 };
 

@@ -64,6 +64,16 @@ btDbvtVolume VolumeOf(const geom::Shape& s) {
     return btDbvtVolume::FromMM(ToBt(box.min - grow), ToBt(box.max + grow));
 }
 
+// A float no further out than v, towards the middle of a range.
+float RoundUp(double v) {
+    const float f = static_cast<float>(v);
+    return static_cast<double>(f) < v ? std::nextafter(f, std::numeric_limits<float>::infinity()) : f;
+}
+float RoundDown(double v) {
+    const float f = static_cast<float>(v);
+    return static_cast<double>(f) > v ? std::nextafter(f, -std::numeric_limits<float>::infinity()) : f;
+}
+
 bool ValidLayer(int layer) {
     return layer >= 0 && layer < 32;
 }
@@ -235,6 +245,8 @@ struct Physics::Impl {
     int count = 0;
     std::vector<Collider*> scratch;
     std::vector<Collider*> around;
+    // A sphere query's survivors with their entry numbers; queries never nest.
+    std::vector<std::pair<uint64_t, Collider*>> kept;
 
     void RemoveDirty(Collider& c) {
         if (c.dirtySlot_ < 0)
@@ -420,6 +432,10 @@ void Physics::Add(Collider& c) {
     impl_->CatchUpTree();
     c.leaf_ = impl_->tree.insert(volume, &c);
     impl_->grid.Insert(c, volume);
+    if (c.ball_) {
+        c.ballTransform_ = &c.transform();
+        FitBallRange(c);
+    }
     if (c.isTrigger_)
         impl_->AddTrigger(c);
     c.transform().AddListener(&c);
@@ -460,7 +476,7 @@ void Physics::SyncShapes() {
         if (!c)
             continue;
         c->dirtySlot_ = -1;
-        if (c->ball_ && SyncBall(*c))
+        if (c->ball_ && RefreshBall(*c))
             continue;
         c->RefreshShape(c->shape_);
         UpdateBody(*c);
@@ -468,11 +484,30 @@ void Physics::SyncShapes() {
     impl_->dirty.clear();
 }
 
-bool Physics::SyncBall(Collider& c) {
-    // Every walking creep comes through here once per query pass: a centred ball on a root object is its
-    // position and its radius, and most moves end inside its grid box. The arithmetic is the general path's
-    // (RefreshShape, VolumeOf), written out for a ball, so the boxes come out the same to the bit.
-    const Transform& t = c.transform();
+// The centres at which the ball's padded box (as VolumeOf makes it) stays inside its grid box: every
+// coordinate of the unpadded box then lies within the grid box, which bounds the pad, and the float ends are
+// rounded inwards. An empty range (a box too tight for the ball) only sends every move the long way.
+void Physics::FitBallRange(Collider& c) {
+    const GridEntry& e = impl_->grid.EntryOf(c);
+    const double r = c.shape_.radius;
+    double extent = 0.0;
+    for (int i = 0; i < 3; ++i)
+        extent = std::max({extent, std::abs(static_cast<double>(e.min[i])), std::abs(static_cast<double>(e.max[i]))});
+    const double margin = r + kPadAbsolute + kPadRelative * extent * (1.0 + 1e-9);
+    if (!std::isfinite(margin) || !std::isfinite(extent)) {
+        c.ballReach_ = -1.0;
+        return;
+    }
+    c.ballLow_ = {RoundUp(e.min.x() + margin), RoundUp(e.min.y() + margin), RoundUp(e.min.z() + margin)};
+    c.ballHigh_ = {RoundDown(e.max.x() - margin), RoundDown(e.max.y() - margin), RoundDown(e.max.z() - margin)};
+    c.ballReach_ = r;
+}
+
+bool Physics::RefreshBall(Collider& c) {
+    // Every walking creep comes through here on each move: a centred ball on a root object is its position
+    // and its radius, and most moves end where its grid box still holds it, which the kept range of centres
+    // tells by six comparisons. The volume is the general path's (RefreshShape), written out.
+    const Transform& t = *c.ballTransform_;
     const Vector3 offset = c.center_;
     if (t.parent() || offset.x != 0.0f || offset.y != 0.0f || offset.z != 0.0f)
         return false;
@@ -481,24 +516,15 @@ bool Physics::SyncBall(Collider& c) {
     if (!std::isfinite(s.x) || !std::isfinite(s.y) || !std::isfinite(s.z) || !std::isfinite(q.x) ||
         !std::isfinite(q.y) || !std::isfinite(q.z) || !std::isfinite(q.w))
         return false;
+    const Vector3 p = t.localPosition();
     geom::Shape& shape = c.shape_;
     shape.kind = geom::ShapeKind::Sphere;
-    shape.center = geom::Vec(t.localPosition());
+    shape.center = geom::Vec(p);
     shape.radius = static_cast<double>(static_cast<const SphereCollider&>(c).radius()) *
                    std::max({std::abs(s.x), std::abs(s.y), std::abs(s.z)});
-    const geom::Vec r{shape.radius, shape.radius, shape.radius};
-    const geom::Vec lo = shape.center - r, hi = shape.center + r;
-    if (!IsFinite(lo) || !IsFinite(hi))
-        return false;
-    const double pad = PadFor(lo, hi);
-    const geom::Vec grow{pad, pad, pad};
-    const btVector3 min = ToBt(lo - grow), max = ToBt(hi + grow);
-    const GridEntry& e = impl_->grid.EntryOf(c);
-    if (e.min.x() <= min.x() && e.min.y() <= min.y() && e.min.z() <= min.z() && e.max.x() >= max.x() &&
-        e.max.y() >= max.y() && e.max.z() >= max.z())
-        return true;
-    UpdateBody(c);
-    return true;
+    // Not-a-number positions fail every comparison and go the long way.
+    return shape.radius <= c.ballReach_ && p.x >= c.ballLow_.x && p.y >= c.ballLow_.y && p.z >= c.ballLow_.z &&
+           p.x <= c.ballHigh_.x && p.y <= c.ballHigh_.y && p.z <= c.ballHigh_.z;
 }
 
 void Physics::SyncTransforms() {
@@ -518,6 +544,8 @@ void Physics::UpdateBody(Collider& c) {
     impl_->grid.Remove(c);
     impl_->grid.Insert(c, volume);
     impl_->MarkTreeStale(c);
+    if (c.ball_)
+        FitBallRange(c);
 }
 
 bool Physics::Cast(Vector3 origin, Vector3 direction, double inflate, float maxDistance, LayerMask mask,
@@ -631,7 +659,12 @@ void Physics::OverlapSphere(Vector3 center, float radius, LayerMask mask, std::v
     double pad = std::isfinite(r) ? PadFor(lo, hi) : 0.0;
     geom::Vec grow{pad, pad, pad};
     impl_->grid.Collect(ToBt(lo - grow), ToBt(hi + grow), found);
-    std::erase_if(found, [&](Collider* col) {
+    // The survivors are kept with their entry numbers, so the sort compares numbers instead of reading
+    // colliders, and is skipped when they already come in entry order.
+    std::vector<std::pair<uint64_t, Collider*>>& kept = impl_->kept;
+    kept.clear();
+    bool inOrder = true;
+    for (Collider* col : found) {
         const geom::Shape& s = col->shape_;
         // Most candidates are balls (creeps): their test is written out here rather than called.
         bool touches;
@@ -641,12 +674,17 @@ void Physics::OverlapSphere(Vector3 center, float radius, LayerMask mask, std::v
         } else {
             touches = geom::OverlapsSphere(s, c, r);
         }
-        return !touches || !mask.Contains(col->sceneObject().layer);
-    });
-    // A few candidates from one cell often come in entry order already; they need no sort then.
-    auto byEntry = [](Collider* a, Collider* b) { return a->entrySeq_ < b->entrySeq_; };
-    if (!std::is_sorted(found.begin(), found.end(), byEntry))
-        std::sort(found.begin(), found.end(), byEntry);
+        if (!touches || !mask.Contains(col->sceneObject().layer))
+            continue;
+        if (!kept.empty() && kept.back().first > col->entrySeq_)
+            inOrder = false;
+        kept.emplace_back(col->entrySeq_, col);
+    }
+    if (!inOrder)
+        std::sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    found.clear();
+    for (const auto& k : kept)
+        found.push_back(k.second);
 }
 
 bool Physics::CheckSphere(Vector3 center, float radius, LayerMask mask) {
