@@ -12,6 +12,7 @@
 
 #include <BulletCollision/BroadphaseCollision/btDbvt.h>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <string>
 
@@ -508,20 +509,25 @@ bool Physics::RefreshBall(Collider& c) {
     // and its radius, and most moves end where its grid box still holds it, which the kept range of centres
     // tells by six comparisons. The volume is the general path's (RefreshShape), written out.
     const Transform& t = *c.ballTransform_;
-    const Vector3 offset = c.center_;
-    if (t.parent() || offset.x != 0.0f || offset.y != 0.0f || offset.z != 0.0f)
+    const Vector3 o = c.center_;
+    // Zero or minus zero on every axis: nothing but the sign bit may be set.
+    const uint32_t offsetBits =
+        std::bit_cast<uint32_t>(o.x) | std::bit_cast<uint32_t>(o.y) | std::bit_cast<uint32_t>(o.z);
+    if (t.parent() || (offsetBits << 1) != 0)
         return false;
     const Vector3 s = t.localScale();
     const Quaternion q = t.localRotation();
-    if (!std::isfinite(s.x) || !std::isfinite(s.y) || !std::isfinite(s.z) || !std::isfinite(q.x) ||
-        !std::isfinite(q.y) || !std::isfinite(q.z) || !std::isfinite(q.w))
+    // v - v is exactly 0 for a finite v and not a number otherwise, so the sum is 0 only when all are finite.
+    const float nonFinite =
+        (s.x - s.x) + (s.y - s.y) + (s.z - s.z) + (q.x - q.x) + (q.y - q.y) + (q.z - q.z) + (q.w - q.w);
+    if (nonFinite != 0.0f)
         return false;
     const Vector3 p = t.localPosition();
     geom::Shape& shape = c.shape_;
     shape.kind = geom::ShapeKind::Sphere;
     shape.center = geom::Vec(p);
     shape.radius = static_cast<double>(static_cast<const SphereCollider&>(c).radius()) *
-                   std::max({std::abs(s.x), std::abs(s.y), std::abs(s.z)});
+                   std::max(std::max(std::abs(s.x), std::abs(s.y)), std::abs(s.z));
     // Not-a-number positions fail every comparison and go the long way.
     return shape.radius <= c.ballReach_ && p.x >= c.ballLow_.x && p.y >= c.ballLow_.y && p.z >= c.ballLow_.z &&
            p.x <= c.ballHigh_.x && p.y <= c.ballHigh_.y && p.z <= c.ballHigh_.z;
