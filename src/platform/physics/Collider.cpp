@@ -42,10 +42,7 @@ void Collider::OnDisable() {
 }
 
 void Collider::OnTransformChanged(Transform&) {
-    // A walking ball is brought up to date on the spot while its position is at hand; it waits for the next
-    // query only when it needs a new box.
-    if (ball_ && physics_ && dirtySlot_ < 0 && physics_->RefreshBall(*this))
-        return;
+    // Only marked: a collider moved again and again before any query reads it is brought up to date once.
     MarkShapeChanged();
 }
 

@@ -505,9 +505,9 @@ void Physics::FitBallRange(Collider& c) {
 }
 
 bool Physics::RefreshBall(Collider& c) {
-    // Every walking creep comes through here on each move: a centred ball on a root object is its position
-    // and its radius, and most moves end where its grid box still holds it, which the kept range of centres
-    // tells by six comparisons. The volume is the general path's (RefreshShape), written out.
+    // Every walking creep comes through here once per query pass: a centred ball on a root object is its
+    // position and its radius, and most moves end where its grid box still holds it, which the kept range of
+    // centres tells by six comparisons. The volume is the general path's (RefreshShape), written out.
     const Transform& t = *c.ballTransform_;
     const Vector3 o = c.center_;
     // Zero or minus zero on every axis: nothing but the sign bit may be set.
