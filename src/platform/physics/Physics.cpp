@@ -101,10 +101,16 @@ uint64_t CellKey(int x, int z) {
     return static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32 | static_cast<uint32_t>(z);
 }
 
-struct GridEntry {
+} // namespace
+
+// Outside the unnamed namespace, since the collision world's own members hold these.
+struct PhysicsGridEntry {
     btVector3 min, max;
     Collider* collider;
 };
+using GridEntry = PhysicsGridEntry;
+
+namespace {
 
 bool Touches(const GridEntry& e, const btVector3& lo, const btVector3& hi) {
     return e.min.x() <= hi.x() && e.max.x() >= lo.x() && e.min.y() <= hi.y() && e.max.y() >= lo.y() &&
