@@ -42,6 +42,7 @@ void Collider::OnDisable() {
 }
 
 void Collider::OnTransformChanged(Transform&) {
+    // Only marked: a collider moved again and again before any query reads it is brought up to date once.
     MarkShapeChanged();
 }
 

@@ -50,6 +50,9 @@ public:
 
 protected:
     Collider() = default;
+    // A ball (a SphereCollider): centred on a root object, it is brought up to date from the object's
+    // position alone.
+    explicit Collider(bool ball) : ball_(ball) {}
     virtual geom::Shape ComputeShape() const = 0;
     // Brings a kept volume up to date. A ball writes only the fields a ball uses instead of a whole new volume:
     // every walking creep's collider is refreshed once per step.
@@ -81,6 +84,13 @@ private:
     int treeSlot_ = -1;
     // Set when the collider enters the world; queries list colliders in this order.
     uint64_t entrySeq_ = 0;
+    bool ball_ = false;
+    // A ball's transform, kept so the step's sync reads it without going through the object.
+    const Transform* ballTransform_ = nullptr;
+    // The centres (and the largest radius) for which a ball's padded box still fits in its grid box: a moved
+    // ball inside them needs nothing but its new centre.
+    Vector3 ballLow_, ballHigh_;
+    double ballReach_ = -1.0;
     geom::Shape shape_;
 };
 

@@ -8,9 +8,11 @@
 #include "platform/Log.h"
 #include "platform/SceneObject.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/SphereCollider.h"
 
 #include <BulletCollision/BroadphaseCollision/btDbvt.h>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <string>
 
@@ -63,6 +65,16 @@ btDbvtVolume VolumeOf(const geom::Shape& s) {
     return btDbvtVolume::FromMM(ToBt(box.min - grow), ToBt(box.max + grow));
 }
 
+// A float no further out than v, towards the middle of a range.
+float RoundUp(double v) {
+    const float f = static_cast<float>(v);
+    return static_cast<double>(f) < v ? std::nextafter(f, std::numeric_limits<float>::infinity()) : f;
+}
+float RoundDown(double v) {
+    const float f = static_cast<float>(v);
+    return static_cast<double>(f) > v ? std::nextafter(f, -std::numeric_limits<float>::infinity()) : f;
+}
+
 bool ValidLayer(int layer) {
     return layer >= 0 && layer < 32;
 }
@@ -89,10 +101,16 @@ uint64_t CellKey(int x, int z) {
     return static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32 | static_cast<uint32_t>(z);
 }
 
-struct GridEntry {
+} // namespace
+
+// Outside the unnamed namespace, since the collision world's own members hold these.
+struct PhysicsGridEntry {
     btVector3 min, max;
     Collider* collider;
 };
+using GridEntry = PhysicsGridEntry;
+
+namespace {
 
 bool Touches(const GridEntry& e, const btVector3& lo, const btVector3& hi) {
     return e.min.x() <= hi.x() && e.max.x() >= lo.x() && e.min.y() <= hi.y() && e.max.y() >= lo.y() &&
@@ -234,6 +252,8 @@ struct Physics::Impl {
     int count = 0;
     std::vector<Collider*> scratch;
     std::vector<Collider*> around;
+    // A sphere query's survivors with their entry numbers; queries never nest.
+    std::vector<std::pair<uint64_t, Collider*>> kept;
 
     void RemoveDirty(Collider& c) {
         if (c.dirtySlot_ < 0)
@@ -419,6 +439,10 @@ void Physics::Add(Collider& c) {
     impl_->CatchUpTree();
     c.leaf_ = impl_->tree.insert(volume, &c);
     impl_->grid.Insert(c, volume);
+    if (c.ball_) {
+        c.ballTransform_ = &c.transform();
+        FitBallRange(c);
+    }
     if (c.isTrigger_)
         impl_->AddTrigger(c);
     c.transform().AddListener(&c);
@@ -459,10 +483,60 @@ void Physics::SyncShapes() {
         if (!c)
             continue;
         c->dirtySlot_ = -1;
+        if (c->ball_ && RefreshBall(*c))
+            continue;
         c->RefreshShape(c->shape_);
         UpdateBody(*c);
     }
     impl_->dirty.clear();
+}
+
+// The centres at which the ball's padded box (as VolumeOf makes it) stays inside its grid box: every
+// coordinate of the unpadded box then lies within the grid box, which bounds the pad, and the float ends are
+// rounded inwards. An empty range (a box too tight for the ball) only sends every move the long way.
+void Physics::FitBallRange(Collider& c) {
+    const GridEntry& e = impl_->grid.EntryOf(c);
+    const double r = c.shape_.radius;
+    double extent = 0.0;
+    for (int i = 0; i < 3; ++i)
+        extent = std::max({extent, std::abs(static_cast<double>(e.min[i])), std::abs(static_cast<double>(e.max[i]))});
+    const double margin = r + kPadAbsolute + kPadRelative * extent * (1.0 + 1e-9);
+    if (!std::isfinite(margin) || !std::isfinite(extent)) {
+        c.ballReach_ = -1.0;
+        return;
+    }
+    c.ballLow_ = {RoundUp(e.min.x() + margin), RoundUp(e.min.y() + margin), RoundUp(e.min.z() + margin)};
+    c.ballHigh_ = {RoundDown(e.max.x() - margin), RoundDown(e.max.y() - margin), RoundDown(e.max.z() - margin)};
+    c.ballReach_ = r;
+}
+
+bool Physics::RefreshBall(Collider& c) {
+    // Every walking creep comes through here once per query pass: a centred ball on a root object is its
+    // position and its radius, and most moves end where its grid box still holds it, which the kept range of
+    // centres tells by six comparisons. The volume is the general path's (RefreshShape), written out.
+    const Transform& t = *c.ballTransform_;
+    const Vector3 o = c.center_;
+    // Zero or minus zero on every axis: nothing but the sign bit may be set.
+    const uint32_t offsetBits =
+        std::bit_cast<uint32_t>(o.x) | std::bit_cast<uint32_t>(o.y) | std::bit_cast<uint32_t>(o.z);
+    if (t.parent() || (offsetBits << 1) != 0)
+        return false;
+    const Vector3 s = t.localScale();
+    const Quaternion q = t.localRotation();
+    // v - v is exactly 0 for a finite v and not a number otherwise, so the sum is 0 only when all are finite.
+    const float nonFinite =
+        (s.x - s.x) + (s.y - s.y) + (s.z - s.z) + (q.x - q.x) + (q.y - q.y) + (q.z - q.z) + (q.w - q.w);
+    if (nonFinite != 0.0f)
+        return false;
+    const Vector3 p = t.localPosition();
+    geom::Shape& shape = c.shape_;
+    shape.kind = geom::ShapeKind::Sphere;
+    shape.center = geom::Vec(p);
+    shape.radius = static_cast<double>(static_cast<const SphereCollider&>(c).radius()) *
+                   std::max(std::max(std::abs(s.x), std::abs(s.y)), std::abs(s.z));
+    // Not-a-number positions fail every comparison and go the long way.
+    return shape.radius <= c.ballReach_ && p.x >= c.ballLow_.x && p.y >= c.ballLow_.y && p.z >= c.ballLow_.z &&
+           p.x <= c.ballHigh_.x && p.y <= c.ballHigh_.y && p.z <= c.ballHigh_.z;
 }
 
 void Physics::SyncTransforms() {
@@ -482,6 +556,8 @@ void Physics::UpdateBody(Collider& c) {
     impl_->grid.Remove(c);
     impl_->grid.Insert(c, volume);
     impl_->MarkTreeStale(c);
+    if (c.ball_)
+        FitBallRange(c);
 }
 
 bool Physics::Cast(Vector3 origin, Vector3 direction, double inflate, float maxDistance, LayerMask mask,
@@ -595,10 +671,32 @@ void Physics::OverlapSphere(Vector3 center, float radius, LayerMask mask, std::v
     double pad = std::isfinite(r) ? PadFor(lo, hi) : 0.0;
     geom::Vec grow{pad, pad, pad};
     impl_->grid.Collect(ToBt(lo - grow), ToBt(hi + grow), found);
-    std::erase_if(found, [&](Collider* col) {
-        return !geom::OverlapsSphere(col->shape_, c, r) || !mask.Contains(col->sceneObject().layer);
-    });
-    std::sort(found.begin(), found.end(), [](Collider* a, Collider* b) { return a->entrySeq_ < b->entrySeq_; });
+    // The survivors are kept with their entry numbers, so the sort compares numbers instead of reading
+    // colliders, and is skipped when they already come in entry order.
+    std::vector<std::pair<uint64_t, Collider*>>& kept = impl_->kept;
+    kept.clear();
+    bool inOrder = true;
+    for (Collider* col : found) {
+        const geom::Shape& s = col->shape_;
+        // Most candidates are balls (creeps): their test is written out here rather than called.
+        bool touches;
+        if (s.kind == geom::ShapeKind::Sphere) {
+            const double sum = s.radius + r;
+            touches = geom::SqrLength(c - s.center) <= sum * sum;
+        } else {
+            touches = geom::OverlapsSphere(s, c, r);
+        }
+        if (!touches || !mask.Contains(col->sceneObject().layer))
+            continue;
+        if (!kept.empty() && kept.back().first > col->entrySeq_)
+            inOrder = false;
+        kept.emplace_back(col->entrySeq_, col);
+    }
+    if (!inOrder)
+        std::sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    found.clear();
+    for (const auto& k : kept)
+        found.push_back(k.second);
 }
 
 bool Physics::CheckSphere(Vector3 center, float radius, LayerMask mask) {

@@ -89,6 +89,10 @@ private:
     void MarkDirty(Collider& collider);
     void TriggerChanged(Collider& collider);
     void UpdateBody(Collider& collider);
+    // A moved ball on a root object brought up to date from its position when it stays inside its grid box;
+    // false when it needs the general path (a new grid box, a parent, an offset).
+    bool RefreshBall(Collider& collider);
+    void FitBallRange(Collider& collider);
     // Moved colliders' volumes and grid boxes only: enough for sphere queries, which never read the tree.
     void SyncShapes();
     bool Cast(Vector3 origin, Vector3 direction, double inflate, float maxDistance, LayerMask mask, RaycastHit& hit);

@@ -11,6 +11,7 @@ class SphereCollider : public Collider {
 public:
     // Authored fields for content files (they reach the private members the setters guard).
     static void Describe(TypeBuilder<SphereCollider>& t);
+    SphereCollider() : Collider(true) {}
     float radius() const { return radius_; }
     // Negative radii are taken as 0.
     void SetRadius(float r);

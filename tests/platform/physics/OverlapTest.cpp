@@ -346,6 +346,18 @@ TEST_F(PhysicsFixture, MovingCrowdIsAlwaysFoundWhereItIs) {
                     entered[c] = entries++;
             } else if (roll < 84) {
                 t.SetEulerAngles({0, random.Range(0.0f, 360.0f), 0});
+            } else if (roll < 86) {
+                // Balls on a root object take a short way to their new box; a new size must not be missed.
+                t.SetLocalScale(Vector3::one() * random.Range(0.5f, 3.0f));
+            } else if (roll < 87) {
+                if (auto* ball = dynamic_cast<SphereCollider*>(c))
+                    ball->SetRadius(random.Range(0.1f, 2.0f));
+            } else if (roll < 88) {
+                c->SetCenter(c->center() == Vector3::zero() ? Vector3{1.5f, 0, -1} : Vector3::zero());
+            } else if (roll < 89) {
+                // Under a parent the ball sits where the parent's placement puts it.
+                Transform* other = &all[static_cast<size_t>(random.Range(0, 400))]->transform();
+                t.SetParent(t.parent() || other == &t || other->IsChildOf(t) ? nullptr : other);
             }
         }
         for (int q = 0; q < 8; ++q) {
