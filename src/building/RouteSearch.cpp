@@ -12,7 +12,7 @@ void RouteSearch::Begin(NodeGraphPtr graph, int start, int goal, int blocked) {
     expansions_ = 0;
     openCount_ = 0;
     found_ = false;
-    heap_.clear();
+    heapSize_ = 0;
     freeSlots_.clear();
     freeHead_ = 0;
     slotCount_ = 0;
@@ -39,27 +39,30 @@ void RouteSearch::Begin(NodeGraphPtr graph, int start, int goal, int blocked) {
 }
 
 void RouteSearch::HeapPush(uint64_t key) {
-    size_t i = heap_.size();
-    heap_.push_back(key);
+    if (heap_.size() < heapSize_ + 2)
+        heap_.resize(heapSize_ + 2, kNoKey);
+    uint64_t* h = heap_.data();
+    size_t i = heapSize_++;
+    h[heapSize_] = kNoKey;
     while (i > 0) {
         const size_t up = (i - 1) / 2;
-        if (heap_[up] <= key)
+        if (h[up] <= key)
             break;
-        heap_[i] = heap_[up];
+        h[i] = h[up];
         i = up;
     }
-    heap_[i] = key;
+    h[i] = key;
 }
 
-// The hole left at the top runs down to a leaf along the smaller children (one comparison a level), then
-// `key` climbs from there: it usually belongs near the bottom.
-static void RefillTop(std::vector<uint64_t>& heap, uint64_t key) {
-    uint64_t* h = heap.data();
-    const size_t n = heap.size();
+// The hole left at the top runs down to a leaf along the smaller children (one comparison a level: the
+// slot past the end holds the largest key, so a lone child needs no test), then `key` climbs from there:
+// it usually belongs near the bottom.
+void RouteSearch::RefillTop(uint64_t key) {
+    uint64_t* h = heap_.data();
+    const size_t n = heapSize_;
     size_t i = 0;
     for (size_t c = 1; c < n; c = 2 * i + 1) {
-        if (c + 1 < n && h[c + 1] < h[c])
-            ++c;
+        c += h[c + 1] < h[c] ? 1 : 0;
         h[i] = h[c];
         i = c;
     }
@@ -74,13 +77,11 @@ static void RefillTop(std::vector<uint64_t>& heap, uint64_t key) {
 }
 
 void RouteSearch::HeapPop() {
-    const uint64_t last = heap_.back();
-    heap_.pop_back();
-    if (!heap_.empty())
-        RefillTop(heap_, last);
+    const uint64_t last = heap_[--heapSize_];
+    heap_[heapSize_] = kNoKey;
+    if (heapSize_ > 0)
+        RefillTop(last);
 }
-
-void RouteSearch::HeapReplaceTop(uint64_t key) { RefillTop(heap_, key); }
 
 void RouteSearch::Expand() {
     const NodeTD* nodes = graph_->nodes.data();
@@ -140,15 +141,15 @@ void RouteSearch::Expand() {
         done_ = true;
         return;
     }
-    while (!heap_.empty() && Stale(heap_.front()))
+    while (heapSize_ > 0 && Stale(heap_[0]))
         HeapPop();
     uint64_t key;
-    if (heap_.empty() || held < heap_.front()) {
+    if (heapSize_ == 0 || held < heap_[0]) {
         key = held;
     } else {
-        key = heap_.front();
+        key = heap_[0];
         if (held != kNoKey)
-            HeapReplaceTop(held);
+            RefillTop(held); // pops the top and pushes the held key in one pass
         else
             HeapPop();
     }

@@ -60,10 +60,11 @@ private:
         const NodeState& s = state_[slotNode_[SlotOf(key)]];
         return s.mark != openMark_ || ScoreBits(s.g + s.h) != static_cast<uint32_t>(key >> 32);
     }
+    // A binary heap of keys in heap_[0, heapSize_); heap_[heapSize_] is always kNoKey.
     void HeapPush(uint64_t key);
     void HeapPop();
-    // Pops the top and pushes `key` in one pass.
-    void HeapReplaceTop(uint64_t key);
+    // Fills the top's place with `key`.
+    void RefillTop(uint64_t key);
 
     NodeGraphPtr graph_;
     int start_ = -1;
@@ -82,6 +83,7 @@ private:
     std::vector<int> slotNode_;
 
     std::vector<uint64_t> heap_;
+    size_t heapSize_ = 0;
     std::vector<int> freeSlots_;
     size_t freeHead_ = 0;
     int slotCount_ = 0;
