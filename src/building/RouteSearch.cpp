@@ -13,8 +13,8 @@ void RouteSearch::Begin(NodeGraphPtr graph, int start, int goal, int blocked) {
     openCount_ = 0;
     found_ = false;
     heapSize_ = 0;
-    freeSlots_.clear();
     freeHead_ = 0;
+    freeTail_ = 0;
     slotCount_ = 0;
     if (!graph_ || !graph_->Valid(start) || !graph_->Valid(goal)) {
         done_ = true;
@@ -26,6 +26,7 @@ void RouteSearch::Begin(NodeGraphPtr graph, int start, int goal, int blocked) {
         state_.resize(n, NodeState{0, 0.0f, 0.0f, 0});
         parent_.resize(n);
         slotNode_.resize(n);
+        freeSlots_.resize(n); // a search closes each node once at most
     }
     openMark_ += 2;
     if (openMark_ == 0) { // the marks wrapped: old ones could read as this search's
@@ -122,7 +123,7 @@ void RouteSearch::Expand() {
             if (!other.walkable || n == blocked_)
                 continue;
             int slot;
-            if (freeHead_ < freeSlots_.size()) {
+            if (freeHead_ < freeTail_) {
                 slot = freeSlots_[freeHead_++];
             } else {
                 slot = slotCount_++;
@@ -157,11 +158,7 @@ void RouteSearch::Expand() {
     current_ = slotNode_[slot];
     state[current_].mark = closed;
     --openCount_;
-    if (freeHead_ == freeSlots_.size()) { // every freed slot was taken again: start the queue over
-        freeSlots_.clear();
-        freeHead_ = 0;
-    }
-    freeSlots_.push_back(slot);
+    freeSlots_[freeTail_++] = slot;
 }
 
 RouteSearch::Progress RouteSearch::Step(int maxExpansions) {

@@ -84,8 +84,10 @@ private:
 
     std::vector<uint64_t> heap_;
     size_t heapSize_ = 0;
+    // Freed slots, oldest first, in freeSlots_[freeHead_, freeTail_).
     std::vector<int> freeSlots_;
-    size_t freeHead_ = 0;
+    int freeHead_ = 0;
+    int freeTail_ = 0;
     int slotCount_ = 0;
 };
 
