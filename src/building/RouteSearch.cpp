@@ -39,9 +39,8 @@ void RouteSearch::Begin(NodeGraphPtr graph, int start, int goal, int blocked) {
     state_[start] = NodeState{openMark_ + 1, 0.0f, 0.0f, 0};
 }
 
-void RouteSearch::HeapPush(uint64_t key) {
-    if (heap_.size() < heapSize_ + 2)
-        heap_.resize(heapSize_ + 2, kNoKey);
+// Room for the push and the sentinel behind it was made before the expansion's pushes.
+inline void RouteSearch::HeapPush(uint64_t key) {
     uint64_t* h = heap_.data();
     size_t i = heapSize_++;
     h[heapSize_] = kNoKey;
@@ -95,6 +94,8 @@ void RouteSearch::Expand() {
     const int* neighbour = cur.neighbourNode.data();
     const float* cost = cur.neighbourCost.data();
     const size_t count = cur.neighbourNode.size();
+    if (heap_.size() < heapSize_ + count + 1)
+        heap_.resize(heapSize_ + count + 1, kNoKey);
     // The best key of this expansion is held back from the heap: it is often the next one taken.
     uint64_t held = kNoKey;
     auto offer = [&](uint64_t key) {
