@@ -143,17 +143,26 @@ void RouteSearch::Expand() {
         done_ = true;
         return;
     }
-    while (heapSize_ > 0 && Stale(heap_[0]))
-        HeapPop();
+    // Every valid key is the held one or in the heap, and the top is the heap's least: a held key below
+    // the top is taken as it is. Otherwise the top leaves, taken or stale, and the held key, if any,
+    // fills its place in the same pass.
     uint64_t key;
-    if (heapSize_ == 0 || held < heap_[0]) {
-        key = held;
-    } else {
-        key = heap_[0];
-        if (held != kNoKey)
-            RefillTop(held); // pops the top and pushes the held key in one pass
-        else
+    for (;;) {
+        if (heapSize_ == 0 || held < heap_[0]) {
+            key = held;
+            break;
+        }
+        const uint64_t top = heap_[0];
+        if (held != kNoKey) {
+            RefillTop(held);
+            held = kNoKey;
+        } else {
             HeapPop();
+        }
+        if (!Stale(top)) {
+            key = top;
+            break;
+        }
     }
     const int slot = SlotOf(key);
     current_ = slotNode_[slot];
