@@ -211,8 +211,10 @@ std::vector<Vector3> RouteSearch::RoutePositions() const {
     return out;
 }
 
-std::vector<int> ReferenceRouteSearch(const NodeGraph& graph, int start, int goal, int blocked) {
+std::vector<int> ReferenceRouteSearch(const NodeGraph& graph, int start, int goal, int blocked, int* expansions) {
     enum { Unassigned, Open, Close };
+    if (expansions)
+        *expansions = 0;
     const int n = graph.size();
     if (!graph.Valid(start) || !graph.Valid(goal))
         return {};
@@ -226,7 +228,10 @@ std::vector<int> ReferenceRouteSearch(const NodeGraph& graph, int start, int goa
     auto walkable = [&](int id) { return graph.nodes[id].walkable && id != blocked; };
 
     int current = start;
+    int expanded = 0;
     while (current != goal) {
+        if (expansions)
+            *expansions = ++expanded;
         state[current] = Close;
         const NodeTD& cur = graph.nodes[current];
         for (size_t k = 0; k < cur.neighbourNode.size(); ++k) {

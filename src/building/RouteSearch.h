@@ -92,6 +92,8 @@ private:
 };
 
 // The open array scanned slot by slot: slow, plain, and the definition the heap search must match.
-std::vector<int> ReferenceRouteSearch(const NodeGraph& graph, int start, int goal, int blocked = -1);
+// `expansions`, when given, receives the number of nodes expanded.
+std::vector<int> ReferenceRouteSearch(const NodeGraph& graph, int start, int goal, int blocked = -1,
+                                      int* expansions = nullptr);
 
 } // namespace vh
