@@ -158,9 +158,14 @@ void BM_HeapVersusBoost(benchmark::State& state) {
     std::vector<Vertex> pred(grid.graph->nodes.size());
     std::vector<float> dist(grid.graph->nodes.size());
     RouteSearch search;
+    // One untimed search each first, so both sides run warm: the game's search keeps its arrays between
+    // searches, Boost's sets its maps up inside every call.
+    search.Begin(grid.graph, grid.start, grid.goal);
+    search.Run();
+    size_t ourLen = search.RouteNodes().size();
+    size_t boostLen = BoostRoute(b, *grid.graph, grid.start, grid.goal, pred, dist);
     double ours = 0.0, theirs = 0.0;
     long runs = 0;
-    size_t ourLen = 0, boostLen = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
         search.Begin(grid.graph, grid.start, grid.goal);

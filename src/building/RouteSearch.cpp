@@ -12,9 +12,9 @@ void RouteSearch::Begin(NodeGraphPtr graph, int start, int goal, int blocked) {
     expansions_ = 0;
     openCount_ = 0;
     found_ = false;
-    heap_.clear();
-    freeSlots_.clear();
+    heapSize_ = 0;
     freeHead_ = 0;
+    freeTail_ = 0;
     slotCount_ = 0;
     if (!graph_ || !graph_->Valid(start) || !graph_->Valid(goal)) {
         done_ = true;
@@ -22,94 +22,153 @@ void RouteSearch::Begin(NodeGraphPtr graph, int start, int goal, int blocked) {
         return;
     }
     const size_t n = graph_->nodes.size();
-    if (stamp_.size() < n) {
-        stamp_.resize(n, 0);
-        state_.resize(n);
-        g_.resize(n);
-        h_.resize(n);
-        f_.resize(n);
+    if (state_.size() < n) {
+        state_.resize(n, NodeState{0, 0.0f, 0.0f, 0});
         parent_.resize(n);
-        slot_.resize(n);
+        slotNode_.resize(n);
+        freeSlots_.resize(n); // a search closes each node once at most
     }
-    if (++stampNow_ == 0) {
-        std::fill(stamp_.begin(), stamp_.end(), 0u);
-        stampNow_ = 1;
+    openMark_ += 2;
+    if (openMark_ == 0) { // the marks wrapped: old ones could read as this search's
+        for (NodeState& s : state_)
+            s.mark = 0;
+        openMark_ = 2;
     }
     done_ = false;
     current_ = start;
-    Touch(start);
-    g_[start] = 0.0f;
-    h_[start] = 0.0f;
-    f_[start] = 0.0f;
+    state_[start] = NodeState{openMark_ + 1, 0.0f, 0.0f, 0};
 }
 
-void RouteSearch::Touch(int id) {
-    if (stamp_[id] == stampNow_)
-        return;
-    stamp_[id] = stampNow_;
-    state_[id] = kUnassigned;
-    parent_[id] = -1;
+// Room for the push and the sentinel behind it was made before the expansion's pushes.
+inline void RouteSearch::HeapPush(uint64_t key) {
+    uint64_t* h = heap_.data();
+    size_t i = heapSize_++;
+    h[heapSize_] = kNoKey;
+    while (i > 0) {
+        const size_t up = (i - 1) / 2;
+        if (h[up] <= key)
+            break;
+        h[i] = h[up];
+        i = up;
+    }
+    h[i] = key;
+}
+
+// The hole left at the top runs down to a leaf along the smaller children (one comparison a level: the
+// slot past the end holds the largest key, so a lone child needs no test), then `key` climbs from there:
+// it usually belongs near the bottom.
+void RouteSearch::RefillTop(uint64_t key) {
+    uint64_t* h = heap_.data();
+    const size_t n = heapSize_;
+    size_t i = 0;
+    for (size_t c = 1; c < n; c = 2 * i + 1) {
+        c += h[c + 1] < h[c] ? 1 : 0;
+        h[i] = h[c];
+        i = c;
+    }
+    while (i > 0) {
+        const size_t up = (i - 1) / 2;
+        if (h[up] <= key)
+            break;
+        h[i] = h[up];
+        i = up;
+    }
+    h[i] = key;
+}
+
+void RouteSearch::HeapPop() {
+    const uint64_t last = heap_[--heapSize_];
+    heap_[heapSize_] = kNoKey;
+    if (heapSize_ > 0)
+        RefillTop(last);
 }
 
 void RouteSearch::Expand() {
-    const NodeTD& cur = graph_->nodes[current_];
-    const Vector3 goalPos = graph_->nodes[goal_].pos;
-    state_[current_] = kClose;
-    const float g = g_[current_];
-    for (size_t k = 0; k < cur.neighbourNode.size(); ++k) {
-        const int n = cur.neighbourNode[k];
-        const float c = cur.neighbourCost[k];
-        Touch(n);
-        if (state_[n] == kUnassigned) {
-            g_[n] = g + c;
-            h_[n] = Vector3::Distance(graph_->nodes[n].pos, goalPos);
-            f_[n] = g_[n] + h_[n];
-            parent_[n] = current_;
-            if (Walkable(n)) {
-                int slot;
-                if (freeHead_ < freeSlots_.size()) {
-                    slot = freeSlots_[freeHead_++];
-                } else {
-                    slot = slotCount_++;
-                }
-                state_[n] = kOpen;
-                slot_[n] = slot;
-                ++openCount_;
-                heap_.push_back({KeyOf(f_[n], slot), n});
-                std::push_heap(heap_.begin(), heap_.end(), Later{});
-            }
-        } else if (state_[n] == kOpen) {
-            const float temp = g + c;
-            if (temp < g_[n]) {
+    const NodeTD* nodes = graph_->nodes.data();
+    const NodeTD& cur = nodes[current_];
+    const Vector3 goalPos = nodes[goal_].pos;
+    const uint32_t open = openMark_;
+    const uint32_t closed = openMark_ + 1;
+    NodeState* state = state_.data();
+    const float g = state[current_].g;
+    const int* neighbour = cur.neighbourNode.data();
+    const float* cost = cur.neighbourCost.data();
+    const size_t count = cur.neighbourNode.size();
+    if (heap_.size() < heapSize_ + count + 1)
+        heap_.resize(heapSize_ + count + 1, kNoKey);
+    // The best key of this expansion is held back from the heap: it is often the next one taken.
+    uint64_t held = kNoKey;
+    auto offer = [&](uint64_t key) {
+        if (key < held) {
+            if (held != kNoKey)
+                HeapPush(held);
+            held = key;
+        } else {
+            HeapPush(key);
+        }
+    };
+    for (size_t k = 0; k < count; ++k) {
+        const int n = neighbour[k];
+        NodeState& s = state[n];
+        if (s.mark == open) {
+            const float temp = g + cost[k];
+            if (temp < s.g) {
                 parent_[n] = current_;
-                g_[n] = temp;
-                f_[n] = g_[n] + h_[n];
-                // The old entry goes stale; the node keeps its slot.
-                heap_.push_back({KeyOf(f_[n], slot_[n]), n});
-                std::push_heap(heap_.begin(), heap_.end(), Later{});
+                s.g = temp;
+                // The old key goes stale; the node keeps its slot.
+                offer(KeyOf(s.g + s.h, s.slot));
             }
+        } else if (s.mark != closed) {
+            // A node that cannot be walked is never opened, so nothing of it is kept.
+            const NodeTD& other = nodes[n];
+            if (!other.walkable || n == blocked_)
+                continue;
+            int slot;
+            if (freeHead_ < freeTail_) {
+                slot = freeSlots_[freeHead_++];
+            } else {
+                slot = slotCount_++;
+            }
+            s.mark = open;
+            s.g = g + cost[k];
+            s.h = Vector3::Distance(other.pos, goalPos);
+            s.slot = slot;
+            slotNode_[slot] = n;
+            parent_[n] = current_;
+            ++openCount_;
+            offer(KeyOf(s.g + s.h, slot));
         }
     }
     if (openCount_ == 0) {
         done_ = true;
         return;
     }
+    // Every valid key is the held one or in the heap, and the top is the heap's least: a held key below
+    // the top is taken as it is. Otherwise the top leaves, taken or stale, and the held key, if any,
+    // fills its place in the same pass.
+    uint64_t key;
     for (;;) {
-        std::pop_heap(heap_.begin(), heap_.end(), Later{});
-        const Entry e = heap_.back();
-        heap_.pop_back();
-        if (state_[e.node] != kOpen || static_cast<uint32_t>(e.key >> 32) != ScoreBits(f_[e.node]))
-            continue;
-        current_ = e.node;
-        state_[e.node] = kClose;
-        --openCount_;
-        freeSlots_.push_back(static_cast<int>(static_cast<uint32_t>(e.key)));
-        break;
+        if (heapSize_ == 0 || held < heap_[0]) {
+            key = held;
+            break;
+        }
+        const uint64_t top = heap_[0];
+        if (held != kNoKey) {
+            RefillTop(held);
+            held = kNoKey;
+        } else {
+            HeapPop();
+        }
+        if (!Stale(top)) {
+            key = top;
+            break;
+        }
     }
-    if (freeHead_ == freeSlots_.size()) {
-        freeSlots_.clear();
-        freeHead_ = 0;
-    }
+    const int slot = SlotOf(key);
+    current_ = slotNode_[slot];
+    state[current_].mark = closed;
+    --openCount_;
+    freeSlots_[freeTail_++] = slot;
 }
 
 RouteSearch::Progress RouteSearch::Step(int maxExpansions) {
@@ -152,8 +211,10 @@ std::vector<Vector3> RouteSearch::RoutePositions() const {
     return out;
 }
 
-std::vector<int> ReferenceRouteSearch(const NodeGraph& graph, int start, int goal, int blocked) {
+std::vector<int> ReferenceRouteSearch(const NodeGraph& graph, int start, int goal, int blocked, int* expansions) {
     enum { Unassigned, Open, Close };
+    if (expansions)
+        *expansions = 0;
     const int n = graph.size();
     if (!graph.Valid(start) || !graph.Valid(goal))
         return {};
@@ -167,7 +228,10 @@ std::vector<int> ReferenceRouteSearch(const NodeGraph& graph, int start, int goa
     auto walkable = [&](int id) { return graph.nodes[id].walkable && id != blocked; };
 
     int current = start;
+    int expanded = 0;
     while (current != goal) {
+        if (expansions)
+            *expansions = ++expanded;
         state[current] = Close;
         const NodeTD& cur = graph.nodes[current];
         for (size_t k = 0; k < cur.neighbourNode.size(); ++k) {

@@ -32,16 +32,18 @@ public:
     const NodeGraph* graph() const { return graph_.get(); }
 
 private:
-    enum : uint8_t { kUnassigned = 0, kOpen = 1, kClose = 2 };
+    // What the search knows of one node. `mark` says whether the node is open or closed in the running
+    // search; a mark from an earlier search means not reached yet, so nothing is reset between searches.
+    struct NodeState {
+        uint32_t mark;
+        float g;
+        float h;
+        int slot;
+    };
+    static constexpr uint64_t kNoKey = ~uint64_t{0};
+
     // Scores are never negative, so a score's bits order like the score: (score, slot) packs into one key
-    // that orders with a single comparison.
-    struct Entry {
-        uint64_t key;
-        int node;
-    };
-    struct Later {
-        bool operator()(const Entry& a, const Entry& b) const { return a.key > b.key; }
-    };
+    // that orders with a single comparison. The slot names the node through slotNode_.
     static uint32_t ScoreBits(float f) {
         uint32_t bits; // the browser build's library has no std::bit_cast
         std::memcpy(&bits, &f, sizeof bits);
@@ -50,10 +52,19 @@ private:
     static uint64_t KeyOf(float f, int slot) {
         return (static_cast<uint64_t>(ScoreBits(f)) << 32) | static_cast<uint32_t>(slot);
     }
+    static int SlotOf(uint64_t key) { return static_cast<int>(static_cast<uint32_t>(key)); }
 
-    void Touch(int id);
-    bool Walkable(int id) const { return graph_->nodes[id].walkable && id != blocked_; }
     void Expand();
+    // A key goes stale when its node closes or gets a better score; the slot's current holder decides.
+    bool Stale(uint64_t key) const {
+        const NodeState& s = state_[slotNode_[SlotOf(key)]];
+        return s.mark != openMark_ || ScoreBits(s.g + s.h) != static_cast<uint32_t>(key >> 32);
+    }
+    // A binary heap of keys in heap_[0, heapSize_); heap_[heapSize_] is always kNoKey.
+    void HeapPush(uint64_t key);
+    void HeapPop();
+    // Fills the top's place with `key`.
+    void RefillTop(uint64_t key);
 
     NodeGraphPtr graph_;
     int start_ = -1;
@@ -65,23 +76,24 @@ private:
     int expansions_ = 0;
     int openCount_ = 0;
 
-    // Per-node state, valid where stamp_ equals the running search's stamp.
-    uint32_t stampNow_ = 0;
-    std::vector<uint32_t> stamp_;
-    std::vector<uint8_t> state_;
-    std::vector<float> g_;
-    std::vector<float> h_;
-    std::vector<float> f_;
+    // Each search takes two fresh marks, open and closed (open + 1).
+    uint32_t openMark_ = 0;
+    std::vector<NodeState> state_;
     std::vector<int> parent_;
-    std::vector<int> slot_;
+    std::vector<int> slotNode_;
 
-    std::vector<Entry> heap_;
+    std::vector<uint64_t> heap_;
+    size_t heapSize_ = 0;
+    // Freed slots, oldest first, in freeSlots_[freeHead_, freeTail_).
     std::vector<int> freeSlots_;
-    size_t freeHead_ = 0;
+    int freeHead_ = 0;
+    int freeTail_ = 0;
     int slotCount_ = 0;
 };
 
 // The open array scanned slot by slot: slow, plain, and the definition the heap search must match.
-std::vector<int> ReferenceRouteSearch(const NodeGraph& graph, int start, int goal, int blocked = -1);
+// `expansions`, when given, receives the number of nodes expanded.
+std::vector<int> ReferenceRouteSearch(const NodeGraph& graph, int start, int goal, int blocked = -1,
+                                      int* expansions = nullptr);
 
 } // namespace vh

@@ -232,8 +232,12 @@ TEST(RouteSearchProperty, HeapMatchesSlotScanOnRandomGrids) {
         while (search.Step(budget) == RouteSearch::Progress::Paused) {
         }
         const std::vector<int> heap = search.RouteNodes();
-        const std::vector<int> ref = ReferenceRouteSearch(*graph, start, goal, block);
+        int refExpanded = 0;
+        const std::vector<int> ref = ReferenceRouteSearch(*graph, start, goal, block, &refExpanded);
         ASSERT_EQ(heap, ref) << "round " << round;
+        // The same count means the same nodes were taken in the same order: the spread-out search answers
+        // on the same frame.
+        ASSERT_EQ(search.expansions(), refExpanded) << "round " << round;
         if (heap.empty())
             continue;
         ++withRoute;
@@ -249,6 +253,49 @@ TEST(RouteSearchProperty, HeapMatchesSlotScanOnRandomGrids) {
     // The generator must give both outcomes plenty of times, or the comparison says little.
     EXPECT_GT(withRoute, 150);
     EXPECT_LT(withRoute, 490);
+}
+
+// Towers close cells after the grid is built, so a neighbour list can name a cell that cannot be walked any
+// more. One search object serves grids of changing sizes in turn, as the path finder's does, so what it
+// kept from a larger earlier grid must not leak into a smaller one. Grids reach the size of a large
+// platform, and straight-only grids with whole costs make many equal scores.
+TEST(RouteSearchProperty, MatchesSlotScanWhenCellsCloseAfterTheGridIsBuilt) {
+    std::mt19937 rng(7741u);
+    RouteSearch search;
+    int withRoute = 0;
+    int longRoutes = 0;
+    for (int round = 0; round < 120; ++round) {
+        const int cols = round % 10 == 0 ? 96 : std::uniform_int_distribution<int>(2, 40)(rng);
+        const int rows = round % 10 == 0 ? 96 : std::uniform_int_distribution<int>(2, 40)(rng);
+        const bool diagonal = round % 3 != 0;
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        std::vector<bool> blocked(cols * rows);
+        for (size_t i = 0; i < blocked.size(); ++i)
+            blocked[i] = unit(rng) < 0.2f;
+        auto graph = MakeGrid(cols, rows, diagonal, blocked, round % 4 == 0 ? 1.5f : 1.0f);
+        for (NodeTD& node : graph->nodes)
+            if (unit(rng) < 0.1f)
+                node.walkable = false;
+        std::uniform_int_distribution<int> nodeDist(0, cols * rows - 1);
+        // Corner to corner on the large grids, where the open set grows widest.
+        const int start = round % 10 == 0 ? 0 : nodeDist(rng);
+        const int goal = round % 10 == 0 ? cols * rows - 1 : nodeDist(rng);
+        graph->nodes[start].walkable = true;
+        graph->nodes[goal].walkable = true;
+
+        search.Begin(graph, start, goal);
+        search.Run();
+        int refExpanded = 0;
+        const std::vector<int> ref = ReferenceRouteSearch(*graph, start, goal, -1, &refExpanded);
+        ASSERT_EQ(search.RouteNodes(), ref) << "round " << round;
+        ASSERT_EQ(search.expansions(), refExpanded) << "round " << round;
+        for (int id : ref)
+            ASSERT_TRUE(graph->nodes[id].walkable) << "round " << round;
+        withRoute += ref.empty() ? 0 : 1;
+        longRoutes += ref.size() > 60 ? 1 : 0;
+    }
+    EXPECT_GT(withRoute, 40);
+    EXPECT_GE(longRoutes, 6);
 }
 
 } // namespace
