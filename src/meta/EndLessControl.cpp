@@ -15,15 +15,6 @@
 
 namespace vh {
 
-namespace {
-
-void Warn(const ErrorOr<void>& result) {
-    if (result.IsError())
-        Log::Warning(result.GetError().message);
-}
-
-} // namespace
-
 void EndLessControl::Awake() {
     WidgetFinder find(*this, sceneObject());
     TextWave = find.TextOf("TextWave");

@@ -23,11 +23,6 @@ bool LoadFlag(SaveStore& save, const char* key) {
     return !value.IsError() && value.Value();
 }
 
-void Warn(const ErrorOr<void>& result) {
-    if (result.IsError())
-        Log::Warning(result.GetError().message);
-}
-
 } // namespace
 
 int GiftControl::GiftForMinutes(double minutes) {

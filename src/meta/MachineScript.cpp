@@ -21,11 +21,6 @@ namespace {
 const Color kTierColors[4] = {
     {0.62f, 0.66f, 0.74f, 1.0f}, {0.35f, 0.75f, 0.45f, 1.0f}, {0.30f, 0.60f, 0.95f, 1.0f}, {1.00f, 0.78f, 0.20f, 1.0f}};
 
-void Warn(const ErrorOr<void>& result) {
-    if (result.IsError())
-        Log::Warning(result.GetError().message);
-}
-
 } // namespace
 
 int MachineScript::TierForRoll(int roll) {

@@ -18,7 +18,7 @@ ErrorOr<World*> CurrentWorld() {
     return MakeError("no running world");
 }
 
-ErrorOr<MetaServices*> Services() {
+ErrorOr<MetaServices*> Meta() {
     MetaServices* services = MetaServices::Get();
     if (!services)
         return MakeError("the saved progress could not be opened");
@@ -52,20 +52,20 @@ void RegisterMetaScenarioOps(ScenarioRegistry& r) {
     });
     r.AddQuery("Meta.GetGears", [](const Json& args) -> ErrorOr<Json> {
         VH_TRY(ArgCount(args, 0, 0));
-        return Json(VH_TRY(Services())->ledger().GetBalance("coins"));
+        return Json(VH_TRY(Meta())->ledger().GetBalance("coins"));
     });
     r.AddQuery("StarControl.CountAcquiredStars", [](const Json& args) -> ErrorOr<Json> {
         std::string group = args.empty() ? std::string("Campaign Level") : VH_TRY(ArgString(args, 0));
-        VH_TRY(Services());
+        VH_TRY(Meta());
         return Json(StarControl::CountAcquiredStars(group));
     });
     r.AddQuery("Meta.IsLocked", [](const Json& args) -> ErrorOr<Json> {
         std::string level = VH_TRY(ArgString(args, 0));
-        return Json(VH_TRY(Services())->levels().IsLocked(level));
+        return Json(VH_TRY(Meta())->levels().IsLocked(level));
     });
     r.AddQuery("Meta.GetSavedInt", [](const Json& args) -> ErrorOr<Json> {
         std::string key = VH_TRY(ArgString(args, 0));
-        MetaServices* services = VH_TRY(Services());
+        MetaServices* services = VH_TRY(Meta());
         if (!services->save().Exists(key))
             return Json();
         return Json(VH_TRY(services->save().LoadInt(key)));

@@ -70,4 +70,9 @@ void SetText(Text* text, std::string value) {
         text->text = std::move(value);
 }
 
+void Warn(const ErrorOr<void>& result) {
+    if (result.IsError())
+        Log::Warning(result.GetError().message);
+}
+
 } // namespace vh

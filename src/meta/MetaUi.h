@@ -2,6 +2,7 @@
 // texts written, objects shown and hidden, and the scene change through the loading screen.
 #pragma once
 
+#include "platform/ErrorOr.h"
 #include "platform/Event.h"
 
 #include <functional>
@@ -40,5 +41,7 @@ private:
 void SetShown(SceneObject* object, bool shown);
 bool IsShown(const SceneObject* object);
 void SetText(Text* text, std::string value);
+// A save that failed is logged; the menus go on with what they show.
+void Warn(const ErrorOr<void>& result);
 
 } // namespace vh

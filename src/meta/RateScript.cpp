@@ -9,15 +9,6 @@
 
 namespace vh {
 
-namespace {
-
-void Warn(const ErrorOr<void>& result) {
-    if (result.IsError())
-        Log::Warning(result.GetError().message);
-}
-
-} // namespace
-
 void RateScript::Awake() {
     WidgetFinder find(*this, sceneObject());
     Rate = find.Object("RateBtn");

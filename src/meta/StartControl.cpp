@@ -13,15 +13,6 @@
 
 namespace vh {
 
-namespace {
-
-void Warn(const ErrorOr<void>& result) {
-    if (result.IsError())
-        Log::Warning(result.GetError().message);
-}
-
-} // namespace
-
 void StartControl::WriteFirstStartDefaults(SaveStore& save, DateTime now) {
     using namespace KeySave;
     if (save.Exists(KeyGear))

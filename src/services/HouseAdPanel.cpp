@@ -19,9 +19,8 @@ namespace vh {
 
 namespace {
 
-const std::string kEmpty;
-
 using panel_parts::Element;
+using panel_parts::kEmpty;
 using panel_parts::Label;
 using panel_parts::Panel;
 

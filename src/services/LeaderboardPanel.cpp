@@ -18,11 +18,11 @@ namespace vh {
 
 namespace {
 
-const std::string kEmpty;
 const float kColumnX[4] = {-300, -150, 60, 230};
 const float kColumnWidth[4] = {80, 260, 120, 260};
 
 using panel_parts::Element;
+using panel_parts::kEmpty;
 using panel_parts::Label;
 using panel_parts::Panel;
 
@@ -59,9 +59,10 @@ void LeaderboardPanel::Awake() {
         r->anchorMin = {0, 0};
         r->anchorMax = {1, 1};
     }
-    Transform& card =
-        Panel(w, "Frame", c, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {820, 600}, Color(0.13f, 0.19f, 0.29f, 1.0f))
-            ->transform();
+    // The skin's panel frame and button shape, as the menus' own panels have them.
+    Image* frame = Panel(w, "Frame", c, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {820, 600}, Color::white());
+    frame->sprite = "Panel";
+    Transform& card = frame->transform();
     Label(w, "Title", card, {0, 255}, {700, 56}, 34, Color(0.88f, 0.63f, 0.19f, 1))->text = "Best waves";
     Label(w, "Subtitle", card, {0, 215}, {700, 30}, 18, Color(0.6f, 0.64f, 0.71f, 1))->text =
         "Endless runs on this machine";
@@ -83,7 +84,9 @@ void LeaderboardPanel::Awake() {
     empty_ = Label(w, "Empty", card, {0, 40}, {700, 80}, 22, Color(0.95f, 0.96f, 0.97f, 1));
 
     RectTransform* close = Element(w, "LeaderboardCloseBtn", card, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -250}, {200, 54});
-    close->sceneObject().AddComponent<Image>()->color = Color(0.18f, 0.44f, 0.64f, 1.0f);
+    auto* closeImage = close->sceneObject().AddComponent<Image>();
+    closeImage->color = Color(0.18f, 0.44f, 0.64f, 1.0f);
+    closeImage->sprite = "UISprite";
     auto* button = close->sceneObject().AddComponent<Button>();
     close->sceneObject().AddComponent<ButtonSound>();
     clickToken_ = button->onClick.Subscribe([this] { Close(); });

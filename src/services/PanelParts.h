@@ -11,6 +11,9 @@
 
 namespace vh::panel_parts {
 
+// What a text getter answers for a part that is gone.
+inline const std::string kEmpty;
+
 inline RectTransform* Element(World& world, const std::string& name, Transform& parent, Vector2 anchorMin,
                               Vector2 anchorMax, Vector2 position, Vector2 size) {
     SceneObject* o = world.CreateObject(name, &parent);

@@ -147,4 +147,9 @@ void UIButton::SetActive(bool flag) {
         root->SetActive(flag);
 }
 
+void Activate(const Ref<SceneObject>& o, bool on) {
+    if (SceneObject* obj = o.Get())
+        obj->SetActive(on);
+}
+
 } // namespace vh

@@ -31,6 +31,9 @@ public:
     static void SetIcon(Image* image, const std::string& sprite);
 };
 
+// Shows or hides the object when it is still there.
+void Activate(const Ref<SceneObject>& o, bool on);
+
 using Callback = std::function<void(SceneObject*)>;
 using CallbackInputDependent = std::function<void(SceneObject*, int)>;
 

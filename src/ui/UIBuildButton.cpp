@@ -40,11 +40,13 @@ void UIBuildButton::OnDestroy() {
 void UIBuildButton::OnEnable() {
     newTowerToken_ = Kelvo::onNewBuildableTowerE.Subscribe([this](UnitTower* t) { OnNewBuildableTower(t); });
     dragToken_ = Kelvo::onDragNDropE.Subscribe([this](bool flag) { OnDragNDrop(flag); });
+    resourceToken_ = Kelvo::onResourceE.Subscribe([this](const std::vector<int>&) { RefreshPrices(false); });
 }
 
 void UIBuildButton::OnDisable() {
     newTowerToken_.Reset();
     dragToken_.Reset();
+    resourceToken_.Reset();
 }
 
 void UIBuildButton::Wire(UIButton& button, bool hover) {
@@ -124,6 +126,30 @@ void UIBuildButton::Start() {
     }
     if (SceneObject* tip = tooltipObj.Get())
         tip->SetActive(false);
+    RefreshPrices();
+}
+
+void UIBuildButton::RefreshPrices(bool readPrices) {
+    constexpr Color kPayable(1.0f, 0.835f, 0.29f);
+    constexpr Color kShort(1.0f, 0.48f, 0.42f);
+    if (readPrices || prices_.size() != buttonList.size()) {
+        prices_.resize(buttonList.size());
+        for (size_t i = 0; i < buttonList.size(); ++i) {
+            UnitTower* tower = BuildManager::GetSampleTower(static_cast<int>(i));
+            prices_[i] = tower ? tower->GetCost(0) : std::vector<int>();
+            if (Text* price = buttonList[i].labelAlt.Get())
+                price->text = prices_[i].empty() ? "" : std::to_string(prices_[i][0]);
+        }
+    }
+    for (size_t i = 0; i < buttonList.size(); ++i) {
+        // A tower without a price is free; anything but "every value covers it" reads as short.
+        const bool payable = prices_[i].empty() || ResourceManager::HasSufficientResource(prices_[i]) == -1;
+        if (Text* price = buttonList[i].labelAlt.Get())
+            price->color = payable ? kPayable : kShort;
+        // Brightness tells it apart in every colour palette, not the hue alone.
+        if (Image* icon = buttonList[i].imgIcon.Get())
+            icon->color.a = payable ? 1.0f : 0.4f;
+    }
 }
 
 // Canvas units the HUD's top bar covers; the pie stays below it.
@@ -264,6 +290,8 @@ void UIBuildButton::_Show(const std::optional<BuildInfo>& bInfo) {
         buildInfo = bInfo;
         UpdateActiveBuildButtonList();
     }
+    // Perks can change a price without a payment.
+    RefreshPrices();
     ShowOnScreen(0.25f);
 }
 
@@ -432,6 +460,7 @@ void UIBuildButton::OnNewBuildableTower(UnitTower* tower) {
     buttonList.push_back(button);
     if (SceneObject* cancel = butCancelObj.Get())
         cancel->transform().SetAsLastSibling();
+    RefreshPrices();
 }
 
 void UIBuildButton::OnDragNDrop(bool flag) {

@@ -90,9 +90,14 @@ public:
 private:
     void Wire(UIButton& button, bool hover);
     void SetHighlight(int id, bool on);
+    // Each button shows its tower's price, dimmed while the player cannot pay it. Prices are read again
+    // when the bar opens (perks change them); a payment or a gain only compares.
+    void RefreshPrices(bool readPrices = true);
 
     EventToken newTowerToken_;
     EventToken dragToken_;
+    EventToken resourceToken_;
+    std::vector<std::vector<int>> prices_;
     bool started_ = false;
     // The tooltip's authored place, taken the first time it shows.
     Vector2 tooltipPlace_;

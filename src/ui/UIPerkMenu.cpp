@@ -15,13 +15,6 @@
 
 namespace vh {
 
-namespace {
-void Activate(const Ref<SceneObject>& o, bool on) {
-    if (SceneObject* obj = o.Get())
-        obj->SetActive(on);
-}
-} // namespace
-
 UIPerkItem::UIPerkItem(SceneObject* obj) {
     rootObj = obj;
     Init();

@@ -27,10 +27,6 @@ void SetGroup(CanvasGroup* g, bool on) {
     g->interactable = on;
     g->blocksRaycasts = on;
 }
-void Activate(const Ref<SceneObject>& o, bool on) {
-    if (SceneObject* obj = o.Get())
-        obj->SetActive(on);
-}
 CanvasGroup* GroupOf(const Ref<SceneObject>& o) {
     SceneObject* obj = o.Get();
     if (!obj)

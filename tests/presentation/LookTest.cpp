@@ -26,8 +26,8 @@ using vh::test::HiddenWindowOptions;
 namespace vh {
 namespace {
 
-constexpr int kWidth = 320;
-constexpr int kHeight = 240;
+constexpr int kLookWidth = 320;
+constexpr int kLookHeight = 240;
 
 float Luma(Color c) {
     return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
@@ -35,7 +35,7 @@ float Luma(Color c) {
 
 // Average colour of a square of pixels around a screen point (origin bottom-left, as the camera gives it).
 Color Around(const RgbImage& img, Vector3 screen, int half = 3) {
-    int cx = static_cast<int>(screen.x), cy = kHeight - 1 - static_cast<int>(screen.y);
+    int cx = static_cast<int>(screen.x), cy = kLookHeight - 1 - static_cast<int>(screen.y);
     Color sum{0, 0, 0, 0};
     int n = 0;
     for (int y = cy - half; y <= cy + half; ++y)
@@ -56,7 +56,7 @@ struct LookTest : test::UnitFixture {
         if (!HasDisplay())
             GTEST_SKIP() << "no display (DISPLAY is not set); the renderer needs one, e.g. Xvfb";
         test::UnitFixture::SetUp();
-        AppOptions options = HiddenWindowOptions(kWidth, kHeight);
+        AppOptions options = HiddenWindowOptions(kLookWidth, kLookHeight);
         auto opened = WindowedApp::Open(g.world, options);
         if (opened.IsError())
             GTEST_SKIP() << "no window: " << opened.GetError().message;
@@ -122,19 +122,19 @@ TEST_F(LookTest, TheSkyRunsFromItsZenithColourDownToTheHorizon) {
     env->skyHorizon = Color{0.9f, 0.85f, 0.75f, 1};
     RgbImage img = Frames();
     // The horizon: where a far point at eye height lands on the screen.
-    const int horizon = kHeight - 1 - static_cast<int>(cam->WorldToScreenPoint({0, 1, 5000}).y);
-    ASSERT_GT(horizon, kHeight / 3);
-    ASSERT_LT(horizon, kHeight);
+    const int horizon = kLookHeight - 1 - static_cast<int>(cam->WorldToScreenPoint({0, 1, 5000}).y);
+    ASSERT_GT(horizon, kLookHeight / 3);
+    ASSERT_LT(horizon, kLookHeight);
     // Down a column from the top edge to the horizon the sky only ever gets paler and less blue.
     float lastLuma = -1.0f, lastBlueLead = 2.0f;
     for (int y = 1; y < horizon - 2; y += 10) {
-        Color c = img.GetPixel(kWidth / 2, y);
+        Color c = img.GetPixel(kLookWidth / 2, y);
         EXPECT_GE(Luma(c), lastLuma - 0.01f) << "row " << y;
         EXPECT_LE(c.b - c.r, lastBlueLead + 0.01f) << "row " << y;
         lastLuma = Luma(c);
         lastBlueLead = c.b - c.r;
     }
-    Color top = img.GetPixel(kWidth / 2, 1), low = img.GetPixel(kWidth / 2, horizon - 2);
+    Color top = img.GetPixel(kLookWidth / 2, 1), low = img.GetPixel(kLookWidth / 2, horizon - 2);
     EXPECT_GT(top.b, top.r + 0.25f) << "the zenith end is deep blue";
     EXPECT_NEAR(low.r, env->skyHorizon.r, 0.08f) << "the horizon end takes the horizon colour";
     EXPECT_NEAR(low.b, env->skyHorizon.b, 0.08f);

@@ -24,7 +24,7 @@ using vh::test::HiddenWindowOptions;
 namespace vh {
 namespace {
 
-class RewardScreen : public Component {
+class HouseRewardScreen : public Component {
 public:
     int rewards = 0;
     bool OnMessage(std::string_view name) override {
@@ -81,7 +81,7 @@ TEST_F(HouseAdPanelTest, TheFullScreenAdShowsCountsDownAndClosesByItsButton) {
 }
 
 TEST_F(HouseAdPanelTest, AVideoPaysOnlyWhenWatchedToTheEnd) {
-    auto* screen = world.CreateObject("EndPanel")->AddComponent<RewardScreen>();
+    auto* screen = world.CreateObject("EndPanel")->AddComponent<HouseRewardScreen>();
     ASSERT_TRUE(Admobs::ShowRewardedFor(screen->sceneObject()));
     world.RunFrames(1);
     ASSERT_TRUE(panel->isShown());

@@ -2,6 +2,7 @@
 #include "core/ResourceManager.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "powers/AbilityManager.h"
 #include "ui/CameraControl.h"
@@ -59,6 +60,33 @@ TEST_F(LevelPanelsTest, ABranchingTowerShowsTwoUpgradesEachWithItsOwnPrice) {
     EXPECT_FALSE(view().rscPanelObj->activeSelf());
     view().OnHoverSellButton();
     EXPECT_TRUE(view().rscPanelObj->activeSelf());
+}
+
+TEST_F(LevelPanelsTest, BuildButtonsShowTheirPriceDimmedWhileThePlayerCannotPay) {
+    UIBuildButton& bar = *UIBuildButton::instance;
+    ASSERT_GT(bar.buttonList.size(), static_cast<size_t>(kSpire));
+    auto payable = [&](int id) { return bar.buttonList[static_cast<size_t>(id)].imgIcon->color.a == 1.0f; };
+    for (size_t i = 0; i < bar.buttonList.size(); ++i) {
+        const std::vector<int> cost = BuildManager::GetSampleTower(static_cast<int>(i))->GetCost(0);
+        ASSERT_FALSE(cost.empty());
+        EXPECT_EQ(bar.buttonList[i].labelAlt->text, std::to_string(cost[0])) << i;
+    }
+    const std::vector<int> price = BuildManager::GetSampleTower(kSpire)->GetCost(0);
+    ASSERT_TRUE(payable(kSpire));
+    const Color shownPayable = bar.buttonList[kSpire].labelAlt->color;
+
+    // Short by one of the main resource: dimmed, and told apart by colour too.
+    std::vector<int> spend(price.size(), 0);
+    spend[0] = ResourceManager::GetResourceList()[0].value - price[0] + 1;
+    ResourceManager::SpendResource(spend);
+    EXPECT_FALSE(payable(kSpire));
+    EXPECT_NE(bar.buttonList[kSpire].labelAlt->color, shownPayable);
+
+    std::vector<int> gain(price.size(), 0);
+    gain[0] = 1;
+    ResourceManager::GainResource(gain, nullptr, false);
+    EXPECT_TRUE(payable(kSpire));
+    EXPECT_EQ(bar.buttonList[kSpire].labelAlt->color, shownPayable);
 }
 
 TEST_F(LevelPanelsTest, ThePanelKeepsToTheHalfAwayFromTheTower) {

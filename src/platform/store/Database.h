@@ -17,6 +17,11 @@ struct sqlite3_stmt;
 
 namespace vh {
 
+// A key or name in double quotes, for the stores' messages.
+inline std::string Quoted(std::string_view text) {
+    return "\"" + std::string(text) + "\"";
+}
+
 class Database;
 
 // A prepared statement borrowed from the database's cache; bindings and the cursor are cleared when it goes.

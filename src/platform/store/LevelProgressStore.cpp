@@ -9,14 +9,6 @@
 
 namespace vh {
 
-namespace {
-
-std::string Quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
-}
-
-} // namespace
-
 std::vector<LevelInfo> DefaultLevelCatalog() {
     std::vector<LevelInfo> catalog;
     for (const char* scene : {"Start", "LevelSelect", "Loading2", "ShopScreen", "Shop", "Upgrade"})

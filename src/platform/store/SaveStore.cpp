@@ -8,14 +8,6 @@
 
 namespace vh {
 
-namespace {
-
-std::string Quoted(std::string_view key) {
-    return "\"" + std::string(key) + "\"";
-}
-
-} // namespace
-
 bool SaveStore::Exists(std::string_view key) {
     auto query = database_.Prepare("SELECT 1 FROM save_values WHERE key = ?1");
     if (query.IsError()) {
