@@ -120,9 +120,7 @@ void BM_ShippedLevel(benchmark::State& state, const char* level, int maxFrames) 
 
 BENCHMARK_CAPTURE(BM_ShippedLevel, level20, "Level 20", 0)->Iterations(1)->Unit(benchmark::kSecond);
 // Endless: as far as the player gets in twenty game minutes at normal speed.
-BENCHMARK_CAPTURE(BM_ShippedLevel, level10_endless, "Level 10 EndLess", 72000)
-    ->Iterations(1)
-    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_ShippedLevel, level10_endless, "Level 10 EndLess", 72000)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 

@@ -236,7 +236,8 @@ TEST(SceneOrderTest, DispatchOrderAfterSpawnAndReturnChurnMatchesAWalkOverTheSce
         make(&pool->transform());
     auto check = [&](int frame) {
         for (Component::Hook hook : {Component::kFixedUpdate, Component::kUpdate, Component::kLateUpdate})
-            ASSERT_EQ(world.DispatchOrder(hook), SceneOrderOf(world, hook)) << "hook " << int(hook) << " frame " << frame;
+            ASSERT_EQ(world.DispatchOrder(hook), SceneOrderOf(world, hook))
+                << "hook " << int(hook) << " frame " << frame;
     };
     for (int frame = 0; frame < 400; ++frame) {
         const int events = 1 + static_cast<int>(rng.Next(12));
