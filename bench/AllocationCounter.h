@@ -8,6 +8,8 @@
 
 namespace vh::bench {
 inline std::atomic<long> g_allocations{0};
+// Called on every allocation when set (a bench that hunts down what still allocates prints where).
+inline void (*g_onAllocation)(std::size_t size) = nullptr;
 inline long Allocations() {
     return g_allocations.load(std::memory_order_relaxed);
 }
@@ -17,6 +19,8 @@ inline long Allocations() {
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
     vh::bench::g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (vh::bench::g_onAllocation)
+        vh::bench::g_onAllocation(size);
     if (void* p = std::malloc(size ? size : 1))
         return p;
     throw std::bad_alloc();

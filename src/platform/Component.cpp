@@ -42,7 +42,7 @@ void Component::SetHookDispatched(Hook hook, bool dispatched) {
     hooks_ = hooks;
     if (object_) {
         object_->GatherHooks();
-        world().MarkDispatchDirty();
+        world().QueueDispatch(*object_);
     }
 }
 

@@ -78,6 +78,11 @@ private:
     bool destroyRequested_ = false;
     // First of the routine slots this component started (a list through the scheduler's tasks), or none.
     uint32_t routines_ = UINT32_MAX;
+    // The hooks whose dispatch chain holds this component, and its neighbours there (by hook: fixed, update,
+    // late). A component that leaves a chain keeps its own next, so a walk standing on it can go on.
+    uint8_t linked_ = 0;
+    Component* dispatchPrev_[3] = {};
+    Component* dispatchNext_[3] = {};
 };
 
 namespace detail {

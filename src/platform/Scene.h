@@ -1,6 +1,9 @@
 // A loaded scene: a name and its root objects in order. The world owns the objects themselves.
 #pragma once
 
+#include "platform/SiblingList.h"
+
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -8,6 +11,9 @@ namespace vh {
 
 class SceneObject;
 class World;
+
+// A root's slot in its scene's list is its transform's sibling slot.
+uint32_t& SiblingSlot(SceneObject* object);
 
 class Scene {
 public:
@@ -18,14 +24,16 @@ public:
     int handle;
     std::string path;
 
-    const std::vector<SceneObject*>& GetRootObjects() const { return roots_; }
+    const SiblingList<SceneObject>& GetRootObjects() const { return roots_; }
     World& world() const { return *world_; }
 
 private:
     friend class World;
     friend class Transform;
     World* world_;
-    std::vector<SceneObject*> roots_;
+    SiblingList<SceneObject> roots_;
+    // Components of the scene's trees in each dispatch chain (see SceneObject).
+    uint32_t linkedInScene_[3] = {};
 };
 
 } // namespace vh

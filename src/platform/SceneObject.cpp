@@ -10,6 +10,10 @@ SceneObject::SceneObject(World& world, Scene* scene, std::string objectName)
 
 SceneObject::~SceneObject() = default;
 
+uint32_t& SiblingSlot(SceneObject* object) {
+    return SiblingSlot(&object->transform());
+}
+
 bool SceneObject::SendMessage(std::string_view message) {
     bool handled = false;
     // By index: a handler may add components to its own object.
@@ -44,7 +48,7 @@ Component* SceneObject::AttachComponent(std::unique_ptr<Component> component, ui
     hooks_ |= hooks;
     // Only components with per-frame hooks are in the frame's lists.
     if (hooks != 0)
-        world_->MarkDispatchDirty();
+        world_->QueueDispatch(*this);
     if (!dormant_ && activeInHierarchy_) {
         world_->AwakeComponent(*raw);
         if (raw->enabled_ && activeInHierarchy_)

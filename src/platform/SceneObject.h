@@ -42,6 +42,8 @@ public:
     template <typename T, typename... Args> T* AddComponent(Args&&... args);
     template <typename T> T* GetComponent() const;
     template <typename T> std::vector<T*> GetComponents() const;
+    // Calls fn on each component of type T in order, without building a list (per-frame passes).
+    template <typename T, typename Fn> void ForEachComponent(Fn&& fn) const;
     template <typename T> T* GetComponentInChildren(bool includeInactive = false) const;
     template <typename T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
     template <typename T> T* GetComponentInParent() const;
@@ -86,6 +88,11 @@ private:
     uint32_t routines_ = UINT32_MAX;
     // The per-frame hooks its components have dispatched (all of them together).
     uint8_t hooks_ = 0;
+    // Components of this tree in each dispatch chain (fixed, update, late): a search for a tree's neighbour in
+    // a chain passes whole trees that hold none.
+    uint32_t linkedInTree_[3] = {};
+    // Slot in the world's list of trees whose place in the chains is to be worked out again, or none.
+    uint32_t dispatchPending_ = UINT32_MAX;
     mutable std::array<Lookup, kLookups> lookups_{};
     mutable uint8_t nextLookup_ = 0;
 };
@@ -121,6 +128,13 @@ template <typename T> std::vector<T*> SceneObject::GetComponents() const {
             out.push_back(t);
     }
     return out;
+}
+
+template <typename T, typename Fn> void SceneObject::ForEachComponent(Fn&& fn) const {
+    for (const auto& c : components_) {
+        if (auto* t = dynamic_cast<T*>(c.get()))
+            fn(*t);
+    }
 }
 
 template <typename T, typename Fn>

@@ -12,8 +12,10 @@ namespace vh {
 void Transform::NotifyChanged() {
     for (TransformListener* l : listeners_)
         l->OnTransformChanged(*this);
-    for (Transform* child : children_)
-        child->NotifyChanged();
+    for (size_t i = 0; i < children_.slotCount(); ++i) {
+        if (Transform* child = children_.slot(i))
+            child->NotifyChanged();
+    }
 }
 
 void Transform::SetLocalPosition(Vector3 p) {
@@ -127,13 +129,13 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     Quaternion worldRot = rotation();
     Vector3 worldScale = lossyScale();
     Transform* oldParent = parent_;
-    if (oldParent) {
-        auto& siblings = oldParent->children_;
-        siblings.erase(std::find(siblings.begin(), siblings.end(), this));
-    }
+    if (oldParent)
+        oldParent->children_.Erase(this);
+    else if (Scene* scene = sceneObject().scene(); scene && scene->roots_.Contains(&sceneObject()))
+        scene->roots_.Erase(&sceneObject());
     parent_ = newParent;
     if (newParent)
-        newParent->children_.push_back(this);
+        newParent->children_.PushBack(this);
     if (worldPositionStays) {
         localPosition_ = newParent ? newParent->InverseTransformPoint(worldPos) : worldPos;
         localRotation_ = (newParent ? Quaternion::Inverse(newParent->rotation()) * worldRot : worldRot).normalized();
@@ -146,31 +148,26 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
 }
 
 int Transform::GetSiblingIndex() const {
-    if (parent_) {
-        auto& s = parent_->children_;
-        return static_cast<int>(std::find(s.begin(), s.end(), this) - s.begin());
-    }
+    if (parent_)
+        return static_cast<int>(parent_->children_.IndexOf(this));
     Scene* scene = sceneObject().scene();
     if (!scene)
         return 0;
-    auto& roots = scene->roots_;
-    return static_cast<int>(std::find(roots.begin(), roots.end(), &sceneObject()) - roots.begin());
+    return static_cast<int>(scene->roots_.IndexOf(&sceneObject()));
 }
 
 void Transform::SetSiblingIndex(int index) {
     auto move = [index](auto& list, auto* item) {
-        auto it = std::find(list.begin(), list.end(), item);
-        if (it == list.end())
+        if (!list.Contains(item))
             return;
-        list.erase(it);
-        int i = std::clamp(index, 0, static_cast<int>(list.size()));
-        list.insert(list.begin() + i, item);
+        list.Erase(item);
+        list.Insert(static_cast<size_t>(std::clamp(index, 0, static_cast<int>(list.size()))), item);
     };
     if (parent_)
         move(parent_->children_, this);
     else if (Scene* scene = sceneObject().scene())
         move(scene->roots_, &sceneObject());
-    world().MarkDispatchDirty();
+    world().QueueDispatch(sceneObject());
 }
 
 Transform* Transform::Find(std::string_view path) const {

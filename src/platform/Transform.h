@@ -4,6 +4,7 @@
 
 #include "platform/Component.h"
 #include "platform/Quaternion.h"
+#include "platform/SiblingList.h"
 #include "platform/Vector3.h"
 
 #include <string_view>
@@ -65,8 +66,8 @@ public:
     Transform* root();
     bool IsChildOf(const Transform& other) const;
     int childCount() const { return static_cast<int>(children_.size()); }
-    Transform* GetChild(int index) const { return children_[index]; }
-    const std::vector<Transform*>& children() const { return children_; }
+    Transform* GetChild(int index) const { return children_.at(static_cast<size_t>(index)); }
+    const SiblingList<Transform>& children() const { return children_; }
     int GetSiblingIndex() const;
     void SetSiblingIndex(int index);
     void SetAsFirstSibling() { SetSiblingIndex(0); }
@@ -80,6 +81,7 @@ public:
 private:
     friend class SceneObject;
     friend class World;
+    friend uint32_t& SiblingSlot(Transform* t) { return t->siblingSlot_; }
 
     void NotifyChanged();
     Vector3 ParentedPosition() const;
@@ -90,7 +92,9 @@ private:
     Quaternion localRotation_;
     Vector3 localScale_ = Vector3::one();
     Transform* parent_ = nullptr;
-    std::vector<Transform*> children_;
+    SiblingList<Transform> children_;
+    // Where this transform sits in its parent's children, or in its scene's roots when it has no parent.
+    uint32_t siblingSlot_ = SiblingList<Transform>::kNoSlot;
     std::vector<TransformListener*> listeners_;
 };
 

@@ -12,6 +12,17 @@ namespace vh {
 namespace {
 // Accumulated frame lengths carry rounding error; a fixed step that is due within this slack runs.
 constexpr double kStepSlack = 1e-9;
+// Calls fn on every entry in order. Game code that fn runs may move objects in or out of the list: the walk
+// reaches what is appended, steps over what left, and the list keeps its slots until the walk is done.
+template <typename T, typename Fn> void EachSibling(const SiblingList<T>& list, Fn&& fn) {
+    typename SiblingList<T>::Walk walk(list);
+    for (T* item : list)
+        fn(*item);
+}
+
+template <typename Fn> void EachChild(const SceneObject& object, Fn&& fn) {
+    EachSibling(object.transform().children(), [&](Transform& child) { fn(child.sceneObject()); });
+}
 } // namespace
 
 World::World() {
@@ -26,7 +37,7 @@ World::~World() {
     // Objects go first, with their OnDisable/OnDestroy, while the systems they unregister from still exist.
     for (Scene* scene : std::vector<Scene*>(sceneList_))
         UnloadScene(*scene);
-    for (SceneObject* root : std::vector<SceneObject*>(persistent_->roots_))
+    for (SceneObject* root : persistent_->roots_.ToVector())
         DestroyTree(*root);
     std::vector<Scene*> hidden;
     for (const auto& scene : ownedScenes_) {
@@ -80,7 +91,7 @@ Scene* World::FindScene(std::string_view name) const {
 
 void World::UnloadScene(Scene& scene) {
     VH_ASSERT(&scene != persistent_, "the DontDestroyOnLoad scene is never unloaded");
-    for (SceneObject* root : std::vector<SceneObject*>(scene.roots_))
+    for (SceneObject* root : scene.roots_.ToVector())
         DestroyTree(*root);
     std::erase(sceneList_, &scene);
     if (activeScene_ == &scene)
@@ -95,9 +106,9 @@ SceneObject* World::CreateObject(std::string name, Transform* parent, Creation c
         scene = &CreateScene("Untitled");
     SceneObject* object = CreateObjectInScene(*scene, std::move(name), Creation::Dormant);
     if (parent) {
-        std::erase(scene->roots_, object);
+        scene->roots_.Erase(object);
         object->transform_->parent_ = parent;
-        parent->children_.push_back(object->transform_);
+        parent->children_.PushBack(object->transform_);
     }
     // A child of a dormant tree stays dormant until the tree wakes.
     bool dormant = creation == Creation::Dormant || (parent && parent->sceneObject().dormant_);
@@ -117,7 +128,7 @@ SceneObject* World::CreateObjectInScene(Scene& scene, std::string name, Creation
     objects_.push_back(std::move(object));
     raw->transform_ = static_cast<Transform*>(raw->AttachComponent(std::unique_ptr<Component>(new Transform()), 0));
     // A new object holds only its transform, which has no per-frame hooks: the frame's lists stay as they are.
-    scene.roots_.push_back(raw);
+    scene.roots_.PushBack(raw);
     if (creation == Creation::Wake)
         Wake(*raw);
     return raw;
@@ -146,8 +157,7 @@ void World::PreAwakeTree(SceneObject& root) {
         if (c.enabled_ && !c.awoken_)
             c.PreAwake();
     }
-    for (size_t i = 0; i < root.transform_->children_.size(); ++i)
-        PreAwakeTree(root.transform_->children_[i]->sceneObject());
+    EachChild(root, [this](SceneObject& child) { PreAwakeTree(child); });
 }
 
 void World::WakeTree(SceneObject& root) {
@@ -163,10 +173,9 @@ void World::WakeTree(SceneObject& root) {
                 EnableComponent(c);
         }
     }
-    for (size_t i = 0; i < root.transform_->children_.size(); ++i)
-        WakeTree(root.transform_->children_[i]->sceneObject());
+    EachChild(root, [this](SceneObject& child) { WakeTree(child); });
     if (root.hooks_ != 0)
-        MarkDispatchDirty();
+        QueueDispatch(root);
 }
 
 void World::AwakeComponent(Component& c) {
@@ -217,28 +226,29 @@ void World::PropagateActive(SceneObject& object) {
             routines_.StopAllOf(&object);
         }
     }
-    for (size_t i = 0; i < object.transform_->children_.size(); ++i)
-        PropagateActive(object.transform_->children_[i]->sceneObject());
+    EachChild(object, [this](SceneObject& child) { PropagateActive(child); });
 }
 
 void World::OnParentChanged(SceneObject& object, Transform* oldParent) {
     Transform* parent = object.transform_->parent_;
-    if (!oldParent && object.scene_) {
-        // An object is a root once: the search stops at it and the rest moves up in one block.
-        auto& roots = object.scene_->roots_;
-        if (auto it = std::find(roots.begin(), roots.end(), &object); it != roots.end())
-            roots.erase(it);
-    }
+    // The tree's chain entries stay where they are until the next phase; the counts that searches for a
+    // place in the chains read move with the tree at once.
+    const uint32_t(&linked)[3] = object.linkedInTree_;
+    const bool counted = !dispatchDirty_ && (linked[0] | linked[1] | linked[2]) != 0;
+    if (counted)
+        AddToAncestors(oldParent, object.scene_, linked, false);
     if (parent) {
         if (parent->sceneObject().scene_ != object.scene_)
             MoveToScene(object, parent->sceneObject().scene_);
     } else if (object.scene_) {
-        object.scene_->roots_.push_back(&object);
+        object.scene_->roots_.PushBack(&object);
     }
+    if (counted)
+        AddToAncestors(parent, object.scene_, linked, true);
     // A tree without per-frame hooks (a pooled shot or effect moving in or out of the pool) has no place in
-    // the frame's lists, so moving it changes none of them.
+    // the frame's chains, so moving it changes none of them.
     if (SubtreeHasHooks(object))
-        MarkDispatchDirty();
+        QueueDispatch(object);
     PropagateActive(object);
 }
 
@@ -255,9 +265,9 @@ void World::DontDestroyOnLoad(SceneObject* object) {
     if (root->scene_ == persistent_)
         return;
     if (root->scene_)
-        std::erase(root->scene_->roots_, root);
+        root->scene_->roots_.Erase(root);
     MoveToScene(*root, persistent_);
-    persistent_->roots_.push_back(root);
+    persistent_->roots_.PushBack(root);
     MarkDispatchDirty();
 }
 
@@ -284,13 +294,13 @@ void World::DestroyDormant(SceneObject* root) {
     if (!root)
         return;
     VH_ASSERT(root->dormant_, "DestroyDormant only takes trees that never woke");
+    UnlinkTree(*root);
     if (Transform* parent = root->transform_->parent_)
-        std::erase(parent->children_, root->transform_);
+        parent->children_.Erase(root->transform_);
     else if (root->scene_)
-        std::erase(root->scene_->roots_, root);
+        root->scene_->roots_.Erase(root);
     root->transform_->parent_ = nullptr;
     FreeObject(*root);
-    MarkDispatchDirty();
 }
 
 void World::ProcessDestroys() {
@@ -340,21 +350,23 @@ void World::DestroyTree(SceneObject& root) {
         }
         routines_.StopAllOf(o);
     }
+    UnlinkTree(root);
     if (Transform* parent = root.transform_->parent_)
-        std::erase(parent->children_, root.transform_);
+        parent->children_.Erase(root.transform_);
     else if (root.scene_)
-        std::erase(root.scene_->roots_, &root);
+        root.scene_->roots_.Erase(&root);
     root.transform_->parent_ = nullptr;
     FreeObject(root);
-    MarkDispatchDirty();
 }
 
 void World::FreeObject(SceneObject& object) {
     // Children first, so no transform ever points at a freed parent.
-    for (Transform* child : std::vector<Transform*>(object.transform_->children_))
+    for (Transform* child : object.transform_->children_.ToVector())
         FreeObject(child->sceneObject());
     // A tree that never woke may still have started routines; none may outlive its object.
     routines_.StopAllOf(&object);
+    if (object.dispatchPending_ != UINT32_MAX)
+        dispatchPending_[object.dispatchPending_] = nullptr;
     for (auto& c : object.components_) {
         if (c->startQueued_)
             std::erase(pendingStarts_, c.get());
@@ -383,29 +395,34 @@ void World::DestroyComponentNow(Component& c) {
     routines_.StopAllOf(&c);
     if (c.startQueued_)
         std::erase(pendingStarts_, &c);
+    if (!dispatchDirty_ && c.linked_ != 0) {
+        uint32_t removed[3] = {};
+        for (int h = 0; h < 3; ++h)
+            removed[h] = (c.linked_ >> h) & 1u;
+        UnlinkComponent(c);
+        for (int h = 0; h < 3; ++h)
+            o.linkedInTree_[h] -= removed[h];
+        AddToAncestors(o.transform_->parent_, o.scene_, removed, false);
+    }
     auto it = std::find_if(o.components_.begin(), o.components_.end(), [&](auto& p) { return p.get() == &c; });
     if (it != o.components_.end())
         o.components_.erase(it);
     o.ForgetLookups();
     o.GatherHooks();
-    MarkDispatchDirty();
 }
 
 void World::WalkObject(SceneObject& object, const std::function<void(SceneObject&)>& fn, bool includeInactive) const {
     if (!includeInactive && !object.activeInHierarchy_)
         return;
     fn(object);
-    for (size_t i = 0; i < object.transform_->children_.size(); ++i)
-        WalkObject(object.transform_->children_[i]->sceneObject(), fn, includeInactive);
+    EachChild(object, [&](SceneObject& child) { WalkObject(child, fn, includeInactive); });
 }
 
 void World::ForEachObject(const std::function<void(SceneObject&)>& fn, bool includeInactive) const {
     for (Scene* scene : sceneList_) {
-        for (size_t i = 0; i < scene->roots_.size(); ++i)
-            WalkObject(*scene->roots_[i], fn, includeInactive);
+        EachSibling(scene->roots_, [&](SceneObject& root) { WalkObject(root, fn, includeInactive); });
     }
-    for (size_t i = 0; i < persistent_->roots_.size(); ++i)
-        WalkObject(*persistent_->roots_[i], fn, includeInactive);
+    EachSibling(persistent_->roots_, [&](SceneObject& root) { WalkObject(root, fn, includeInactive); });
 }
 
 SceneObject* World::FindObject(std::string_view name) const {
@@ -469,44 +486,235 @@ bool World::SubtreeHasHooks(const SceneObject& object) const {
     return false;
 }
 
-void World::GatherDispatch(SceneObject& o) {
+void World::QueueDispatch(SceneObject& object) {
+    // A full relink is due anyway.
+    if (dispatchDirty_ || object.dispatchPending_ != UINT32_MAX)
+        return;
+    object.dispatchPending_ = static_cast<uint32_t>(dispatchPending_.size());
+    dispatchPending_.push_back(&object);
+}
+
+bool World::IsListed(const Scene* scene) const {
+    return scene &&
+           (scene == persistent_ || std::find(sceneList_.begin(), sceneList_.end(), scene) != sceneList_.end());
+}
+
+void World::AddToAncestors(Transform* parent, Scene* scene, const uint32_t (&counts)[3], bool add) {
+    const uint32_t delta[3] = {counts[0], counts[1], counts[2]};
+    for (Transform* t = parent; t; t = t->parent_) {
+        for (int h = 0; h < 3; ++h)
+            t->sceneObject().linkedInTree_[h] =
+                add ? t->sceneObject().linkedInTree_[h] + delta[h] : t->sceneObject().linkedInTree_[h] - delta[h];
+    }
+    if (scene) {
+        for (int h = 0; h < 3; ++h)
+            scene->linkedInScene_[h] = add ? scene->linkedInScene_[h] + delta[h] : scene->linkedInScene_[h] - delta[h];
+    }
+}
+
+void World::UnlinkComponent(Component& c) {
+    for (int h = 0; h < 3; ++h) {
+        if (!(c.linked_ & (1u << h)))
+            continue;
+        Component* prev = c.dispatchPrev_[h];
+        Component* next = c.dispatchNext_[h];
+        (prev ? prev->dispatchNext_[h] : chains_[h].head) = next;
+        (next ? next->dispatchPrev_[h] : chains_[h].tail) = prev;
+    }
+    c.linked_ = 0;
+}
+
+void World::UnlinkSubtree(SceneObject& object, uint32_t (&removed)[3]) {
+    if ((object.linkedInTree_[0] | object.linkedInTree_[1] | object.linkedInTree_[2]) == 0)
+        return;
+    for (auto& c : object.components_) {
+        for (int h = 0; h < 3; ++h)
+            removed[h] += (c->linked_ >> h) & 1u;
+        UnlinkComponent(*c);
+    }
+    for (Transform* child : object.transform_->children_)
+        UnlinkSubtree(child->sceneObject(), removed);
+    object.linkedInTree_[0] = object.linkedInTree_[1] = object.linkedInTree_[2] = 0;
+}
+
+void World::UnlinkTree(SceneObject& root) {
+    if (dispatchDirty_)
+        return;
+    uint32_t removed[3] = {};
+    UnlinkSubtree(root, removed);
+    AddToAncestors(root.transform_->parent_, root.scene_, removed, false);
+}
+
+void World::LinkTree(SceneObject& o, Component* (&cursor)[3], uint32_t (&added)[3]) {
+    const uint32_t before[3] = {added[0], added[1], added[2]};
     // Objects without hooked components are passed without touching their components.
     if (!o.dormant_ && o.hooks_ != 0) {
-        for (auto& c : o.components_) {
-            if (c->hooks_ & Component::kFixedUpdate)
-                fixedList_.push_back(c.get());
-            if (c->hooks_ & Component::kUpdate)
-                updateList_.push_back(c.get());
-            if (c->hooks_ & Component::kLateUpdate)
-                lateList_.push_back(c.get());
+        for (auto& owned : o.components_) {
+            Component* c = owned.get();
+            for (int h = 0; h < 3; ++h) {
+                const auto bit = static_cast<uint8_t>(1u << h);
+                if (!(c->hooks_ & bit))
+                    continue;
+                VH_ASSERT(!(c->linked_ & bit), "a component is linked twice");
+                Component* prev = cursor[h];
+                Component* next = prev ? prev->dispatchNext_[h] : chains_[h].head;
+                c->dispatchPrev_[h] = prev;
+                c->dispatchNext_[h] = next;
+                (prev ? prev->dispatchNext_[h] : chains_[h].head) = c;
+                (next ? next->dispatchPrev_[h] : chains_[h].tail) = c;
+                c->linked_ |= bit;
+                cursor[h] = c;
+                ++added[h];
+            }
         }
     }
-    for (size_t i = 0; i < o.transform_->children_.size(); ++i)
-        GatherDispatch(o.transform_->children_[i]->sceneObject());
+    for (Transform* child : o.transform_->children_)
+        LinkTree(child->sceneObject(), cursor, added);
+    for (int h = 0; h < 3; ++h)
+        o.linkedInTree_[h] += added[h] - before[h];
+}
+
+Component* World::LastLinkedIn(const SceneObject& o, int hook) const {
+    // Scene order puts an object's own components before its children's.
+    const auto& children = o.transform_->children_;
+    for (size_t i = children.slotCount(); i-- > 0;) {
+        const Transform* child = children.slot(i);
+        if (child && child->sceneObject().linkedInTree_[hook] != 0)
+            return LastLinkedIn(child->sceneObject(), hook);
+    }
+    for (size_t i = o.components_.size(); i-- > 0;) {
+        if (o.components_[i]->linked_ & (1u << hook))
+            return o.components_[i].get();
+    }
+    VH_ASSERT(false, "dispatch counts out of step with the chain");
+    return nullptr;
+}
+
+Component* World::LinkedBefore(const SceneObject& object, int hook) const {
+    // Back through the earlier siblings, then the parent's own components, then up a level; whole trees that
+    // hold nothing in the chain are passed by their counts.
+    const SceneObject* node = &object;
+    while (Transform* parent = node->transform_->parent_) {
+        const auto& siblings = parent->children_;
+        for (size_t i = node->transform_->siblingSlot_; i-- > 0;) {
+            const Transform* sibling = siblings.slot(i);
+            if (sibling && sibling->sceneObject().linkedInTree_[hook] != 0)
+                return LastLinkedIn(sibling->sceneObject(), hook);
+        }
+        const SceneObject& owner = parent->sceneObject();
+        for (size_t i = owner.components_.size(); i-- > 0;) {
+            if (owner.components_[i]->linked_ & (1u << hook))
+                return owner.components_[i].get();
+        }
+        node = &owner;
+    }
+    auto lastOfRoots = [hook, this](const Scene& scene, size_t end) -> Component* {
+        for (size_t i = end; i-- > 0;) {
+            const SceneObject* root = scene.roots_.slot(i);
+            if (root && root->linkedInTree_[hook] != 0)
+                return LastLinkedIn(*root, hook);
+        }
+        return nullptr;
+    };
+    const Scene* scene = node->scene_;
+    if (Component* c = lastOfRoots(*scene, node->transform_->siblingSlot_))
+        return c;
+    // Earlier scenes, in scene order (the DontDestroyOnLoad scene comes after every listed one).
+    size_t index =
+        scene == persistent_
+            ? sceneList_.size()
+            : static_cast<size_t>(std::find(sceneList_.begin(), sceneList_.end(), scene) - sceneList_.begin());
+    while (index-- > 0) {
+        const Scene& earlier = *sceneList_[index];
+        if (earlier.linkedInScene_[hook] != 0)
+            return lastOfRoots(earlier, earlier.roots_.slotCount());
+    }
+    return nullptr;
+}
+
+void World::RelinkAll() {
+    dispatchDirty_ = false;
+    for (Chain& chain : chains_)
+        chain = {};
+    for (const auto& o : objects_) {
+        o->linkedInTree_[0] = o->linkedInTree_[1] = o->linkedInTree_[2] = 0;
+        o->dispatchPending_ = UINT32_MAX;
+        for (auto& c : o->components_)
+            c->linked_ = 0;
+    }
+    dispatchPending_.clear();
+    for (const auto& scene : ownedScenes_)
+        scene->linkedInScene_[0] = scene->linkedInScene_[1] = scene->linkedInScene_[2] = 0;
+    Component* cursor[3] = {};
+    auto link = [&](Scene& scene) {
+        uint32_t added[3] = {};
+        for (SceneObject* root : scene.roots_)
+            LinkTree(*root, cursor, added);
+        for (int h = 0; h < 3; ++h)
+            scene.linkedInScene_[h] = added[h];
+    };
+    // Scene order, as ForEachObject walks it.
+    for (Scene* scene : sceneList_)
+        link(*scene);
+    link(*persistent_);
 }
 
 void World::RebuildDispatch() {
-    if (!dispatchDirty_)
+    if (dispatchDirty_) {
+        RelinkAll();
         return;
-    dispatchDirty_ = false;
-    fixedList_.clear();
-    updateList_.clear();
-    lateList_.clear();
-    // Scene order, as ForEachObject walks it.
-    for (Scene* scene : sceneList_) {
-        for (size_t i = 0; i < scene->roots_.size(); ++i)
-            GatherDispatch(*scene->roots_[i]);
     }
-    for (size_t i = 0; i < persistent_->roots_.size(); ++i)
-        GatherDispatch(*persistent_->roots_[i]);
+    if (dispatchPending_.empty())
+        return;
+    // A scene's worth of woken trees is cheaper linked in one walk.
+    if (dispatchPending_.size() > 64 && dispatchPending_.size() * 8 > objects_.size()) {
+        RelinkAll();
+        return;
+    }
+    // Only the outermost queued trees: one queued inside another is put back with it.
+    size_t kept = 0;
+    for (SceneObject* o : dispatchPending_) {
+        if (!o)
+            continue;
+        bool inner = false;
+        for (Transform* t = o->transform_->parent_; t && !inner; t = t->parent_)
+            inner = t->sceneObject().dispatchPending_ != UINT32_MAX;
+        if (inner)
+            o->dispatchPending_ = UINT32_MAX;
+        else
+            dispatchPending_[kept++] = o;
+    }
+    dispatchPending_.resize(kept);
+    // Every queued tree leaves first, so the rest of the chains holds only trees in their right order, and
+    // each queued tree goes back after the last of those that scene order puts before it.
+    for (SceneObject* o : dispatchPending_)
+        UnlinkTree(*o);
+    for (SceneObject* o : dispatchPending_) {
+        o->dispatchPending_ = UINT32_MAX;
+        if (!IsListed(o->scene_))
+            continue;
+        Component* cursor[3] = {LinkedBefore(*o, 0), LinkedBefore(*o, 1), LinkedBefore(*o, 2)};
+        uint32_t added[3] = {};
+        LinkTree(*o, cursor, added);
+        AddToAncestors(o->transform_->parent_, o->scene_, added, true);
+    }
+    dispatchPending_.clear();
+}
+
+std::vector<Component*> World::DispatchOrder(Component::Hook hook) {
+    RebuildDispatch();
+    const int h = hook == Component::kFixedUpdate ? 0 : hook == Component::kUpdate ? 1 : 2;
+    std::vector<Component*> out;
+    for (Component* c = chains_[h].head; c; c = c->dispatchNext_[h])
+        out.push_back(c);
+    return out;
 }
 
 // The hook is a template argument so each pass makes a plain virtual call, not one through a member pointer.
-template <void (Component::*Hook)()> void World::Dispatch(const std::vector<Component*>& list) {
-    // The list is rebuilt only between phases and objects are freed only at the end of the frame, so every
-    // pointer here is alive for the whole walk; activity is read at call time.
-    for (size_t i = 0; i < list.size(); ++i) {
-        Component* c = list[i];
+template <void (Component::*Hook)()> void World::Dispatch(int hook) {
+    // The chains change only between phases and objects are freed only at the end of the frame, so every
+    // component here is alive for the whole walk; activity is read at call time.
+    for (Component* c = chains_[hook].head; c; c = c->dispatchNext_[hook]) {
         if (c->started_ && c->enabled_ && c->object_->activeInHierarchy_ && !c->object_->destroying_)
             (c->*Hook)();
     }
@@ -560,7 +768,7 @@ void World::StepFrameScaled(double realDelta, double scaled) {
         time.deltaTime = time.fixedDeltaTime;
         time.inFixedTimeStep = true;
         RebuildDispatch();
-        Dispatch<&Component::FixedUpdate>(fixedList_);
+        Dispatch<&Component::FixedUpdate>(0);
         // Contacts after movement, so triggers see this step's positions.
         for (size_t i = 0; i < systems_.size(); ++i)
             systems_[i].second->OnAfterFixedUpdate(*this);
@@ -573,14 +781,14 @@ void World::StepFrameScaled(double realDelta, double scaled) {
 
     // 4. Update.
     RebuildDispatch();
-    Dispatch<&Component::Update>(updateList_);
+    Dispatch<&Component::Update>(1);
 
     // 5. Routines resume after Update, so they see this frame's state changes.
     routines_.ResumeFrameWaits(time.frameCount);
 
     // 6. LateUpdate, for cameras and anything that follows what moved this frame.
     RebuildDispatch();
-    Dispatch<&Component::LateUpdate>(lateList_);
+    Dispatch<&Component::LateUpdate>(2);
 
     // 7. Draw, then end-of-frame routines (they see the drawn frame), then destroys: last, because anything
     // processed before might still expect a destroyed object to be there in this frame.

@@ -116,6 +116,10 @@ public:
     template <typename T, typename... Args> T& AddSystem(Args&&... args);
     template <typename T> T* GetSystem() const;
 
+    // The components the next phase of a hook calls (when active, enabled and started), in order. Checked by
+    // tests against the scene order.
+    std::vector<Component*> DispatchOrder(Component::Hook hook);
+
     void AssignInstanceId(Object& o) { o.instanceId_ = ++lastInstanceId_; }
     int ObjectCount() const { return static_cast<int>(objects_.size()); }
 
@@ -139,10 +143,23 @@ private:
     void MoveToScene(SceneObject& object, Scene* scene);
     void StepFrameScaled(double realDelta, double scaled);
     void RunPendingStarts();
+    // The dispatch chains (one per hook, in scene order) follow the scene in place: a tree that moved, woke or
+    // changed its hooks is queued, and before the next phase only the queued trees are taken out and put back
+    // where scene order has them. Structural changes that are rare (scene lists, DontDestroyOnLoad) rebuild
+    // all of it.
+    void QueueDispatch(SceneObject& object);
     void RebuildDispatch();
-    void GatherDispatch(SceneObject& object);
+    void RelinkAll();
+    void LinkTree(SceneObject& object, Component* (&cursor)[3], uint32_t (&added)[3]);
+    void UnlinkTree(SceneObject& root);
+    void UnlinkSubtree(SceneObject& object, uint32_t (&removed)[3]);
+    void UnlinkComponent(Component& c);
+    void AddToAncestors(Transform* parent, Scene* scene, const uint32_t (&counts)[3], bool add);
+    Component* LinkedBefore(const SceneObject& object, int hook) const;
+    Component* LastLinkedIn(const SceneObject& object, int hook) const;
+    bool IsListed(const Scene* scene) const;
     bool SubtreeHasHooks(const SceneObject& object) const;
-    template <void (Component::*Hook)()> void Dispatch(const std::vector<Component*>& list);
+    template <void (Component::*Hook)()> void Dispatch(int hook);
     void ProcessDestroys();
     void DestroyTree(SceneObject& root);
     void DestroyComponentNow(Component& c);
@@ -157,7 +174,12 @@ private:
     Scene* activeScene_ = nullptr;
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<Component*> pendingStarts_;
-    std::vector<Component*> fixedList_, updateList_, lateList_;
+    struct Chain {
+        Component* head = nullptr;
+        Component* tail = nullptr;
+    };
+    Chain chains_[3];
+    std::vector<SceneObject*> dispatchPending_;
     bool dispatchDirty_ = true;
     bool inFrame_ = false;
     struct PendingDestroy {

@@ -966,6 +966,7 @@ ErrorOr<Json> PlayLevel(const PlayOptions& options, std::ostream& log,
     run.scriptLabel = "player";
     run.contentDirectory = options.contentDirectory;
     run.player = &player;
+    run.prepare = options.prepare;
     if (options.maxFrames > 0) {
         run.until = ScenarioOptions::Until::Frames;
         run.frames = options.maxFrames;

@@ -193,6 +193,8 @@ struct PlayOptions {
     // Plays on a new save in a folder of its own, removed afterwards, so a play neither reads nor changes
     // the player's progress and plays at once do not share a file. Off: the run's usual stores.
     bool freshSave = true;
+    // Runs on the new world before the level loads (a benchmark adds a system that counts each frame).
+    std::function<void(World&)> prepare;
 };
 
 // Plays a level with the player; the runner's log goes to `log`, one line per cleared wave to `progress`.

@@ -63,7 +63,7 @@ void UIWavePreview::Start() {
 
 void UIWavePreview::Update() {
     // The coming wave changes only when a wave starts; the spawner's wave number says when.
-    int wave = SpawnManager::GetNextWavePreview().waveNumber;
+    int wave = SpawnManager::GetNextWavePreviewNumber();
     if (wave != shownWave_)
         Refresh();
     if (pressedRow_ >= 0 && shownRow_ != pressedRow_ && world().time.unscaledTimeD - pressedAt_ >= longPressTime)

@@ -75,6 +75,10 @@ const Wave* SpawnManager::NextWave() const {
     return next >= 0 && next < WaveCount() ? &waveList[static_cast<size_t>(next)] : nullptr;
 }
 
+int SpawnManager::GetNextWavePreviewNumber() {
+    return instance && instance->NextWave() ? instance->currentWaveID + 2 : 0;
+}
+
 WavePreview SpawnManager::GetNextWavePreview() {
     WavePreview preview;
     const Wave* wave = instance ? instance->NextWave() : nullptr;

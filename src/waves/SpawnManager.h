@@ -73,6 +73,8 @@ public:
     static int AddDestroyedSpawn(UnitCreep* unit);
     // What the next wave start will spawn, grouped by creep type and route in order of first appearance.
     static WavePreview GetNextWavePreview();
+    // The wave number GetNextWavePreview would give, without building the preview (asked every frame).
+    static int GetNextWavePreviewNumber();
     // The wave the next start spawns, or none when the list is exhausted.
     const Wave* NextWave() const;
 

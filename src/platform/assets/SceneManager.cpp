@@ -110,7 +110,7 @@ ErrorOr<void> SceneManager::Apply(const std::string& name, LoadSceneMode mode, c
     if (beforeWake)
         beforeWake(scene, mode);
     // Every object wakes before any Start: Start is queued for the next frame.
-    world_.Wake(std::vector<SceneObject*>(scene.GetRootObjects()));
+    world_.Wake(scene.GetRootObjects().ToVector());
     lastError_.clear();
     return {};
 }

@@ -136,7 +136,11 @@ struct Physics::Impl {
         std::vector<Cell> cells;
         std::vector<Block> blocks;
         int freeBlocks = -1;
-        // Cells by key: open addressing over a power-of-two table, -1 where free. Cells are never taken out.
+        // A cell whose last box left is taken out of the table and its slot kept here for the next new cell,
+        // so a crowd crossing a big map holds only the cells it stands in.
+        std::vector<int> freeCells;
+        size_t liveCells = 0;
+        // Cells by key: open addressing over a power-of-two table, -1 where free.
         std::vector<int> table;
         std::vector<uint64_t> keys;
         // Boxes spanning more than two cells on x or z, or lying at no number: tested by every query.
@@ -169,12 +173,43 @@ struct Physics::Impl {
         int FindOrAdd(int x, int z) {
             if (int found = Find(x, z); found >= 0)
                 return found;
-            if ((cells.size() + 1) * 2 > table.size())
+            if ((liveCells + 1) * 2 > table.size())
                 Grow(table.size() * 2);
-            const int index = static_cast<int>(cells.size());
-            cells.push_back({x, z});
+            int index;
+            if (!freeCells.empty()) {
+                index = freeCells.back();
+                freeCells.pop_back();
+                cells[static_cast<size_t>(index)] = {x, z};
+            } else {
+                index = static_cast<int>(cells.size());
+                cells.push_back({x, z});
+            }
+            ++liveCells;
             Place(CellKey(x, z), index);
             return index;
+        }
+
+        // Takes an empty cell out of the table. Later entries of its probe run move back into the gap, so
+        // every lookup still stops at the first free slot.
+        void Free(int index) {
+            const Cell& cell = cells[static_cast<size_t>(index)];
+            const size_t mask = table.size() - 1;
+            size_t i = Hash(CellKey(cell.x, cell.z)) & mask;
+            while (table[i] != index)
+                i = (i + 1) & mask;
+            for (size_t j = (i + 1) & mask; table[j] >= 0; j = (j + 1) & mask) {
+                const size_t home = Hash(keys[j]) & mask;
+                // An entry stays when its home lies cyclically after the gap and up to where it sits.
+                const bool stays = i <= j ? (i < home && home <= j) : (i < home || home <= j);
+                if (stays)
+                    continue;
+                table[i] = table[j];
+                keys[i] = keys[j];
+                i = j;
+            }
+            table[i] = -1;
+            freeCells.push_back(index);
+            --liveCells;
         }
 
         void Place(uint64_t key, int index) {
@@ -189,8 +224,10 @@ struct Physics::Impl {
         void Grow(size_t size) {
             table.assign(size, -1);
             keys.assign(size, 0);
-            for (size_t i = 0; i < cells.size(); ++i)
-                Place(CellKey(cells[i].x, cells[i].z), static_cast<int>(i));
+            for (size_t i = 0; i < cells.size(); ++i) {
+                if (cells[i].count > 0)
+                    Place(CellKey(cells[i].x, cells[i].z), static_cast<int>(i));
+            }
         }
 
         int TakeBlock() {
@@ -364,6 +401,8 @@ void Physics::Impl::Grid::Remove(Collider& c) {
             blocks[static_cast<size_t>(b)].next = freeBlocks;
             freeBlocks = b;
         }
+        if (cell.count == 0)
+            Free(c.gridCell_);
     }
     c.gridCell_ = -1;
     c.gridSlot_ = -1;
@@ -382,7 +421,7 @@ void Physics::Impl::Grid::Collect(const btVector3& lo, const btVector3& hi, std:
     const int64_t z0 = bounded ? static_cast<int64_t>(CellCoord(lo.z())) - 1 : 0;
     const int64_t x1 = bounded ? CellCoord(hi.x()) : 0;
     const int64_t z1 = bounded ? CellCoord(hi.z()) : 0;
-    if (!bounded || (x1 - x0 + 1) * (z1 - z0 + 1) >= static_cast<int64_t>(cells.size())) {
+    if (!bounded || (x1 - x0 + 1) * (z1 - z0 + 1) >= static_cast<int64_t>(liveCells)) {
         for (const Cell& cell : cells)
             CollectCell(cell, lo, hi, out);
         return;
@@ -422,6 +461,10 @@ Physics& Physics::Get(World& world) {
 
 int Physics::colliderCount() const {
     return impl_->count;
+}
+
+int Physics::gridCellCount() const {
+    return static_cast<int>(impl_->grid.liveCells);
 }
 
 void Physics::Add(Collider& c) {

@@ -76,6 +76,8 @@ public:
     // Brings every moved collider up to date; queries and contacts do it themselves.
     void SyncTransforms();
     int colliderCount() const;
+    // Cells of the sphere queries' grid that hold a box (a cell goes when its last box leaves).
+    int gridCellCount() const;
 
     // Trigger contacts: each pair that started overlapping in this step gets OnTriggerEnter.
     void OnAfterFixedUpdate(World& world) override;

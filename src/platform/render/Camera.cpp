@@ -115,13 +115,19 @@ void Camera::ProjectionMatrix(float aspectRatio, float out[16]) const {
 }
 
 Camera* Camera::main(const World& world) {
-    for (SceneObject* object : world.FindObjectsWithTag("MainCamera")) {
-        for (Camera* camera : object->GetComponents<Camera>()) {
-            if (camera->isActiveAndEnabled())
-                return camera;
-        }
-    }
-    return nullptr;
+    // Asked by every overlay every frame: a walk that builds no lists.
+    Camera* found = nullptr;
+    world.ForEachObject(
+        [&found](SceneObject& o) {
+            if (found || !o.CompareTag("MainCamera"))
+                return;
+            o.ForEachComponent<Camera>([&found](Camera& camera) {
+                if (!found && camera.isActiveAndEnabled())
+                    found = &camera;
+            });
+        },
+        false);
+    return found;
 }
 
 } // namespace vh

@@ -33,11 +33,11 @@ int GridLayoutGroup::ColumnsFor(int count) const {
 }
 
 int GridLayoutGroup::columnCount() const {
-    return ColumnsFor(static_cast<int>(LayoutChildren().size()));
+    return ColumnsFor(LayoutChildCount());
 }
 
 int GridLayoutGroup::rowCount() const {
-    int count = static_cast<int>(LayoutChildren().size());
+    int count = LayoutChildCount();
     int columns = ColumnsFor(count);
     return columns == 0 ? 0 : (count + columns - 1) / columns;
 }
@@ -58,7 +58,7 @@ void GridLayoutGroup::ApplyLayout() {
     RectTransform* own = GetComponent<RectTransform>();
     if (!own)
         return;
-    auto children = LayoutChildren();
+    const auto& children = LayoutChildren();
     int count = static_cast<int>(children.size());
     if (count == 0)
         return;

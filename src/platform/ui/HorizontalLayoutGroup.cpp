@@ -9,7 +9,7 @@
 namespace vh {
 
 float HorizontalLayoutGroup::preferredWidth() const {
-    auto children = LayoutChildren();
+    const auto& children = LayoutChildren();
     float w = static_cast<float>(padding.left + padding.right);
     for (RectTransform* c : children)
         w += c->size().x;
@@ -29,14 +29,16 @@ void HorizontalLayoutGroup::ApplyLayout() {
     RectTransform* own = GetComponent<RectTransform>();
     if (!own)
         return;
-    auto children = LayoutChildren();
+    // Before the children's list is taken: the preferred width fills the same list.
+    const float preferred = preferredWidth();
+    const auto& children = LayoutChildren();
     if (children.empty())
         return;
     UiRect r = own->rect();
     Vector2 align = AlignmentFraction();
     float innerW = r.width - static_cast<float>(padding.left + padding.right);
     float innerH = r.height - static_cast<float>(padding.top + padding.bottom);
-    float x = static_cast<float>(padding.left) + (innerW - (preferredWidth() - padding.left - padding.right)) * align.x;
+    float x = static_cast<float>(padding.left) + (innerW - (preferred - padding.left - padding.right)) * align.x;
     for (RectTransform* c : children) {
         Vector2 s = c->size();
         float y = static_cast<float>(padding.top) + (innerH - s.y) * align.y;

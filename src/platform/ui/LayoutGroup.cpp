@@ -10,16 +10,27 @@ void LayoutGroup::OnEnable() {
     ApplyLayout();
 }
 
-std::vector<RectTransform*> LayoutGroup::LayoutChildren() const {
-    std::vector<RectTransform*> out;
+namespace {
+bool LaidOut(const SceneObject& o) {
+    return o.activeSelf() && !o.IsDestroyRequested() && GetRectTransform(o);
+}
+} // namespace
+
+const std::vector<RectTransform*>& LayoutGroup::LayoutChildren() const {
+    // Laid out every frame: the list is kept rather than built anew.
+    laidOut_.clear();
     for (Transform* child : transform().children()) {
-        SceneObject& o = child->sceneObject();
-        if (!o.activeSelf() || o.IsDestroyRequested())
-            continue;
-        if (RectTransform* r = GetRectTransform(o))
-            out.push_back(r);
+        if (LaidOut(child->sceneObject()))
+            laidOut_.push_back(GetRectTransform(child->sceneObject()));
     }
-    return out;
+    return laidOut_;
+}
+
+int LayoutGroup::LayoutChildCount() const {
+    int count = 0;
+    for (Transform* child : transform().children())
+        count += LaidOut(child->sceneObject()) ? 1 : 0;
+    return count;
 }
 
 void LayoutGroup::PlaceChild(RectTransform& child, float x, float y, Vector2 size) const {

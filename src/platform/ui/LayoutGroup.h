@@ -31,13 +31,17 @@ public:
     virtual void ApplyLayout() = 0;
 
 protected:
-    // Active children with a rectangle, in sibling order.
-    std::vector<RectTransform*> LayoutChildren() const;
+    // Active children with a rectangle, in sibling order, in a list the group keeps (valid until the next call).
+    const std::vector<RectTransform*>& LayoutChildren() const;
+    int LayoutChildCount() const;
     // Pins a child by its top-left corner at (x, y) below the group's top-left corner, with the given size.
     void PlaceChild(RectTransform& child, float x, float y, Vector2 size) const;
     // 0, 0.5 or 1 of the free space along each axis, from the alignment (x from the left, y from the top).
     Vector2 AlignmentFraction() const;
     void CopyLayoutTo(LayoutGroup& copy) const;
+
+private:
+    mutable std::vector<RectTransform*> laidOut_;
 };
 
 } // namespace vh

@@ -88,14 +88,19 @@ void RectTransform::Sync() {
     synced_ = true;
 }
 
+namespace {
+// From the top of the chain down: each rectangle is placed inside its parent's.
+void SyncFrom(Transform* t) {
+    if (!t)
+        return;
+    SyncFrom(t->parent());
+    if (RectTransform* r = GetRectTransform(t->sceneObject()))
+        r->Sync();
+}
+} // namespace
+
 void RectTransform::SyncChain() {
-    std::vector<RectTransform*> chain;
-    for (Transform* t = &transform(); t; t = t->parent()) {
-        if (RectTransform* r = GetRectTransform(t->sceneObject()))
-            chain.push_back(r);
-    }
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-        (*it)->Sync();
+    SyncFrom(&transform());
 }
 
 void RectTransform::SetAnchoredPosition(Vector2 position) {

@@ -21,10 +21,14 @@ void Walk(SceneObject& object, const CanvasGroupState& parentState,
         return;
     CanvasGroupState state = parentState.Under(object);
     visit(object, state);
-    // The visit may add or remove children (a layout that clones); walk a snapshot.
-    std::vector<Transform*> children = object.transform().children();
-    for (Transform* child : children)
-        Walk(child->sceneObject(), state, visit);
+    // The visit may add or remove children (a layout that clones): the children there when the walk came
+    // reach the object are walked, less any that left, and the list keeps its slots meanwhile.
+    const auto& children = object.transform().children();
+    SiblingList<Transform>::Walk hold(children);
+    for (size_t i = 0, n = children.slotCount(); i < n && i < children.slotCount(); ++i) {
+        if (Transform* child = children.slot(i))
+            Walk(child->sceneObject(), state, visit);
+    }
 }
 
 } // namespace
@@ -37,18 +41,42 @@ UICanvasSystem& UICanvasSystem::Get(World& world) {
 
 std::vector<Canvas*> UICanvasSystem::RootCanvases(const World& world) {
     std::vector<Canvas*> roots;
-    for (Canvas* c : world.FindObjectsOfType<Canvas>()) {
-        if (c->enabled() && c->isRootCanvas())
-            roots.push_back(c);
-    }
-    std::stable_sort(roots.begin(), roots.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    RootCanvases(world, roots);
     return roots;
+}
+
+void UICanvasSystem::RootCanvases(const World& world, std::vector<Canvas*>& out) {
+    out.clear();
+    world.ForEachObject(
+        [&out](SceneObject& o) {
+            o.ForEachComponent<Canvas>([&out](Canvas& c) {
+                if (c.enabled() && c.isRootCanvas())
+                    out.push_back(&c);
+            });
+        },
+        false);
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
 }
 
 void UICanvasSystem::ForEachElement(const World& world,
                                     const std::function<void(SceneObject&, const CanvasGroupState&)>& visit) {
-    for (Canvas* canvas : RootCanvases(world)) {
+    UICanvasSystem* system = world.GetSystem<UICanvasSystem>();
+    std::vector<Canvas*> own;
+    std::vector<Canvas*>& roots = system && system->walks_ == 0 ? system->walkRoots_ : own;
+    struct Depth {
+        UICanvasSystem* system;
+        explicit Depth(UICanvasSystem* s) : system(s) {
+            if (system)
+                ++system->walks_;
+        }
+        ~Depth() {
+            if (system)
+                --system->walks_;
+        }
+    } depth(system);
+    RootCanvases(world, roots);
+    for (Canvas* canvas : roots) {
         // Groups above a root canvas (on plain parent objects) still count.
         CanvasGroupState above;
         if (Transform* parent = canvas->transform().parent())
@@ -61,14 +89,12 @@ void UICanvasSystem::UpdateLayout(const World& world) {
     ForEachElement(world, [](SceneObject& o, const CanvasGroupState&) {
         if (RectTransform* r = GetRectTransform(o))
             r->Sync();
-        for (LayoutGroup* g : o.GetComponents<LayoutGroup>()) {
-            if (g->enabled())
-                g->ApplyLayout();
-        }
-        for (Slider* s : o.GetComponents<Slider>())
-            s->UpdateVisuals();
-        for (Selectable* s : o.GetComponents<Selectable>())
-            s->UpdateState();
+        o.ForEachComponent<LayoutGroup>([](LayoutGroup& g) {
+            if (g.enabled())
+                g.ApplyLayout();
+        });
+        o.ForEachComponent<Slider>([](Slider& s) { s.UpdateVisuals(); });
+        o.ForEachComponent<Selectable>([](Selectable& s) { s.UpdateState(); });
     });
 }
 
@@ -81,18 +107,21 @@ void UICanvasSystem::BuildDrawList(const World& world, UiDrawList& out) {
         RectTransform* r = nullptr;
         UiRect rect;
         float scale = 1.0f;
-        for (Graphic* g : o.GetComponents<Graphic>()) {
-            if (!g->enabled())
-                continue;
+        bool placed = true;
+        o.ForEachComponent<Graphic>([&](Graphic& g) {
+            if (!g.enabled() || !placed)
+                return;
             if (!r) {
                 r = GetRectTransform(o);
-                if (!r)
+                if (!r) {
+                    placed = false;
                     return;
+                }
                 rect = r->GetWorldRect();
                 scale = o.transform().lossyScale().y;
             }
-            g->AddDrawCommands(out, rect, state.alpha, scale);
-        }
+            g.AddDrawCommands(out, rect, state.alpha, scale);
+        });
     });
 }
 

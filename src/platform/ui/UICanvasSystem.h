@@ -27,6 +27,8 @@ public:
 
     // Active, enabled root canvases in draw order.
     static std::vector<Canvas*> RootCanvases(const World& world);
+    // The same into `out` (cleared first).
+    static void RootCanvases(const World& world, std::vector<Canvas*>& out);
     // Visits every active object under the active root canvases in draw order with its canvas-group state.
     static void ForEachElement(const World& world,
                                const std::function<void(SceneObject&, const CanvasGroupState&)>& visit);
@@ -36,6 +38,10 @@ public:
 
 private:
     UiDrawList drawList_;
+    // The root canvases of the outermost element walk under way, kept so a walk every frame allocates
+    // nothing; a walk started inside another's visit uses a list of its own.
+    std::vector<Canvas*> walkRoots_;
+    int walks_ = 0;
 };
 
 } // namespace vh

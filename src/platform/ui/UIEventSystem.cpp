@@ -49,17 +49,16 @@ std::vector<SceneObject*> HandlerChain(SceneObject* hit) {
     return chain;
 }
 
-std::vector<Graphic*> RaycastTargets(const World& world) {
-    std::vector<Graphic*> targets;
+void RaycastTargets(const World& world, std::vector<Graphic*>& targets) {
+    targets.clear();
     UICanvasSystem::ForEachElement(world, [&](SceneObject& o, const CanvasGroupState& state) {
         if (!state.blocksRaycasts)
             return;
-        for (Graphic* g : o.GetComponents<Graphic>()) {
-            if (g->enabled() && g->raycastTarget)
-                targets.push_back(g);
-        }
+        o.ForEachComponent<Graphic>([&targets](Graphic& g) {
+            if (g.enabled() && g.raycastTarget)
+                targets.push_back(&g);
+        });
     });
-    return targets;
 }
 
 Graphic* TopMost(const std::vector<Graphic*>& targets, Vector2 point) {
@@ -90,7 +89,9 @@ SceneObject* UIEventSystem::FindHandlerObject(SceneObject* object) {
 
 Graphic* UIEventSystem::Raycast(const World& world, Vector2 screenPoint) {
     UICanvasSystem::UpdateLayout(world);
-    return TopMost(RaycastTargets(world), screenPoint);
+    std::vector<Graphic*> targets;
+    RaycastTargets(world, targets);
+    return TopMost(targets, screenPoint);
 }
 
 UIEventSystem::Pointer& UIEventSystem::FindOrAdd(int id) {
@@ -193,7 +194,9 @@ void UIEventSystem::OnFrameInput(World& world) {
     if (!enabled)
         return;
     UICanvasSystem::UpdateLayout(world);
-    std::vector<Graphic*> targets = RaycastTargets(world);
+    // Kept between frames: the pass runs every frame.
+    std::vector<Graphic*>& targets = targets_;
+    RaycastTargets(world, targets);
     const Input& input = world.input;
     std::vector<int> present;
     Vector3 m = input.mousePosition();

@@ -37,6 +37,7 @@ public:
     static SceneObject* FindHandlerObject(SceneObject* object);
 
 private:
+    std::vector<Graphic*> targets_;
     struct Pointer {
         int id = kMousePointerId;
         Vector2 position;

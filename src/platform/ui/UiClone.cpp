@@ -61,7 +61,7 @@ SceneObject* CopyTree(SceneObject& source, Transform* parent, CloneMap& map, std
                          " cannot be copied by the built-in cloner; the copy "
                          "has none");
     }
-    std::vector<Transform*> children = st.children();
+    std::vector<Transform*> children = st.children().ToVector();
     for (Transform* child : children)
         CopyTree(child->sceneObject(), &ct, map, copied);
     return copy;

@@ -12,7 +12,7 @@
 namespace vh {
 namespace {
 
-void ExpectNear(Vector3 got, Vector3 want, float tol) {
+void ExpectCameraNear(Vector3 got, Vector3 want, float tol) {
     EXPECT_NEAR(got.x, want.x, tol);
     EXPECT_NEAR(got.y, want.y, tol);
     EXPECT_NEAR(got.z, want.z, tol);
@@ -58,8 +58,8 @@ TEST_F(CameraTest, RayThroughTheCentreHitsWhatTheCameraLooksAt) {
     world.CreateObject("target")->AddComponent<SphereCollider>()->SetRadius(1.0f);
     Ray ray = camera->ScreenPointToRay({400, 300, 0});
     Vector3 forward = camera->transform().forward();
-    ExpectNear(ray.direction, forward, 1e-5f);
-    ExpectNear(ray.origin, camera->transform().position() + forward * 0.3f, 1e-5f);
+    ExpectCameraNear(ray.direction, forward, 1e-5f);
+    ExpectCameraNear(ray.origin, camera->transform().position() + forward * 0.3f, 1e-5f);
     RaycastHit hit;
     ASSERT_TRUE(Physics::Get(world).Raycast(ray, hit));
     EXPECT_EQ(hit.collider->sceneObject().name, "target");
@@ -86,7 +86,7 @@ TEST_F(CameraTest, RayThroughACornerOpensAtTheFieldOfView) {
     EXPECT_EQ(hit.collider->sceneObject().name, "marker");
     EXPECT_FALSE(physics.Raycast(camera->ScreenPointToRay({800, 600, 0}), hit));
     float depth = Vector3::Dot(corner.GetPoint(20.0f) - camera->transform().position(), camera->transform().forward());
-    ExpectNear(camera->WorldToScreenPoint(marker->transform().position()), {0, 0, depth}, 1e-2f);
+    ExpectCameraNear(camera->WorldToScreenPoint(marker->transform().position()), {0, 0, depth}, 1e-2f);
 }
 
 struct PixelCase {
@@ -101,14 +101,14 @@ TEST_F(CameraTest, ScreenAndWorldPointsRoundTrip) {
             SCOPED_TRACE(std::string(ortho ? "orthographic " : "perspective ") + std::to_string(c.x) + "," +
                          std::to_string(c.y));
             Vector3 world = camera->ScreenToWorldPoint({c.x, c.y, c.depth});
-            ExpectNear(camera->WorldToScreenPoint(world), {c.x, c.y, c.depth}, 2e-3f * std::max(1.0f, c.depth));
+            ExpectCameraNear(camera->WorldToScreenPoint(world), {c.x, c.y, c.depth}, 2e-3f * std::max(1.0f, c.depth));
             // The screen ray passes through that world point.
             Ray ray = camera->ScreenPointToRay({c.x, c.y, 0});
             Vector3 off = world - ray.origin;
             float along = Vector3::Dot(off, ray.direction);
             EXPECT_NEAR((off - ray.direction * along).magnitude(), 0.0f, 1e-3f * std::max(1.0f, c.depth));
             if (ortho)
-                ExpectNear(ray.direction, camera->transform().forward(), 1e-5f);
+                ExpectCameraNear(ray.direction, camera->transform().forward(), 1e-5f);
             // The drawing matrices put the point on the same pixel, depth along -z in eye space.
             Vector3 drawn = ThroughMatrices(world);
             EXPECT_NEAR(drawn.x, c.x, 2e-2f);
@@ -139,8 +139,8 @@ TEST_F(CameraTest, LeftHandedScreenAxes) {
     EXPECT_NEAR(up.z, 5.0f, 1e-5f);
     // Orthographic size is half the view's height.
     camera->orthographic = true;
-    ExpectNear(camera->WorldToScreenPoint({0, 5, 3}), {400, 600, 3}, 1e-3f);
-    ExpectNear(camera->ScreenPointToRay({0, 0, 0}).origin, {-5.0f * 800 / 600, -5, 0.3f}, 1e-4f);
+    ExpectCameraNear(camera->WorldToScreenPoint({0, 5, 3}), {400, 600, 3}, 1e-3f);
+    ExpectCameraNear(camera->ScreenPointToRay({0, 0, 0}).origin, {-5.0f * 800 / 600, -5, 0.3f}, 1e-4f);
 }
 
 TEST(CameraMainTest, FirstEnabledCameraOnAnActiveTaggedObject) {

@@ -18,7 +18,7 @@ using test::OpenStores;
 using test::ScratchFolder;
 
 // Whether any captured record's message has `text` in it.
-bool Mentions(const LogCapture& log, std::string_view text) {
+bool DatabaseLogMentions(const LogCapture& log, std::string_view text) {
     return std::any_of(log.records.begin(), log.records.end(),
                        [&](const LogRecord& r) { return r.message.find(text) != std::string::npos; });
 }
@@ -204,7 +204,7 @@ TEST(DatabaseTest, ASaveThatCannotBeWrittenIsReadAsItIsAndNothingIsLost) {
             EXPECT_FALSE(stores->recovery().has_value()) << "a sound file is not broken";
             ASSERT_TRUE(stores->savesOff().has_value());
             EXPECT_NE(stores->savesOff()->find("Saves are off"), std::string::npos);
-            EXPECT_TRUE(Mentions(log, "Saves are off"));
+            EXPECT_TRUE(DatabaseLogMentions(log, "Saves are off"));
             EXPECT_TRUE(MovedAside(folder.path()).empty());
             EXPECT_EQ(stores->saveStore().LoadInt("Gear").Value(), 7) << "progress is there to play with";
             EXPECT_EQ(stores->ledger().GetBalance("coins"), 50);
