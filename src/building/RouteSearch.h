@@ -5,6 +5,7 @@
 #pragma once
 
 #include "building/NodeTD.h"
+#include "platform/Mathf.h"
 
 #include <cstdint>
 #include <cstring>
@@ -44,11 +45,7 @@ private:
 
     // Scores are never negative, so a score's bits order like the score: (score, slot) packs into one key
     // that orders with a single comparison. The slot names the node through slotNode_.
-    static uint32_t ScoreBits(float f) {
-        uint32_t bits; // the browser build's library has no std::bit_cast
-        std::memcpy(&bits, &f, sizeof bits);
-        return bits;
-    }
+    static uint32_t ScoreBits(float f) { return Mathf::FloatBits(f); }
     static uint64_t KeyOf(float f, int slot) {
         return (static_cast<uint64_t>(ScoreBits(f)) << 32) | static_cast<uint32_t>(slot);
     }

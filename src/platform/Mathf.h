@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace vh::Mathf {
 
@@ -11,6 +13,13 @@ inline constexpr float Deg2Rad = PI / 180.0f;
 inline constexpr float Rad2Deg = 180.0f / PI;
 inline constexpr float Epsilon = 1.17549435e-38f;
 inline constexpr float Infinity = INFINITY;
+
+// A float's bits. The browser build's C++ library has no bit_cast of its own (scripts/format-check refuses it).
+inline uint32_t FloatBits(float f) {
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits;
+}
 
 inline float Clamp(float value, float min, float max) {
     return value < min ? min : (value > max ? max : value);

@@ -6,13 +6,13 @@
 #include "platform/physics/Physics.h"
 
 #include "platform/Log.h"
+#include "platform/Mathf.h"
 #include "platform/SceneObject.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/SphereCollider.h"
 
 #include <BulletCollision/BroadphaseCollision/btDbvt.h>
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <string>
 
@@ -560,8 +560,7 @@ bool Physics::RefreshBall(Collider& c) {
     const Transform& t = *c.ballTransform_;
     const Vector3 o = c.center_;
     // Zero or minus zero on every axis: nothing but the sign bit may be set.
-    const uint32_t offsetBits =
-        std::bit_cast<uint32_t>(o.x) | std::bit_cast<uint32_t>(o.y) | std::bit_cast<uint32_t>(o.z);
+    const uint32_t offsetBits = Mathf::FloatBits(o.x) | Mathf::FloatBits(o.y) | Mathf::FloatBits(o.z);
     if (t.parent() || (offsetBits << 1) != 0)
         return false;
     const Vector3 s = t.localScale();
