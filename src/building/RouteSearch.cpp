@@ -39,11 +39,10 @@ void RouteSearch::Begin(NodeGraphPtr graph, int start, int goal, int blocked) {
     state_[start] = NodeState{openMark_ + 1, 0.0f, 0.0f, 0};
 }
 
-// Room for the push and the sentinel behind it was made before the expansion's pushes.
-inline void RouteSearch::HeapPush(uint64_t key) {
-    uint64_t* h = heap_.data();
-    size_t i = heapSize_++;
-    h[heapSize_] = kNoKey;
+namespace {
+
+// `key` climbs from the hole at `i` to its place.
+inline void SiftUp(uint64_t* h, size_t i, uint64_t key) {
     while (i > 0) {
         const size_t up = (i - 1) / 2;
         if (h[up] <= key)
@@ -52,6 +51,16 @@ inline void RouteSearch::HeapPush(uint64_t key) {
         i = up;
     }
     h[i] = key;
+}
+
+} // namespace
+
+// Room for the push and the sentinel behind it was made before the expansion's pushes.
+inline void RouteSearch::HeapPush(uint64_t key) {
+    uint64_t* h = heap_.data();
+    size_t i = heapSize_++;
+    h[heapSize_] = kNoKey;
+    SiftUp(h, i, key);
 }
 
 // The hole left at the top runs down to a leaf along the smaller children (one comparison a level: the
@@ -66,14 +75,7 @@ void RouteSearch::RefillTop(uint64_t key) {
         h[i] = h[c];
         i = c;
     }
-    while (i > 0) {
-        const size_t up = (i - 1) / 2;
-        if (h[up] <= key)
-            break;
-        h[i] = h[up];
-        i = up;
-    }
-    h[i] = key;
+    SiftUp(h, i, key);
 }
 
 void RouteSearch::HeapPop() {
