@@ -130,13 +130,38 @@ async function main() {
       if ('error' in answer) throw new Failure(answer.error);
       await touch(answer.result);
     };
+    // Where a start that shows no frame stands: loaded or not, the module's run dependencies, a save error.
+    const startState = () => page.evaluate(() => JSON.stringify({
+      readyState: document.readyState,
+      module: typeof Module !== 'undefined',
+      calledRun: typeof Module !== 'undefined' && !!Module.calledRun,
+      status: typeof Module !== 'undefined' && typeof Module.vhStatus === 'string' ? Module.vhStatus : undefined,
+      saveError: typeof Module !== 'undefined' ? Module.vhSaveError : undefined,
+    })).catch((e) => String(e));
+    const firstFrame = () => waitFor('the first frame', async () => {
+      const f = await frames();
+      return f.frames > 0 && f;
+    }, 60);
     const load = async (query) => {
       const started = Date.now();
       await page.goto(base + (query || ''), { waitUntil: 'load' });
-      const first = await waitFor('the first frame', async () => {
-        const f = await frames();
-        return f.frames > 0 && f;
-      }, 60);
+      let first;
+      try {
+        first = await firstFrame();
+      } catch (e) {
+        if (!(e instanceof Failure)) throw e;
+        // Once seen on a loaded CI machine and never again in many runs: say where the start stood, then try
+        // the reload a player would, and fail with both states if that does not start either.
+        const stuck = await startState();
+        console.log(`browser-test: warning: ${e.message}; the page stood at ${stuck}; reloading once`);
+        await page.goto(base + (query || ''), { waitUntil: 'load' });
+        try {
+          first = await firstFrame();
+        } catch (again) {
+          if (!(again instanceof Failure)) throw again;
+          throw new Failure(`${again.message} after a reload too (first ${stuck}, then ${await startState()})`);
+        }
+      }
       return { wallMs: Date.now() - started, firstFrameMs: first.firstFrameMs };
     };
 
