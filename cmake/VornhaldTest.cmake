@@ -10,6 +10,7 @@ function(vh_add_test name)
     target_compile_definitions(${name} PRIVATE VH_SOURCE_DIR="${PROJECT_SOURCE_DIR}" VH_BINARY_DIR="${PROJECT_BINARY_DIR}"
                                                VH_VERSION="${PROJECT_VERSION}")
     vh_set_warnings(${name})
+    vh_batch_sources(${name})
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
         PROPERTIES ENVIRONMENT "VH_CONTENT_DIR=${PROJECT_SOURCE_DIR}/content")
 endfunction()
