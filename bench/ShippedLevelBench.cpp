@@ -13,7 +13,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <execinfo.h>
-#include <sstream>
+#include <ostream>
+#include <streambuf>
 #include <string>
 #include <unistd.h>
 
@@ -74,7 +75,14 @@ private:
     long start_ = 0;
 };
 
-void BM_ShippedLevel(benchmark::State& state, const char* level, int maxFrames) {
+// The runner's log is thrown away: a string stream growing would count against the frame it grew in.
+class Discard final : public std::streambuf {
+protected:
+    int overflow(int c) override { return c; }
+    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
+void BM_ShippedLevel(benchmark::State& state, const char* level, int maxFrames, bool logRaises) {
     Log::SetConsoleEnabled(getenv("VH_BENCH_LOG") != nullptr);
     GameContentRegistry();
     const char* trace = getenv("VH_BENCH_TRACE");
@@ -95,7 +103,9 @@ void BM_ShippedLevel(benchmark::State& state, const char* level, int maxFrames) 
         options.maxFrames = maxFrames;
         options.contentDirectory = std::string(VH_SOURCE_DIR) + "/content";
         options.prepare = [&counts](World& world) { world.AddSystem<FrameAllocations>(counts); };
-        std::ostringstream log;
+        options.logRaises = logRaises;
+        Discard discard;
+        std::ostream log(&discard);
         const auto start = std::chrono::steady_clock::now();
         auto played = PlayLevel(options, log, [](const std::string&) {});
         wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -118,9 +128,17 @@ void BM_ShippedLevel(benchmark::State& state, const char* level, int maxFrames) 
     state.counters["waves_cleared"] = result.value("wavesCleared", 0.0);
 }
 
-BENCHMARK_CAPTURE(BM_ShippedLevel, level20, "Level 20", 0)->Iterations(1)->Unit(benchmark::kSecond);
+// The game's frames; `play-level` also writes a line for every hub raise, which the "_raises_logged" runs
+// count as well (JSON built and written per event: the runner's record, not the game's work).
+BENCHMARK_CAPTURE(BM_ShippedLevel, level20, "Level 20", 0, false)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_ShippedLevel, level20_raises_logged, "Level 20", 0, true)->Iterations(1)->Unit(benchmark::kSecond);
 // Endless: as far as the player gets in twenty game minutes at normal speed.
-BENCHMARK_CAPTURE(BM_ShippedLevel, level10_endless, "Level 10 EndLess", 72000)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_ShippedLevel, level10_endless, "Level 10 EndLess", 72000, false)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_ShippedLevel, level10_endless_raises_logged, "Level 10 EndLess", 72000, true)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 } // namespace
 

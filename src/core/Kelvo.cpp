@@ -15,6 +15,8 @@
 #include "units/UnitCreep.h"
 #include "units/UnitTower.h"
 
+#include <tuple>
+
 namespace vh {
 
 namespace {
@@ -37,8 +39,17 @@ requires(!std::is_pointer_v<T>) nlohmann::json Arg(const T& v) {
 }
 
 template <typename E, typename... A> void Raise(std::string_view method, E& event, const A&... args) {
-    if (Kelvo::onRaiseE.SubscriberCount() > 0)
-        Kelvo::onRaiseE.Raise(method, nlohmann::json::array({Arg(args)...}));
+    if (Kelvo::onRaiseE.SubscriberCount() > 0) {
+        const auto pack = std::tie(args...);
+        using Pack = decltype(pack);
+        const RaiseArgs lazy(
+            [](const void* context) {
+                return std::apply([](const auto&... a) { return nlohmann::json::array({Arg(a)...}); },
+                                  *static_cast<const Pack*>(context));
+            },
+            &pack);
+        Kelvo::onRaiseE.Raise(method, lazy);
+    }
     event.Raise(args...);
 }
 

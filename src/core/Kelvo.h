@@ -21,6 +21,29 @@ struct Ability;
 struct Perk;
 class FPSWeapon;
 
+// The arguments of a hub raise, built as JSON the first time a listener asks for them: most listeners only
+// look at the method, and a hit raises an event every time.
+class RaiseArgs {
+public:
+    using Build = nlohmann::json (*)(const void* context);
+    RaiseArgs(Build build, const void* context) : build_(build), context_(context) {}
+    RaiseArgs(const RaiseArgs&) = delete;
+    RaiseArgs& operator=(const RaiseArgs&) = delete;
+    const nlohmann::json& Get() const {
+        if (!built_) {
+            json_ = build_(context_);
+            built_ = true;
+        }
+        return json_;
+    }
+
+private:
+    Build build_;
+    const void* context_;
+    mutable nlohmann::json json_;
+    mutable bool built_ = false;
+};
+
 class Kelvo {
 public:
     using GameMessageHandler = Event<const std::string&>;
@@ -91,8 +114,8 @@ public:
     static inline PerkPointHandler onPerkPointE;
 
     // Every raise, with the raise method's name and its arguments as JSON (a unit as its name and instance
-    // id), for replay logs. Nothing is built unless someone listens.
-    static inline Event<std::string_view, const nlohmann::json&> onRaiseE;
+    // id), for replay logs. Nothing is built unless someone listens and asks for the arguments.
+    static inline Event<std::string_view, const RaiseArgs&> onRaiseE;
 
     static void OnGameMessage(const std::string& msg);
     static void OnLife(int valueChanged);

@@ -357,7 +357,7 @@ RunCounters::RunCounters()
     : counters_({{"creepsDestroyed", 0}, {"creepsArrived", 0}, {"wavesCleared", 0}, {"waveReached", 0}}) {
     if (RunState* run = RunState::Current())
         spawnedAtStart_ = run->creepsSpawnedCounter;
-    token_ = Kelvo::onRaiseE.Subscribe([this](std::string_view method, const Json& args) {
+    token_ = Kelvo::onRaiseE.Subscribe([this](std::string_view method, const RaiseArgs& raise) {
         auto bump = [this](const char* key) { counters_[key] = counters_[key].get<int>() + 1; };
         if (method == "OnUnitCreepDestroyed")
             bump("creepsDestroyed");
@@ -365,8 +365,8 @@ RunCounters::RunCounters()
             bump("creepsArrived");
         else if (method == "OnWaveCleared")
             bump("wavesCleared");
-        else if (method == "OnNewWave" && !args.empty())
-            counters_["waveReached"] = args[0];
+        else if (method == "OnNewWave" && !raise.Get().empty())
+            counters_["waveReached"] = raise.Get()[0];
     });
 }
 
@@ -463,9 +463,11 @@ ErrorOr<Json> RunScenario(const ScenarioOptions& options, std::ostream& out) {
         }
     } restore{&log, consoleWas};
 
-    EventToken raises = Kelvo::onRaiseE.Subscribe([&](std::string_view method, const Json& args) {
-        log.Line({{"event", std::string(method)}, {"args", args}});
-    });
+    EventToken raises;
+    if (options.logRaises)
+        raises = Kelvo::onRaiseE.Subscribe([&](std::string_view method, const RaiseArgs& args) {
+            log.Line({{"event", std::string(method)}, {"args", args.Get()}});
+        });
     RunCounters counters;
 
     if (auto loaded = SceneManager::Get(world).LoadScene(options.scene); loaded.IsError())

@@ -49,6 +49,8 @@ struct ScenarioOptions {
     int screenHeight = 720;
     // Runs on the new world before the scene loads (a replay puts back the values its level started from).
     std::function<void(World&)> prepare;
+    // Writes a line for every hub raise to the log (off: only log messages and steps are written).
+    bool logRaises = true;
 };
 
 // Keeps the counters of a run's summary from the hub's raises while it lives.

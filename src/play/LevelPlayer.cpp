@@ -967,6 +967,7 @@ ErrorOr<Json> PlayLevel(const PlayOptions& options, std::ostream& log,
     run.contentDirectory = options.contentDirectory;
     run.player = &player;
     run.prepare = options.prepare;
+    run.logRaises = options.logRaises;
     if (options.maxFrames > 0) {
         run.until = ScenarioOptions::Until::Frames;
         run.frames = options.maxFrames;

@@ -195,6 +195,8 @@ struct PlayOptions {
     bool freshSave = true;
     // Runs on the new world before the level loads (a benchmark adds a system that counts each frame).
     std::function<void(World&)> prepare;
+    // The runner's log line for every hub raise (a benchmark that counts what the game allocates leaves it out).
+    bool logRaises = true;
 };
 
 // Plays a level with the player; the runner's log goes to `log`, one line per cleared wave to `progress`.

@@ -28,11 +28,23 @@ std::string UIHUD::WaveText(int waveID, int totalWaves) {
 }
 
 std::string UIHUD::TimerText(float t) {
+    std::string text;
+    WriteTimerText(text, t);
+    return text;
+}
+
+void UIHUD::WriteTimerText(std::string& out, float t) {
+    out.clear();
     if (t <= 0.0f)
-        return "";
-    if (t >= 60.0f)
-        return "Next Wave in " + std::to_string(static_cast<int>(t / 60.0f)) + "m";
-    return "Next Wave in " + FormatFixed(t, 1) + "s";
+        return;
+    out += "Next Wave in ";
+    if (t >= 60.0f) {
+        out += std::to_string(static_cast<int>(t / 60.0f));
+        out += 'm';
+    } else {
+        out += FormatFixed(t, 1);
+        out += 's';
+    }
 }
 
 void UIHUD::Awake() {
@@ -101,7 +113,7 @@ void UIHUD::Update() {
     if (world().input.GetActionDown(InputAction::FastForward))
         OnFFButton();
     if (Text* t = txtTimer.Get())
-        t->text = TimerText(SpawnManager::GetTimeToNextSpawn());
+        WriteTimerText(t->text, SpawnManager::GetTimeToNextSpawn()); // every frame: into the label's own buffer
 }
 
 void UIHUD::OnLife(int) {

@@ -60,6 +60,7 @@ public:
     static std::string LifeText(int life, int cap);
     static std::string WaveText(int waveID, int totalWaves);
     static std::string TimerText(float secondsToNextSpawn);
+    static void WriteTimerText(std::string& out, float secondsToNextSpawn);
     static std::string SpeedText(float speed);
 
 private:

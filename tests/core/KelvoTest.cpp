@@ -103,8 +103,8 @@ TEST(KelvoTest, RaisesReachSubscribersInOrderAndTheObserverSeesUnitsByNameAndId)
     EventToken a = Kelvo::onUnitDamagedE.Subscribe([&](Unit* u) { calls.push_back("a:" + u->sceneObject().name); });
     EventToken b = Kelvo::onUnitDamagedE.Subscribe([&](Unit*) { calls.push_back("b"); });
     Json seen;
-    EventToken tap = Kelvo::onRaiseE.Subscribe([&](std::string_view m, const Json& args) {
-        seen = {{"method", std::string(m)}, {"args", args}};
+    EventToken tap = Kelvo::onRaiseE.Subscribe([&](std::string_view m, const RaiseArgs& args) {
+        seen = {{"method", std::string(m)}, {"args", args.Get()}};
     });
     auto* creep = g.world.CreateObject("Grunt")->AddComponent<UnitCreep>();
     Kelvo::OnUnitDamaged(creep);

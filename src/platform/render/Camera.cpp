@@ -3,7 +3,9 @@
 #include "platform/SceneObject.h"
 #include "platform/World.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace vh {
 
@@ -114,8 +116,54 @@ void Camera::ProjectionMatrix(float aspectRatio, float out[16]) const {
     out[14] = 2.0f * f * n / (n - f);
 }
 
+namespace {
+
+// Every woken camera still alive, in every world: a handful, where the world holds thousands of objects.
+std::vector<Camera*>& WokenCameras() {
+    // Never freed: a component destroyed after the program's statics still finds it.
+    static auto* cameras = new std::vector<Camera*>;
+    return *cameras;
+}
+
+bool IsMainCandidate(const Camera& camera) {
+    return camera.isActiveAndEnabled() && camera.sceneObject().CompareTag("MainCamera");
+}
+
+} // namespace
+
+Camera::~Camera() {
+    std::erase(WokenCameras(), this);
+}
+
+void Camera::Register() {
+    auto& cameras = WokenCameras();
+    if (std::find(cameras.begin(), cameras.end(), this) == cameras.end())
+        cameras.push_back(this);
+}
+
+void Camera::Awake() {
+    Register();
+}
+
+void Camera::OnEnable() {
+    Register();
+}
+
 Camera* Camera::main(const World& world) {
-    // Asked by every overlay every frame: a walk that builds no lists.
+    // Asked by every overlay every frame. One candidate among the woken cameras is the answer; with none or
+    // several, scene order decides, which only the walk knows.
+    Camera* only = nullptr;
+    for (Camera* camera : WokenCameras()) {
+        if (&camera->world() != &world || !IsMainCandidate(*camera))
+            continue;
+        if (only)
+            return FindMain(world);
+        only = camera;
+    }
+    return only ? only : FindMain(world);
+}
+
+Camera* Camera::FindMain(const World& world) {
     Camera* found = nullptr;
     world.ForEachObject(
         [&found](SceneObject& o) {

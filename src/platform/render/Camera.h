@@ -13,6 +13,10 @@ class World;
 
 class Camera : public Component {
 public:
+    ~Camera() override;
+    void Awake() override;
+    void OnEnable() override;
+
     float fieldOfView = 60.0f; // vertical, degrees
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000.0f;
@@ -42,8 +46,11 @@ public:
 
     // The first enabled camera on an active object tagged "MainCamera", in scene order; null if none.
     static Camera* main(const World& world);
+    // The same found by walking the whole world (main looks among the woken cameras first).
+    static Camera* FindMain(const World& world);
 
 private:
+    void Register();
     // Half the view's width and height at depth 1 (perspective) or in world units (orthographic).
     void HalfExtents(float& halfWidth, float& halfHeight) const;
 };

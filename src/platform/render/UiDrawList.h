@@ -5,7 +5,10 @@
 #include "platform/Color.h"
 #include "platform/Vector2.h"
 
+#include <algorithm>
+#include <bit>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vh {
@@ -56,11 +59,67 @@ struct UiDrawCommand {
     UiText text;
 };
 
+// Built anew every frame, so the string buffers of the last frame's commands are kept and handed to this
+// frame's long strings: a frame with no more long labels and sprite names than before allocates nothing.
 struct UiDrawList {
     std::vector<UiDrawCommand> commands;
-    void Clear() { commands.clear(); }
-    void AddQuad(const UiQuad& q) { commands.push_back({UiDrawCommand::Kind::Quad, q, {}}); }
-    void AddText(const UiText& t) { commands.push_back({UiDrawCommand::Kind::Text, {}, t}); }
+
+    void Clear() {
+        for (size_t i = commands.size(); i-- > 0;) {
+            UiDrawCommand& c = commands[i];
+            Keep(c.quad.sprite);
+            Keep(c.text.text);
+        }
+        commands.clear();
+    }
+    // A new quad command with every field at its default; set its sprite with Assign.
+    UiQuad& AddQuad() {
+        UiDrawCommand& c = commands.emplace_back();
+        c.kind = UiDrawCommand::Kind::Quad;
+        return c.quad;
+    }
+    UiText& AddText() {
+        UiDrawCommand& c = commands.emplace_back();
+        c.kind = UiDrawCommand::Kind::Text;
+        return c.text;
+    }
+    void AddQuad(const UiQuad& q) {
+        UiQuad& out = AddQuad();
+        out.rect = q.rect;
+        out.color = q.color;
+        Assign(out.sprite, q.sprite);
+        out.fill = q.fill;
+        out.fillAmount = q.fillAmount;
+        out.clip = q.clip;
+    }
+    void AddText(const UiText& t) {
+        UiText& out = AddText();
+        out.rect = t.rect;
+        Assign(out.text, t.text);
+        out.fontSize = t.fontSize;
+        out.color = t.color;
+        out.alignment = t.alignment;
+        out.clip = t.clip;
+    }
+    // Copies into a command's string, taking a kept buffer when the string's own is too small. A new buffer
+    // is made roomy, so that later frames can hand it to most other strings.
+    void Assign(std::string& out, std::string_view value) {
+        if (value.size() > out.capacity() && !spare_.empty()) {
+            out = std::move(spare_.back());
+            spare_.pop_back();
+        }
+        if (value.size() > out.capacity())
+            out.reserve(std::max<size_t>(64, std::bit_ceil(value.size())));
+        out.assign(value);
+    }
+
+private:
+    // Buffers of earlier frames' strings, last command first, so the next frame takes them in order.
+    std::vector<std::string> spare_;
+    void Keep(std::string& s) {
+        if (s.capacity() > std::string().capacity())
+            spare_.push_back(std::move(s));
+    }
 };
 
 } // namespace vh

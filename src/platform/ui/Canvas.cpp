@@ -8,9 +8,40 @@
 #include "platform/ui/UICanvasSystem.h"
 #include "platform/ui/UIEventSystem.h"
 
+#include <algorithm>
+
 namespace vh {
 
+namespace {
+
+std::vector<Canvas*>& WokenCanvases() {
+    // Never freed: a component destroyed after the program's statics still finds it.
+    static auto* canvases = new std::vector<Canvas*>;
+    return *canvases;
+}
+
+void Register(Canvas* canvas) {
+    auto& canvases = WokenCanvases();
+    if (std::find(canvases.begin(), canvases.end(), canvas) == canvases.end())
+        canvases.push_back(canvas);
+}
+
+} // namespace
+
+const std::vector<Canvas*>& Canvas::Woken() {
+    return WokenCanvases();
+}
+
+Canvas::~Canvas() {
+    std::erase(WokenCanvases(), this);
+}
+
+void Canvas::OnEnable() {
+    Register(this);
+}
+
 void Canvas::Awake() {
+    Register(this);
     if (!GetComponent<RectTransform>())
         sceneObject().AddComponent<RectTransform>();
     // A world with a canvas lays out, draws and routes pointers; the systems join on first use (the frame

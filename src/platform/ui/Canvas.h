@@ -6,13 +6,21 @@
 #include "platform/Component.h"
 #include "platform/Vector2.h"
 
+#include <vector>
+
 namespace vh {
 
 class Canvas final : public Component {
 public:
     int sortingOrder = 0;
 
+    ~Canvas() override;
     void Awake() override;
+    void OnEnable() override;
+
+    // The woken canvases still alive, in every world (a handful): the root canvas search starts here
+    // instead of walking every object of the world several times a frame.
+    static const std::vector<Canvas*>& Woken();
 
     // No canvas above it in the hierarchy.
     bool isRootCanvas() const;

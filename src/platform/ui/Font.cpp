@@ -127,7 +127,9 @@ Vector2 Font::Measure(std::string_view utf8, int fontSize) const {
     int lines = 1;
     char32_t previous = 0;
     float scale = impl_ ? impl_->Scale(fontSize) : 0.0f;
-    for (char32_t cp : DecodeUtf8(utf8)) {
+    // Decoded in place: text is measured every time a label changes.
+    for (size_t i = 0; i < utf8.size();) {
+        char32_t cp = DecodeUtf8At(utf8, i);
         if (cp == U'\n') {
             widest = std::max(widest, line);
             line = 0.0f;
@@ -187,37 +189,36 @@ GlyphBitmap Font::RasterizeGlyph(char32_t cp, int pixelSize) const {
     return glyph;
 }
 
+char32_t DecodeUtf8At(std::string_view s, size_t& i) {
+    auto byte = static_cast<unsigned char>(s[i]);
+    int extra = byte < 0x80 ? 0 : (byte >> 5) == 0x6 ? 1 : (byte >> 4) == 0xE ? 2 : (byte >> 3) == 0x1E ? 3 : -1;
+    if (extra < 0 || i + static_cast<size_t>(extra) >= s.size()) {
+        ++i;
+        return 0xFFFD;
+    }
+    char32_t cp = extra == 0 ? byte : (byte & (0x3F >> extra));
+    for (int k = 1; k <= extra; ++k) {
+        auto next = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
+        if ((next & 0xC0) != 0x80) {
+            ++i;
+            return 0xFFFD;
+        }
+        cp = (cp << 6) | (next & 0x3F);
+    }
+    constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
+    if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        ++i;
+        return 0xFFFD;
+    }
+    i += static_cast<size_t>(extra) + 1;
+    return cp;
+}
+
 std::vector<char32_t> DecodeUtf8(std::string_view s) {
     std::vector<char32_t> out;
     out.reserve(s.size());
-    size_t i = 0;
-    while (i < s.size()) {
-        auto byte = static_cast<unsigned char>(s[i]);
-        int extra = byte < 0x80 ? 0 : (byte >> 5) == 0x6 ? 1 : (byte >> 4) == 0xE ? 2 : (byte >> 3) == 0x1E ? 3 : -1;
-        if (extra < 0 || i + static_cast<size_t>(extra) >= s.size()) {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        char32_t cp = extra == 0 ? byte : (byte & (0x3F >> extra));
-        bool ok = true;
-        for (int k = 1; k <= extra; ++k) {
-            auto next = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
-            if ((next & 0xC0) != 0x80) {
-                ok = false;
-                break;
-            }
-            cp = (cp << 6) | (next & 0x3F);
-        }
-        constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-        if (!ok || cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        out.push_back(cp);
-        i += static_cast<size_t>(extra) + 1;
-    }
+    for (size_t i = 0; i < s.size();)
+        out.push_back(DecodeUtf8At(s, i));
     return out;
 }
 

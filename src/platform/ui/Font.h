@@ -55,5 +55,7 @@ private:
 
 // Decodes UTF-8; a malformed sequence yields U+FFFD and resumes at the next byte.
 std::vector<char32_t> DecodeUtf8(std::string_view utf8);
+// One code point from `utf8` at byte `i`, which is moved past it (`i` must be inside the string).
+char32_t DecodeUtf8At(std::string_view utf8, size_t& i);
 
 } // namespace vh

@@ -8,19 +8,19 @@
 namespace vh {
 
 void Image::AddDrawCommands(UiDrawList& list, const UiRect& rect, float groupAlpha, float /*scale*/) const {
-    UiQuad quad;
+    const float amount = std::clamp(fillAmount, 0.0f, 1.0f);
+    if (fillMethod != UiFillMethod::None && amount <= 0.0f)
+        return;
+    UiQuad& quad = list.AddQuad();
     quad.rect = rect;
     if (preserveAspect) {
         float side = std::min(rect.width, rect.height);
         quad.rect = {rect.x + (rect.width - side) * 0.5f, rect.y + (rect.height - side) * 0.5f, side, side};
     }
     quad.color = DrawColor(groupAlpha);
-    quad.sprite = sprite;
+    list.Assign(quad.sprite, sprite);
     quad.fill = fillMethod;
-    quad.fillAmount = std::clamp(fillAmount, 0.0f, 1.0f);
-    if (quad.fill != UiFillMethod::None && quad.fillAmount <= 0.0f)
-        return;
-    list.AddQuad(quad);
+    quad.fillAmount = amount;
 }
 
 Component* Image::CloneInto(SceneObject& target) {

@@ -60,32 +60,52 @@ float Text::preferredHeight() const {
 }
 
 TextLayout Text::LayoutString(const std::string& text, int fontSize, const UiRect& box, float scale, float textScale) {
+    TextLayout out;
+    LayoutString(text, fontSize, box, scale, textScale, out);
+    return out;
+}
+
+void Text::LayoutString(const std::string& text, int fontSize, const UiRect& box, float scale, float textScale,
+                        TextLayout& out) {
     const Font& font = Font::Default();
     const int base = std::max(1, Mathf::RoundToInt(static_cast<float>(fontSize) * scale));
     const int wanted = std::max(base, Mathf::RoundToInt(static_cast<float>(fontSize) * scale * textScale));
     auto fits = [&](Vector2 size) { return size.x <= box.width + kSlack && size.y <= box.height + kSlack; };
     const bool breakable = text.find(' ') != std::string::npos;
+    auto set = [&out](const std::string& s, int px, Vector2 size, bool fit) {
+        out.text.assign(s);
+        out.pixelSize = px;
+        out.size = size;
+        out.fits = fit;
+    };
     for (int px = wanted; px >= base; --px) {
         Vector2 size = font.Measure(text, px);
         if (fits(size))
-            return {text, px, size, true};
+            return set(text, px, size, true);
         // Breaking lines only helps where the box holds more than one of them.
         if (breakable && box.height + kSlack >= 2.0f * font.LineHeight(px)) {
             std::string wrapped = Wrap(text, px, box.width);
             Vector2 wrappedSize = font.Measure(wrapped, px);
             if (fits(wrappedSize))
-                return {wrapped, px, wrappedSize, true};
+                return set(wrapped, px, wrappedSize, true);
         }
     }
     Vector2 size = font.Measure(text, base);
-    return {text, base, size, fits(size)};
+    set(text, base, size, fits(size));
 }
 
-TextLayout Text::Layout(const UiRect& box, float scale, float textScale) const {
-    LayoutKey key{text, fontSize, box.width, box.height, scale, textScale};
-    if (!(key == cachedKey_)) {
-        cached_ = LayoutString(text, fontSize, box, scale, textScale);
-        cachedKey_ = std::move(key);
+const TextLayout& Text::Layout(const UiRect& box, float scale, float textScale) const {
+    LayoutKey& k = cachedKey_;
+    // Compared field by field: a key built per call would copy the string every frame.
+    if (k.text != text || k.fontSize != fontSize || k.width != box.width || k.height != box.height ||
+        k.scale != scale || k.textScale != textScale) {
+        LayoutString(text, fontSize, box, scale, textScale, cached_);
+        k.text.assign(text);
+        k.fontSize = fontSize;
+        k.width = box.width;
+        k.height = box.height;
+        k.scale = scale;
+        k.textScale = textScale;
     }
     return cached_;
 }
@@ -94,14 +114,13 @@ void Text::AddDrawCommands(UiDrawList& list, const UiRect& rect, float groupAlph
     if (text.empty() || fontSize <= 0)
         return;
     // The draw list is in screen pixels, so the size follows the canvas scale.
-    TextLayout layout = Layout(rect, scale, DisplayState::RequestOf(&world()).textScale);
-    UiText run;
+    const TextLayout& layout = Layout(rect, scale, DisplayState::RequestOf(&world()).textScale);
+    UiText& run = list.AddText();
     run.rect = rect;
-    run.text = std::move(layout.text);
+    list.Assign(run.text, layout.text);
     run.fontSize = layout.pixelSize;
     run.color = DrawColor(groupAlpha);
     run.alignment = alignment;
-    list.AddText(run);
 }
 
 Component* Text::CloneInto(SceneObject& target) {

@@ -30,10 +30,14 @@ public:
     float preferredWidth() const;
     float preferredHeight() const;
 
-    // The text in a box of screen pixels, at `scale` pixels per canvas unit and the player's text size.
-    TextLayout Layout(const UiRect& box, float scale, float textScale) const;
+    // The text in a box of screen pixels, at `scale` pixels per canvas unit and the player's text size; valid
+    // until the next call.
+    const TextLayout& Layout(const UiRect& box, float scale, float textScale) const;
     static TextLayout LayoutString(const std::string& text, int fontSize, const UiRect& box, float scale,
                                    float textScale);
+    // The same into `out`, reusing its string's buffer.
+    static void LayoutString(const std::string& text, int fontSize, const UiRect& box, float scale, float textScale,
+                             TextLayout& out);
 
     void AddDrawCommands(UiDrawList& list, const UiRect& rect, float groupAlpha, float scale) const override;
     Component* CloneInto(SceneObject& target) override;

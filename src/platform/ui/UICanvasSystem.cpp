@@ -45,8 +45,38 @@ std::vector<Canvas*> UICanvasSystem::RootCanvases(const World& world) {
     return roots;
 }
 
+namespace {
+
+bool Listed(const World& world, const Scene* scene) {
+    const auto& scenes = world.scenes();
+    return scene == &const_cast<World&>(world).dontDestroyOnLoadScene() ||
+           std::find(scenes.begin(), scenes.end(), scene) != scenes.end();
+}
+
+// The one enabled root canvas on an active object of the world's listed scenes among the woken canvases, or
+// null when there are none or several (then scene order decides, which only the walk knows).
+Canvas* OnlyRootCanvas(const World& world) {
+    Canvas* only = nullptr;
+    for (Canvas* c : Canvas::Woken()) {
+        const SceneObject& o = c->sceneObject();
+        if (&o.world() != &world || !c->enabled() || !o.activeInHierarchy() || !c->isRootCanvas() ||
+            !Listed(world, o.scene()))
+            continue;
+        if (only)
+            return nullptr;
+        only = c;
+    }
+    return only;
+}
+
+} // namespace
+
 void UICanvasSystem::RootCanvases(const World& world, std::vector<Canvas*>& out) {
     out.clear();
+    if (Canvas* only = OnlyRootCanvas(world)) {
+        out.push_back(only);
+        return;
+    }
     world.ForEachObject(
         [&out](SceneObject& o) {
             o.ForEachComponent<Canvas>([&out](Canvas& c) {
@@ -55,8 +85,14 @@ void UICanvasSystem::RootCanvases(const World& world, std::vector<Canvas*>& out)
             });
         },
         false);
-    std::stable_sort(out.begin(), out.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    // A stable insertion sort: a handful of canvases, and the library's stable sort takes a buffer every call.
+    for (size_t i = 1; i < out.size(); ++i) {
+        Canvas* c = out[i];
+        size_t j = i;
+        for (; j > 0 && c->sortingOrder < out[j - 1]->sortingOrder; --j)
+            out[j] = out[j - 1];
+        out[j] = c;
+    }
 }
 
 void UICanvasSystem::ForEachElement(const World& world,

@@ -13,23 +13,37 @@ namespace vh {
 
 namespace {
 
-std::vector<IPointerHandler*> HandlersOf(SceneObject& object) {
-    std::vector<IPointerHandler*> out;
+bool HasHandler(const SceneObject& object) {
     for (const auto& c : object.components()) {
-        if (!c->isActiveAndEnabled())
-            continue;
-        if (auto* h = dynamic_cast<IPointerHandler*>(c.get()))
-            out.push_back(h);
+        if (c->isActiveAndEnabled() && dynamic_cast<IPointerHandler*>(c.get()))
+            return true;
     }
-    return out;
+    return false;
 }
 
 template <typename Fn> void Send(SceneObject* object, Fn&& fn) {
     if (!object)
         return;
-    // A handler may disable the others; ask each one again before calling it.
+    // The handlers there when the event came, held on the stack (an object has a few components); a
+    // handler may disable the others, so each one is asked again before it is called.
+    constexpr size_t kHeld = 16;
+    IPointerHandler* held[kHeld];
+    std::vector<IPointerHandler*> more;
+    size_t count = 0;
+    for (const auto& c : object->components()) {
+        if (!c->isActiveAndEnabled())
+            continue;
+        if (auto* h = dynamic_cast<IPointerHandler*>(c.get())) {
+            if (count < kHeld)
+                held[count] = h;
+            else
+                more.push_back(h);
+            ++count;
+        }
+    }
     Ref<SceneObject> guard(object);
-    for (IPointerHandler* h : HandlersOf(*object)) {
+    for (size_t i = 0; i < count; ++i) {
+        IPointerHandler* h = i < kHeld ? held[i] : more[i - kHeld];
         if (!guard)
             return;
         auto* c = dynamic_cast<Component*>(h);
@@ -47,6 +61,18 @@ std::vector<SceneObject*> HandlerChain(SceneObject* hit) {
         o = parent ? UIEventSystem::FindHandlerObject(&parent->sceneObject()) : nullptr;
     }
     return chain;
+}
+
+// The pointer is still inside exactly the handler objects it was inside (the usual frame: nothing to send).
+bool SameChain(SceneObject* hit, const std::vector<Ref<SceneObject>>& entered) {
+    size_t i = 0;
+    for (SceneObject* o = UIEventSystem::FindHandlerObject(hit); o; ++i) {
+        if (i >= entered.size() || entered[i].Get() != o)
+            return false;
+        Transform* parent = o->transform().parent();
+        o = parent ? UIEventSystem::FindHandlerObject(&parent->sceneObject()) : nullptr;
+    }
+    return i == entered.size();
 }
 
 void RaycastTargets(const World& world, std::vector<Graphic*>& targets) {
@@ -81,7 +107,7 @@ UIEventSystem& UIEventSystem::Get(World& world) {
 
 SceneObject* UIEventSystem::FindHandlerObject(SceneObject* object) {
     for (Transform* t = object ? &object->transform() : nullptr; t; t = t->parent()) {
-        if (!HandlersOf(t->sceneObject()).empty())
+        if (HasHandler(t->sceneObject()))
             return &t->sceneObject();
     }
     return nullptr;
@@ -124,6 +150,8 @@ SceneObject* UIEventSystem::GetHitObject(int pointerId) const {
 }
 
 void UIEventSystem::UpdateHover(Pointer& p, SceneObject* hit, const PointerEventData& data) {
+    if (SameChain(hit, p.entered))
+        return;
     std::vector<SceneObject*> chain = HandlerChain(hit);
     auto inChain = [&](SceneObject* o) { return std::find(chain.begin(), chain.end(), o) != chain.end(); };
     std::vector<Ref<SceneObject>> old = std::move(p.entered);
