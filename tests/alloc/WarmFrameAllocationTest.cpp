@@ -1,7 +1,6 @@
 // Heap allocations in the interface passes of a shipped level once it is warm, counted with the benchmarks'
 // counter (this program replaces the global operator new). The test is about counts, never time.
 #include "../bench/AllocationCounter.h"
-
 #include "core/GameTypes.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
@@ -150,10 +149,10 @@ TEST(WarmFrameAllocationTest, InterfacePassesOfAShippedLevelInCombatAllocateNoth
     EXPECT_GT(counts.input.frames, 600);
     EXPECT_LT(counts.growingFrames, 10);
     EXPECT_GT(counts.draw.frames, 1100);
-    EXPECT_EQ(counts.input.allocations, 0) << "in " << counts.input.allocatingFrames << " of "
-                                           << counts.input.frames << " frames";
-    EXPECT_EQ(counts.draw.allocations, 0) << "in " << counts.draw.allocatingFrames << " of " << counts.draw.frames
-                                          << " frames";
+    EXPECT_EQ(counts.input.allocations, 0)
+        << "in " << counts.input.allocatingFrames << " of " << counts.input.frames << " frames";
+    EXPECT_EQ(counts.draw.allocations, 0)
+        << "in " << counts.draw.allocatingFrames << " of " << counts.draw.frames << " frames";
 }
 
 } // namespace

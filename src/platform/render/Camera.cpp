@@ -138,8 +138,15 @@ std::vector<Camera*>& WokenCameras() {
     return *cameras;
 }
 
-bool IsMainCandidate(const Camera& camera) {
-    return camera.isActiveAndEnabled() && camera.sceneObject().CompareTag("MainCamera");
+// As the walk sees it: objects of scenes outside the scene list (content templates, a scene being built)
+// are not found.
+bool IsMainCandidate(const World& world, const Camera& camera) {
+    if (!camera.isActiveAndEnabled() || !camera.sceneObject().CompareTag("MainCamera"))
+        return false;
+    const Scene* scene = camera.sceneObject().scene();
+    const auto& scenes = world.scenes();
+    return scene == &const_cast<World&>(world).dontDestroyOnLoadScene() ||
+           std::find(scenes.begin(), scenes.end(), scene) != scenes.end();
 }
 
 } // namespace
@@ -167,7 +174,7 @@ Camera* Camera::main(const World& world) {
     // several, scene order decides, which only the walk knows.
     Camera* only = nullptr;
     for (Camera* camera : WokenCameras()) {
-        if (&camera->world() != &world || !IsMainCandidate(*camera))
+        if (&camera->world() != &world || !IsMainCandidate(world, *camera))
             continue;
         if (only)
             return FindMain(world);

@@ -217,5 +217,38 @@ TEST(CameraMainTest, FirstEnabledCameraOnAnActiveTaggedObject) {
     EXPECT_EQ(Camera::main(world), off->GetComponent<Camera>());
 }
 
+TEST(CameraMainTest, TheOnlyTaggedCameraOfThisWorldsListedScenesIsMain) {
+    World world;
+    world.CreateScene("Test");
+    // A template's camera and another world's camera are not this world's main camera.
+    Scene& templates = world.CreateHiddenScene("Templates");
+    SceneObject* kept = world.CreateObjectInScene(templates, "Template");
+    kept->tag = "MainCamera";
+    kept->AddComponent<Camera>();
+    World other;
+    other.CreateScene("Other");
+    SceneObject* elsewhere = other.CreateObject("Elsewhere");
+    elsewhere->tag = "MainCamera";
+    Camera* otherCamera = elsewhere->AddComponent<Camera>();
+    EXPECT_EQ(Camera::main(world), nullptr);
+    EXPECT_EQ(Camera::main(other), otherCamera);
+
+    SceneObject* only = world.CreateObject("Only");
+    only->tag = "MainCamera";
+    Camera* camera = only->AddComponent<Camera>();
+    EXPECT_EQ(Camera::main(world), camera);
+    // Retagged, disabled or gone, it is forgotten.
+    only->tag = "Untagged";
+    EXPECT_EQ(Camera::main(world), nullptr);
+    only->tag = "MainCamera";
+    camera->SetEnabled(false);
+    EXPECT_EQ(Camera::main(world), nullptr);
+    camera->SetEnabled(true);
+    EXPECT_EQ(Camera::main(world), camera);
+    world.Destroy(only);
+    world.RunFrames(1);
+    EXPECT_EQ(Camera::main(world), nullptr);
+}
+
 } // namespace
 } // namespace vh

@@ -131,5 +131,33 @@ TEST(Canvas, SortingOrderDecidesWhichCanvasIsOnTop) {
     EXPECT_EQ(ui.events->GetHitObject()->name, "Low");
 }
 
+TEST(Canvas, RootCanvasesAreTheEnabledOnesOnActiveObjectsOfThisWorldsListedScenes) {
+    UiScene ui(800, 600);
+    using List = std::vector<Canvas*>;
+    EXPECT_EQ(UICanvasSystem::RootCanvases(ui.world), List{ui.canvas});
+    // Neither a template's canvas, a nested canvas, nor another world's canvas is a root canvas here.
+    Scene& templates = ui.world.CreateHiddenScene("Templates");
+    ui.world.CreateObjectInScene(templates, "Template")->AddComponent<Canvas>();
+    SceneObject* nested = ui.world.CreateObject("Nested", &ui.canvas->transform());
+    nested->AddComponent<Canvas>();
+    UiScene other(800, 600);
+    EXPECT_EQ(UICanvasSystem::RootCanvases(ui.world), List{ui.canvas});
+    ui.canvas->SetEnabled(false);
+    EXPECT_EQ(UICanvasSystem::RootCanvases(ui.world), List{});
+    ui.canvas->SetEnabled(true);
+    ui.canvas->sceneObject().SetActive(false);
+    EXPECT_EQ(UICanvasSystem::RootCanvases(ui.world), List{});
+    ui.canvas->sceneObject().SetActive(true);
+    // A second root canvas: sortingOrder first, scene order between equals.
+    SceneObject* second = ui.world.CreateObject("Second");
+    auto* secondCanvas = second->AddComponent<Canvas>();
+    EXPECT_EQ(UICanvasSystem::RootCanvases(ui.world), (List{ui.canvas, secondCanvas}));
+    ui.canvas->sortingOrder = 1;
+    EXPECT_EQ(UICanvasSystem::RootCanvases(ui.world), (List{secondCanvas, ui.canvas}));
+    ui.world.Destroy(second);
+    ui.world.RunFrames(1);
+    EXPECT_EQ(UICanvasSystem::RootCanvases(ui.world), List{ui.canvas});
+}
+
 } // namespace
 } // namespace vh::test
