@@ -1,7 +1,9 @@
 // Walking canvases in draw order: layout pass and draw list.
 #include "platform/ui/UICanvasSystem.h"
 
+#include "platform/Scene.h"
 #include "platform/SceneObject.h"
+#include "platform/Transform.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/LayoutGroup.h"
@@ -53,30 +55,77 @@ bool Listed(const World& world, const Scene* scene) {
            std::find(scenes.begin(), scenes.end(), scene) != scenes.end();
 }
 
-// The one enabled root canvas on an active object of the world's listed scenes among the woken canvases, or
-// null when there are none or several (then scene order decides, which only the walk knows).
-Canvas* OnlyRootCanvas(const World& world) {
-    Canvas* only = nullptr;
+// Where an object comes in the world's walk: its scene's place in the scene list (the DontDestroyOnLoad
+// scene last), then the slots from its root down (slots keep sibling order; holes only leave gaps).
+struct SceneOrder {
+    static constexpr int kMaxDepth = 24;
+    size_t scene = 0;
+    uint32_t path[kMaxDepth] = {};
+    int depth = 0;
+
+    // False when the object is nested too deep to be keyed here.
+    bool Of(const World& world, const SceneObject& object) {
+        const auto& scenes = world.scenes();
+        scene = static_cast<size_t>(std::find(scenes.begin(), scenes.end(), object.scene()) - scenes.begin());
+        int n = 0;
+        for (const Transform* t = &object.transform(); t->parent(); t = t->parent())
+            ++n;
+        if (n + 1 > kMaxDepth)
+            return false;
+        depth = n + 1;
+        const Transform* t = &object.transform();
+        for (int i = n; i > 0; --i, t = t->parent())
+            path[i] = SiblingSlot(const_cast<Transform*>(t));
+        path[0] = SiblingSlot(&const_cast<Transform*>(t)->sceneObject());
+        return true;
+    }
+    bool operator<(const SceneOrder& o) const {
+        if (scene != o.scene)
+            return scene < o.scene;
+        for (int i = 0; i < depth && i < o.depth; ++i) {
+            if (path[i] != o.path[i])
+                return path[i] < o.path[i];
+        }
+        return depth < o.depth;
+    }
+};
+
+// The enabled root canvases on active objects of the world's listed scenes, from the woken canvases, in
+// draw order (sortingOrder, then scene order). False when they are too many or too deep to order here;
+// the caller walks the world then.
+bool WokenRootCanvases(const World& world, std::vector<Canvas*>& out) {
+    constexpr size_t kMaxCanvases = 8;
+    SceneOrder order[kMaxCanvases];
     for (Canvas* c : Canvas::Woken()) {
         const SceneObject& o = c->sceneObject();
         if (&o.world() != &world || !c->enabled() || !o.activeInHierarchy() || !c->isRootCanvas() ||
             !Listed(world, o.scene()))
             continue;
-        if (only)
-            return nullptr;
-        only = c;
+        const size_t n = out.size();
+        if (n == kMaxCanvases || !order[n].Of(world, o))
+            return false;
+        out.push_back(c);
+        // Insertion into place; equal keys (two canvases on one object) keep their component order.
+        for (size_t j = n; j > 0; --j) {
+            Canvas* a = out[j - 1];
+            const bool before =
+                c->sortingOrder < a->sortingOrder || (c->sortingOrder == a->sortingOrder && order[j] < order[j - 1]);
+            if (!before)
+                break;
+            std::swap(out[j], out[j - 1]);
+            std::swap(order[j], order[j - 1]);
+        }
     }
-    return only;
+    return true;
 }
 
 } // namespace
 
 void UICanvasSystem::RootCanvases(const World& world, std::vector<Canvas*>& out) {
     out.clear();
-    if (Canvas* only = OnlyRootCanvas(world)) {
-        out.push_back(only);
+    if (WokenRootCanvases(world, out))
         return;
-    }
+    out.clear();
     world.ForEachObject(
         [&out](SceneObject& o) {
             o.ForEachComponent<Canvas>([&out](Canvas& c) {

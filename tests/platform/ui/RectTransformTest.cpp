@@ -152,6 +152,10 @@ TEST(Canvas, RootCanvasesAreTheEnabledOnesOnActiveObjectsOfThisWorldsListedScene
     SceneObject* second = ui.world.CreateObject("Second");
     auto* secondCanvas = second->AddComponent<Canvas>();
     EXPECT_EQ(UICanvasSystem::RootCanvases(ui.world), (List{ui.canvas, secondCanvas}));
+    second->transform().SetAsFirstSibling();
+    EXPECT_EQ(UICanvasSystem::RootCanvases(ui.world), (List{secondCanvas, ui.canvas}));
+    second->transform().SetAsLastSibling();
+    EXPECT_EQ(UICanvasSystem::RootCanvases(ui.world), (List{ui.canvas, secondCanvas}));
     ui.canvas->sortingOrder = 1;
     EXPECT_EQ(UICanvasSystem::RootCanvases(ui.world), (List{secondCanvas, ui.canvas}));
     ui.world.Destroy(second);
