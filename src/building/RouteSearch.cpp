@@ -21,7 +21,7 @@ void RouteSearch::Begin(NodeGraphPtr graph, int start, int goal, int blocked) {
         current_ = -1;
         return;
     }
-    const size_t n = graph_->nodes.size();
+    const size_t n = static_cast<size_t>(graph_->size());
     if (state_.size() < n) {
         state_.resize(n, NodeState{0, 0.0f, 0.0f, 0});
         parent_.resize(n);
@@ -36,6 +36,7 @@ void RouteSearch::Begin(NodeGraphPtr graph, int start, int goal, int blocked) {
     }
     done_ = false;
     current_ = start;
+    goalPos_ = graph_->Position(goal);
     state_[start] = NodeState{openMark_ + 1, 0.0f, 0.0f, 0};
 }
 
@@ -86,16 +87,17 @@ void RouteSearch::HeapPop() {
 }
 
 void RouteSearch::Expand() {
-    const NodeTD* nodes = graph_->nodes.data();
-    const NodeTD& cur = nodes[current_];
-    const Vector3 goalPos = nodes[goal_].pos;
+    const NodeGraph& graph = *graph_;
+    const Vector3* pos = graph.positions();
+    const uint8_t* walkable = graph.walkableFlags();
+    const LinkRange range = graph.linkRanges()[current_];
+    const NodeLink* link = graph.links() + range.first;
+    const size_t count = static_cast<size_t>(range.count);
+    const Vector3 goalPos = goalPos_;
     const uint32_t open = openMark_;
     const uint32_t closed = openMark_ + 1;
     NodeState* state = state_.data();
     const float g = state[current_].g;
-    const int* neighbour = cur.neighbourNode.data();
-    const float* cost = cur.neighbourCost.data();
-    const size_t count = cur.neighbourNode.size();
     if (heap_.size() < heapSize_ + count + 1)
         heap_.resize(heapSize_ + count + 1, kNoKey);
     // The best key of this expansion is held back from the heap: it is often the next one taken.
@@ -110,10 +112,11 @@ void RouteSearch::Expand() {
         }
     };
     for (size_t k = 0; k < count; ++k) {
-        const int n = neighbour[k];
+        const int n = link[k].node;
+        const float cost = link[k].cost;
         NodeState& s = state[n];
         if (s.mark == open) {
-            const float temp = g + cost[k];
+            const float temp = g + cost;
             if (temp < s.g) {
                 parent_[n] = current_;
                 s.g = temp;
@@ -122,8 +125,7 @@ void RouteSearch::Expand() {
             }
         } else if (s.mark != closed) {
             // A node that cannot be walked is never opened, so nothing of it is kept.
-            const NodeTD& other = nodes[n];
-            if (!other.walkable || n == blocked_)
+            if (!walkable[n] || n == blocked_)
                 continue;
             int slot;
             if (freeHead_ < freeTail_) {
@@ -132,8 +134,8 @@ void RouteSearch::Expand() {
                 slot = slotCount_++;
             }
             s.mark = open;
-            s.g = g + cost[k];
-            s.h = Vector3::Distance(other.pos, goalPos);
+            s.g = g + cost;
+            s.h = Vector3::Distance(pos[n], goalPos);
             s.slot = slot;
             slotNode_[slot] = n;
             parent_[n] = current_;
@@ -173,6 +175,11 @@ void RouteSearch::Expand() {
     freeSlots_[freeTail_++] = slot;
 }
 
+void RouteSearch::Release() {
+    graph_.reset();
+    done_ = true;
+}
+
 RouteSearch::Progress RouteSearch::Step(int maxExpansions) {
     if (done_)
         return Progress::Done;
@@ -208,8 +215,10 @@ std::vector<int> RouteSearch::RouteNodes() const {
 
 std::vector<Vector3> RouteSearch::RoutePositions() const {
     std::vector<Vector3> out;
+    if (!graph_)
+        return out;
     for (int id : RouteNodes())
-        out.push_back(graph_->nodes[id].pos);
+        out.push_back(graph_->Position(id));
     return out;
 }
 
@@ -226,8 +235,8 @@ std::vector<int> ReferenceRouteSearch(const NodeGraph& graph, int start, int goa
     std::vector<int> open(n, -1);
     std::vector<int> freed;
     int openCounter = 0;
-    const Vector3 goalPos = graph.nodes[goal].pos;
-    auto walkable = [&](int id) { return graph.nodes[id].walkable && id != blocked; };
+    const Vector3 goalPos = graph.Position(goal);
+    auto walkable = [&](int id) { return graph.Walkable(id) && id != blocked; };
 
     int current = start;
     int expanded = 0;
@@ -235,13 +244,13 @@ std::vector<int> ReferenceRouteSearch(const NodeGraph& graph, int start, int goa
         if (expansions)
             *expansions = ++expanded;
         state[current] = Close;
-        const NodeTD& cur = graph.nodes[current];
-        for (size_t k = 0; k < cur.neighbourNode.size(); ++k) {
-            const int nb = cur.neighbourNode[k];
-            const float c = cur.neighbourCost[k];
+        const std::span<const NodeLink> links = graph.Links(current);
+        for (const NodeLink& link : links) {
+            const int nb = link.node;
+            const float c = link.cost;
             if (state[nb] == Unassigned) {
                 g[nb] = g[current] + c;
-                h[nb] = Vector3::Distance(graph.nodes[nb].pos, goalPos);
+                h[nb] = Vector3::Distance(graph.Position(nb), goalPos);
                 f[nb] = g[nb] + h[nb];
                 parent[nb] = current;
             } else if (state[nb] == Open) {
@@ -253,7 +262,8 @@ std::vector<int> ReferenceRouteSearch(const NodeGraph& graph, int start, int goa
                 }
             }
         }
-        for (int nb : cur.neighbourNode) {
+        for (const NodeLink& link : links) {
+            const int nb = link.node;
             if (state[nb] != Unassigned || !walkable(nb))
                 continue;
             state[nb] = Open;

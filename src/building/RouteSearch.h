@@ -31,6 +31,8 @@ public:
     std::vector<int> RouteNodes() const;
     std::vector<Vector3> RoutePositions() const;
     const NodeGraph* graph() const { return graph_.get(); }
+    // Lets go of the grid; the route's node indices stay readable.
+    void Release();
 
 private:
     // What the search knows of one node. `mark` says whether the node is open or closed in the running
@@ -67,6 +69,7 @@ private:
     int start_ = -1;
     int goal_ = -1;
     int blocked_ = -1;
+    Vector3 goalPos_;
     int current_ = -1;
     bool done_ = true;
     bool found_ = false;

@@ -63,7 +63,7 @@ TEST(RouteSearch, BlockedNodeCountsOnlyForThatSearch) {
     search.Begin(graph, 0, 2, 1);
     search.Run();
     EXPECT_FALSE(search.found());
-    EXPECT_TRUE(graph->nodes[1].walkable);
+    EXPECT_TRUE(graph->Walkable(1));
     search.Begin(graph, 0, 2);
     search.Run();
     EXPECT_EQ(search.RouteNodes(), (std::vector<int>{0, 1, 2}));
@@ -184,11 +184,11 @@ TEST_F(PathFinderWorld, ForcedSearchWhileASpreadSearchIsSuspended) {
     // Blocking a node the spread search has not reached yet does not disturb it.
     auto forced = PathFinder::ForceSearch(35, 0, 14, graph);
     EXPECT_EQ(forced.size(), 11u);
-    EXPECT_TRUE(graph->nodes[14].walkable);
+    EXPECT_TRUE(graph->Walkable(14));
     world.RunFrames(30);
     std::vector<Vector3> expect;
     for (int id : ReferenceRouteSearch(*graph, 0, 35))
-        expect.push_back(graph->nodes[id].pos);
+        expect.push_back(graph->Position(id));
     EXPECT_EQ(async, expect);
 }
 
@@ -244,10 +244,10 @@ TEST(RouteSearchProperty, HeapMatchesSlotScanOnRandomGrids) {
         EXPECT_EQ(heap.front(), start);
         EXPECT_EQ(heap.back(), goal);
         for (size_t i = 1; i < heap.size(); ++i) {
-            const NodeTD& node = graph->nodes[heap[i]];
-            ASSERT_TRUE(node.walkable && heap[i] != block) << "round " << round;
-            const auto& nb = graph->nodes[heap[i - 1]].neighbourNode;
-            ASSERT_NE(std::find(nb.begin(), nb.end(), heap[i]), nb.end()) << "round " << round;
+            ASSERT_TRUE(graph->Walkable(heap[i]) && heap[i] != block) << "round " << round;
+            const auto nb = graph->Links(heap[i - 1]);
+            ASSERT_TRUE(std::any_of(nb.begin(), nb.end(), [&](const NodeLink& l) { return l.node == heap[i]; }))
+                << "round " << round;
         }
     }
     // The generator must give both outcomes plenty of times, or the comparison says little.
@@ -273,15 +273,15 @@ TEST(RouteSearchProperty, MatchesSlotScanWhenCellsCloseAfterTheGridIsBuilt) {
         for (size_t i = 0; i < blocked.size(); ++i)
             blocked[i] = unit(rng) < 0.2f;
         auto graph = MakeGrid(cols, rows, diagonal, blocked, round % 4 == 0 ? 1.5f : 1.0f);
-        for (NodeTD& node : graph->nodes)
+        for (int id = 0; id < graph->size(); ++id)
             if (unit(rng) < 0.1f)
-                node.walkable = false;
+                graph->SetWalkable(id, false);
         std::uniform_int_distribution<int> nodeDist(0, cols * rows - 1);
         // Corner to corner on the large grids, where the open set grows widest.
         const int start = round % 10 == 0 ? 0 : nodeDist(rng);
         const int goal = round % 10 == 0 ? cols * rows - 1 : nodeDist(rng);
-        graph->nodes[start].walkable = true;
-        graph->nodes[goal].walkable = true;
+        graph->SetWalkable(start, true);
+        graph->SetWalkable(goal, true);
 
         search.Begin(graph, start, goal);
         search.Run();
@@ -290,7 +290,7 @@ TEST(RouteSearchProperty, MatchesSlotScanWhenCellsCloseAfterTheGridIsBuilt) {
         ASSERT_EQ(search.RouteNodes(), ref) << "round " << round;
         ASSERT_EQ(search.expansions(), refExpanded) << "round " << round;
         for (int id : ref)
-            ASSERT_TRUE(graph->nodes[id].walkable) << "round " << round;
+            ASSERT_TRUE(graph->Walkable(id)) << "round " << round;
         withRoute += ref.empty() ? 0 : 1;
         longRoutes += ref.size() > 60 ? 1 : 0;
     }
