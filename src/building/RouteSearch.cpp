@@ -1,8 +1,13 @@
 #include "building/RouteSearch.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace vh {
+
+namespace {
+constexpr float kClosedG = -std::numeric_limits<float>::infinity();
+} // namespace
 
 void RouteSearch::Begin(NodeGraphPtr graph, int start, int goal, int blocked) {
     graph_ = std::move(graph);
@@ -28,16 +33,16 @@ void RouteSearch::Begin(NodeGraphPtr graph, int start, int goal, int blocked) {
         slotNode_.resize(n);
         freeSlots_.resize(n); // a search closes each node once at most
     }
-    openMark_ += 2;
-    if (openMark_ == 0) { // the marks wrapped: old ones could read as this search's
+    if (++mark_ == 0) { // the marks wrapped: old ones could read as this search's
         for (NodeState& s : state_)
             s.mark = 0;
-        openMark_ = 2;
+        mark_ = 1;
     }
     done_ = false;
     current_ = start;
+    currentG_ = 0.0f;
     goalPos_ = graph_->Position(goal);
-    state_[start] = NodeState{openMark_ + 1, 0.0f, 0.0f, 0};
+    state_[start] = NodeState{mark_, kClosedG, 0.0f, 0};
 }
 
 namespace {
@@ -94,10 +99,9 @@ void RouteSearch::Expand() {
     const NodeLink* link = graph.links() + range.first;
     const size_t count = static_cast<size_t>(range.count);
     const Vector3 goalPos = goalPos_;
-    const uint32_t open = openMark_;
-    const uint32_t closed = openMark_ + 1;
+    const uint32_t mark = mark_;
     NodeState* state = state_.data();
-    const float g = state[current_].g;
+    const float g = currentG_;
     if (heap_.size() < heapSize_ + count + 1)
         heap_.resize(heapSize_ + count + 1, kNoKey);
     // The best key of this expansion is held back from the heap: it is often the next one taken.
@@ -115,7 +119,8 @@ void RouteSearch::Expand() {
         const int n = link[k].node;
         const float cost = link[k].cost;
         NodeState& s = state[n];
-        if (s.mark == open) {
+        if (s.mark == mark) {
+            // Never true for a closed node.
             const float temp = g + cost;
             if (temp < s.g) {
                 parent_[n] = current_;
@@ -123,7 +128,7 @@ void RouteSearch::Expand() {
                 // The old key goes stale; the node keeps its slot.
                 offer(KeyOf(s.g + s.h, s.slot));
             }
-        } else if (s.mark != closed) {
+        } else {
             // A node that cannot be walked is never opened, so nothing of it is kept.
             if (!walkable[n] || n == blocked_)
                 continue;
@@ -133,7 +138,7 @@ void RouteSearch::Expand() {
             } else {
                 slot = slotCount_++;
             }
-            s.mark = open;
+            s.mark = mark;
             s.g = g + cost;
             s.h = Vector3::Distance(pos[n], goalPos);
             s.slot = slot;
@@ -170,7 +175,8 @@ void RouteSearch::Expand() {
     }
     const int slot = SlotOf(key);
     current_ = slotNode_[slot];
-    state[current_].mark = closed;
+    currentG_ = state[current_].g;
+    state[current_].g = kClosedG;
     --openCount_;
     freeSlots_[freeTail_++] = slot;
 }

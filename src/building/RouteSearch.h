@@ -35,8 +35,10 @@ public:
     void Release();
 
 private:
-    // What the search knows of one node. `mark` says whether the node is open or closed in the running
-    // search; a mark from an earlier search means not reached yet, so nothing is reset between searches.
+    // What the search knows of one node. `mark` says the running search reached the node; a mark from an
+    // earlier search means not reached yet, so nothing is reset between searches. A closed node's cost so
+    // far is minus infinity: no new cost beats it, and its score matches no key, so one comparison tells
+    // open from closed wherever the search asks.
     struct NodeState {
         uint32_t mark;
         float g;
@@ -57,7 +59,7 @@ private:
     // A key goes stale when its node closes or gets a better score; the slot's current holder decides.
     bool Stale(uint64_t key) const {
         const NodeState& s = state_[slotNode_[SlotOf(key)]];
-        return s.mark != openMark_ || ScoreBits(s.g + s.h) != static_cast<uint32_t>(key >> 32);
+        return ScoreBits(s.g + s.h) != static_cast<uint32_t>(key >> 32);
     }
     // A binary heap of keys in heap_[0, heapSize_); heap_[heapSize_] is always kNoKey.
     void HeapPush(uint64_t key);
@@ -76,8 +78,10 @@ private:
     int expansions_ = 0;
     int openCount_ = 0;
 
-    // Each search takes two fresh marks, open and closed (open + 1).
-    uint32_t openMark_ = 0;
+    // Each search takes a fresh mark.
+    uint32_t mark_ = 0;
+    // The cost so far of the node being expanded (its record holds minus infinity by now).
+    float currentG_ = 0.0f;
     std::vector<NodeState> state_;
     std::vector<int> parent_;
     std::vector<int> slotNode_;
