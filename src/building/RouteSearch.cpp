@@ -38,6 +38,7 @@ void RouteSearch::Begin(NodeGraphPtr graph, int start, int goal, int blocked) {
             s.mark = 0;
         mark_ = 1;
     }
+    packed_ = graph_->size() <= kPackedNodes;
     done_ = false;
     current_ = start;
     currentG_ = 0.0f;
@@ -91,7 +92,7 @@ void RouteSearch::HeapPop() {
         RefillTop(last);
 }
 
-void RouteSearch::Expand() {
+template <bool Packed> void RouteSearch::Expand() {
     const NodeGraph& graph = *graph_;
     const Vector3* pos = graph.positions();
     const uint8_t* walkable = graph.walkableFlags();
@@ -126,7 +127,7 @@ void RouteSearch::Expand() {
                 parent_[n] = current_;
                 s.g = temp;
                 // The old key goes stale; the node keeps its slot.
-                offer(KeyOf(s.g + s.h, s.slot));
+                offer(KeyOf<Packed>(s.g + s.h, s.slot, n));
             }
         } else {
             // A node that cannot be walked is never opened, so nothing of it is kept.
@@ -142,10 +143,11 @@ void RouteSearch::Expand() {
             s.g = g + cost;
             s.h = Vector3::Distance(pos[n], goalPos);
             s.slot = slot;
-            slotNode_[slot] = n;
+            if (!Packed)
+                slotNode_[slot] = n;
             parent_[n] = current_;
             ++openCount_;
-            offer(KeyOf(s.g + s.h, slot));
+            offer(KeyOf<Packed>(s.g + s.h, slot, n));
         }
     }
     if (openCount_ == 0) {
@@ -168,13 +170,13 @@ void RouteSearch::Expand() {
         } else {
             HeapPop();
         }
-        if (!Stale(top)) {
+        if (!Stale<Packed>(top)) {
             key = top;
             break;
         }
     }
-    const int slot = SlotOf(key);
-    current_ = slotNode_[slot];
+    const int slot = SlotOf<Packed>(key);
+    current_ = NodeOf<Packed>(key);
     currentG_ = state[current_].g;
     state[current_].g = kClosedG;
     --openCount_;
@@ -191,7 +193,10 @@ RouteSearch::Progress RouteSearch::Step(int maxExpansions) {
         return Progress::Done;
     int n = 0;
     while (current_ != goal_) {
-        Expand();
+        if (packed_)
+            Expand<true>();
+        else
+            Expand<false>();
         ++expansions_;
         if (done_)
             return Progress::Done;

@@ -48,17 +48,28 @@ private:
     static constexpr uint64_t kNoKey = ~uint64_t{0};
 
     // Scores are never negative, so a score's bits order like the score: (score, slot) packs into one key
-    // that orders with a single comparison. The slot names the node through slotNode_.
+    // that orders with a single comparison. On grids of up to 2^16 nodes the node rides behind the slot and
+    // is read off the key; on larger ones the slot names it through slotNode_. Keys that tie on (score,
+    // slot) then order by node, but only one of them can be live: the slot's current holder.
+    static constexpr int kPackedNodes = 1 << 16;
     static uint32_t ScoreBits(float f) { return Mathf::FloatBits(f); }
-    static uint64_t KeyOf(float f, int slot) {
-        return (static_cast<uint64_t>(ScoreBits(f)) << 32) | static_cast<uint32_t>(slot);
+    template <bool Packed> static uint64_t KeyOf(float f, int slot, int node) {
+        const uint32_t low =
+            Packed ? (static_cast<uint32_t>(slot) << 16) | static_cast<uint32_t>(node) : static_cast<uint32_t>(slot);
+        return (static_cast<uint64_t>(ScoreBits(f)) << 32) | low;
     }
-    static int SlotOf(uint64_t key) { return static_cast<int>(static_cast<uint32_t>(key)); }
+    template <bool Packed> static int SlotOf(uint64_t key) {
+        const uint32_t low = static_cast<uint32_t>(key);
+        return static_cast<int>(Packed ? low >> 16 : low);
+    }
+    template <bool Packed> int NodeOf(uint64_t key) const {
+        return Packed ? static_cast<int>(key & 0xFFFFu) : slotNode_[static_cast<uint32_t>(key)];
+    }
 
-    void Expand();
+    template <bool Packed> void Expand();
     // A key goes stale when its node closes or gets a better score; the slot's current holder decides.
-    bool Stale(uint64_t key) const {
-        const NodeState& s = state_[slotNode_[SlotOf(key)]];
+    template <bool Packed> bool Stale(uint64_t key) const {
+        const NodeState& s = state_[NodeOf<Packed>(key)];
         return ScoreBits(s.g + s.h) != static_cast<uint32_t>(key >> 32);
     }
     // A binary heap of keys in heap_[0, heapSize_); heap_[heapSize_] is always kNoKey.
@@ -73,6 +84,7 @@ private:
     int blocked_ = -1;
     Vector3 goalPos_;
     int current_ = -1;
+    bool packed_ = true;
     bool done_ = true;
     bool found_ = false;
     int expansions_ = 0;

@@ -58,7 +58,8 @@ TEST(PlatformRoutesTest, NearestNodeHandsOutOneRecordPerGridNode) {
             handedOut.insert(got);
         }
     }
-    EXPECT_LE(handedOut.size(), static_cast<size_t>(graph.size())) << "one record per grid node, however often it is asked for";
+    EXPECT_LE(handedOut.size(), static_cast<size_t>(graph.size()))
+        << "one record per grid node, however often it is asked for";
     SubPath* crossing = routes->GetSubPath(0);
     ASSERT_TRUE(crossing && crossing->startN);
     EXPECT_EQ(routes->GetNearestNode(crossing->startN->pos), crossing->startN) << "the crossing's entry is shared";

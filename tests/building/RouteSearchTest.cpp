@@ -298,5 +298,45 @@ TEST(RouteSearchProperty, MatchesSlotScanWhenCellsCloseAfterTheGridIsBuilt) {
     EXPECT_GE(longRoutes, 6);
 }
 
+// Past 2^16 nodes a key cannot carry its node, and the search names nodes through their slots instead. One
+// search object moves between grids on either side of that size, so each switch is crossed both ways.
+TEST(RouteSearchProperty, MatchesSlotScanOnGridsPastTheNodesAKeyCanHold) {
+    std::mt19937 rng(90210u);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    RouteSearch search;
+    int withRoute = 0;
+    int largeExpanded = 0;
+    for (int round = 0; round < 6; ++round) {
+        const bool large = round % 2 == 0;
+        const int cols = large ? 260 : 30;
+        const int rows = large ? 256 : 30;
+        std::vector<bool> blocked(cols * rows);
+        for (size_t i = 0; i < blocked.size(); ++i)
+            blocked[i] = unit(rng) < 0.15f;
+        auto graph = MakeGrid(cols, rows, round % 3 != 0, blocked);
+        std::uniform_int_distribution<int> nodeDist(0, cols * rows - 1);
+        const int start = round < 2 ? 0 : nodeDist(rng);
+        const int goal = round < 2 ? cols * rows - 1 : nodeDist(rng);
+        // Later cells close after the grid was built, as towers close them.
+        for (int id = 0; id < graph->size(); ++id)
+            if (unit(rng) < 0.03f)
+                graph->SetWalkable(id, false);
+        graph->SetWalkable(start, true);
+        graph->SetWalkable(goal, true);
+
+        search.Begin(graph, start, goal);
+        search.Run();
+        int refExpanded = 0;
+        const std::vector<int> ref = ReferenceRouteSearch(*graph, start, goal, -1, &refExpanded);
+        ASSERT_EQ(search.RouteNodes(), ref) << "round " << round;
+        ASSERT_EQ(search.expansions(), refExpanded) << "round " << round;
+        withRoute += ref.empty() ? 0 : 1;
+        largeExpanded += large ? refExpanded : 0;
+    }
+    EXPECT_GE(withRoute, 4);
+    // Enough of the large grids is searched for slots to be freed and taken many times over.
+    EXPECT_GT(largeExpanded, 20000);
+}
+
 } // namespace
 } // namespace vh
