@@ -338,5 +338,37 @@ TEST(RouteSearchProperty, MatchesSlotScanOnGridsPastTheNodesAKeyCanHold) {
     EXPECT_GT(largeExpanded, 20000);
 }
 
+// A node's connections can be set again (longer, shorter, at the array's end or not); every node must read
+// back exactly what it was last given, in order, with its neighbours' lists untouched.
+TEST(NodeGraphLinks, ReplacedListsReadBackAsLastSet) {
+    NodeGraph graph;
+    for (int i = 0; i < 4; ++i)
+        graph.AddNode({static_cast<float>(i), 0.0f, 0.0f});
+    std::vector<std::vector<NodeLink>> expect(4);
+    auto set = [&](int id, std::vector<NodeLink> links) {
+        graph.SetLinks(id, links);
+        expect[static_cast<size_t>(id)] = std::move(links);
+        for (int n = 0; n < graph.size(); ++n) {
+            const auto got = graph.Links(n);
+            const auto& want = expect[static_cast<size_t>(n)];
+            ASSERT_EQ(got.size(), want.size()) << "node " << n << " after setting " << id;
+            for (size_t k = 0; k < want.size(); ++k) {
+                EXPECT_EQ(got[k].node, want[k].node) << "node " << n << " link " << k;
+                EXPECT_EQ(got[k].cost, want[k].cost) << "node " << n << " link " << k;
+            }
+        }
+    };
+    set(0, {{1, 1.0f}});
+    set(1, {{0, 1.0f}, {2, 1.5f}});
+    set(2, {{1, 1.5f}});
+    set(0, {{1, 2.0f}, {2, 3.0f}, {3, 4.0f}});            // longer, not at the end: moves
+    set(1, {{2, 0.5f}});                                  // shorter: in place
+    set(0, {{3, 4.5f}, {2, 3.5f}, {1, 2.5f}, {1, 9.0f}}); // now at the end: grows there
+    set(2, {});
+    set(3, {{0, 4.0f}, {1, 3.0f}});
+    set(2, {{3, 1.0f}});
+    EXPECT_TRUE(graph.Links(2).size() == 1 && graph.Links(2)[0].node == 3);
+}
+
 } // namespace
 } // namespace vh
