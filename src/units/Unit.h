@@ -238,6 +238,8 @@ public:
     void ABBuffCooldown(float value, float duration);
 
 protected:
+    // A fixed step's unit work: regeneration, stagger, the aim step.
+    void UnitStep(float dt);
     // The aim step (turret and barrel towards the target) and a creep's idle turret, each fixed step.
     void AimStep(float dt);
     Routine StunRoutine();

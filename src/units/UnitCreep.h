@@ -10,12 +10,14 @@
 
 namespace vh {
 
+class CreepMovement;
 class PathTD;
 
 enum class _CreepType { Default = 0, Offense = 1, Support = 2 };
 
 class UnitCreep : public Unit {
 public:
+    ~UnitCreep() override;
     _CreepType type = _CreepType::Default;
     int waveID = 0;
     bool flying = false;
@@ -47,8 +49,12 @@ public:
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
+    // A creep is not dispatched for FixedUpdate: the world's creep movement pass calls FixedStep for every
+    // creep in the order they entered play. Called directly, it does the same step.
     void FixedUpdate() override;
     void LateUpdate() override;
+    // The unit work of a fixed step, then one movement step unless stunned or destroyed.
+    void FixedStep(float dt);
 
     // The base unit's entry into play alone, for a creep placed without a route.
     using Unit::Init;
@@ -69,8 +75,11 @@ public:
     void Destroyed(float delay = 0.0f) override;
 
 private:
+    friend class CreepMovement;
+
     // One movement step: towards the current point, then on to the next point or section.
-    void MoveStep();
+    void MoveStep(float dt);
+    bool StepTowards(Vector3 point, float dt);
     Routine ReRouteRoutine();
 
     EventToken pathChangedToken_;
@@ -82,6 +91,9 @@ private:
     Vector3 turnLeftAt_;
     Quaternion turnedTo_;
     bool turnSettled_ = false;
+    // The movement pass this creep is in while enabled, and its place there (or -1).
+    CreepMovement* mover_ = nullptr;
+    int moverSlot_ = -1;
 };
 
 } // namespace vh
