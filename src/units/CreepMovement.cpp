@@ -78,10 +78,13 @@ void CreepMovement::OnFixedMove(World& world) {
         if (i + kFetchAhead < n) {
             const Mover& ahead = movers_[i + kFetchAhead];
             if (UnitCreep* c = ahead.creep) {
+                // The lines a step reads: the component's own state, the unit's step fields, the movement's.
                 FetchSoon(c);
-                FetchSoon(&c->stunned);
+                FetchSoon(&c->HP);
+                FetchSoon(&c->slowMultiplier);
                 FetchSoon(&c->moveSpeed);
                 FetchSoon(&c->subWaypointID);
+                FetchSoon(&c->turnSettled_);
                 FetchSoon(ahead.transform);
                 FetchSoon(ahead.object);
             }

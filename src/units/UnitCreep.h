@@ -18,14 +18,31 @@ enum class _CreepType { Default = 0, Offense = 1, Support = 2 };
 class UnitCreep : public Unit {
 public:
     ~UnitCreep() override;
+    // What a movement step reads, together (see Unit).
     _CreepType type = _CreepType::Default;
-    int waveID = 0;
     bool flying = false;
     bool stopToAttack = false;
     float rotateSpd = 12.0f;
     float moveSpeed = 3.0f;
     bool rotateTowardsDestination = true;
     bool rotateTowardsDestinationX = true;
+    Vector3 pathDynamicOffset;
+    Ref<PathTD> path;
+    std::vector<Vector3> subPath;
+    int waypointID = 1;
+    int subWaypointID = 0;
+    float distFromDestination = 0.0f;
+
+private:
+    // Where the last step aimed and left the creep, and whether its turn had then come to rest: walking on
+    // from there at the same point needs no new turn.
+    Vector3 turnGoal_;
+    Vector3 turnLeftAt_;
+    Quaternion turnedTo_;
+    bool turnSettled_ = false;
+
+public:
+    int waveID = 0;
     int lifeCost = 1;
     int lifeValue = 0;
     std::vector<int> valueRscMin;
@@ -34,17 +51,11 @@ public:
     Ref<UnitCreep> spawnUponDestroyed;
     int spawnUponDestroyedCount = 0;
     float spawnUnitHPMultiplier = 0.5f;
-    Vector3 pathDynamicOffset;
     Ref<SceneObject> destinationEffObj;
     bool autoDestroydestinationEff = true;
     float destinationEffDuration = 1.0f;
-    Ref<PathTD> path;
-    std::vector<Vector3> subPath;
-    int waypointID = 1;
-    int subWaypointID = 0;
     SubPathRef okpath;
     static inline Ref<Transform> dummyT;
-    float distFromDestination = 0.0f;
 
     void Awake() override;
     void OnEnable() override;
@@ -85,12 +96,6 @@ private:
     EventToken pathChangedToken_;
     EventToken buildToken_;
     std::vector<int> reward_;
-    // Where the last step aimed and left the creep, and whether its turn had then come to rest: walking on
-    // from there at the same point needs no new turn.
-    Vector3 turnGoal_;
-    Vector3 turnLeftAt_;
-    Quaternion turnedTo_;
-    bool turnSettled_ = false;
     // The movement pass this creep is in while enabled, and its place there (or -1).
     CreepMovement* mover_ = nullptr;
     int moverSlot_ = -1;

@@ -1,8 +1,9 @@
 // The creeps' movement pass: where in a fixed step creeps move, which creeps it steps, and that a walker's
 // collider follows it.
+#include "units/CreepMovement.h"
+
 #include "../waves/WaveFixture.h"
 #include "platform/physics/Physics.h"
-#include "units/CreepMovement.h"
 
 #include <gtest/gtest.h>
 
@@ -93,7 +94,7 @@ TEST_F(MovementFixture, ACreepIsSteppedOnceAStepWhileItsHooksWouldRunAndNeverOth
     struct Case {
         const char* what;
         std::function<void(World&, UnitCreep&)> change;
-        float steps;      // fixed steps' worth of walking over three frames
+        float steps;       // fixed steps' worth of walking over three frames
         bool unitWorkRuns; // its stagger runs down
     };
     const Case cases[] = {
