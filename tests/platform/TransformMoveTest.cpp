@@ -32,9 +32,7 @@ TEST(TransformMoveTest, MoveToPlacesLikeSetPositionAndTellsEveryListenerInOrder)
         return keep.back().get();
     };
     const Case cases[] = {
-        {"a root and nothing listening",
-         [](World& w, auto&, auto&) { return &w.CreateObject("a")->transform(); },
-         {}},
+        {"a root and nothing listening", [](World& w, auto&, auto&) { return &w.CreateObject("a")->transform(); }, {}},
         {"a root with one listener",
          [&](World& w, auto& keep, auto& j) {
              Transform* t = &w.CreateObject("a")->transform();
