@@ -36,6 +36,8 @@ void PortraitPlacement::ApplyLayout() {
         if (constraintCount > 0)
             wanted.constraintCount = constraintCount;
     }
+    if (keepHeight)
+        wanted.sizeDelta.y = rect->sizeDelta.y;
     rect->anchorMin = wanted.anchorMin;
     rect->anchorMax = wanted.anchorMax;
     rect->pivot = wanted.pivot;
@@ -57,6 +59,7 @@ Component* PortraitPlacement::CloneInto(SceneObject& target) {
     copy->sizeDelta = sizeDelta;
     copy->cellSize = cellSize;
     copy->constraintCount = constraintCount;
+    copy->keepHeight = keepHeight;
     // A copy of an element already turned keeps the authored place to turn back to.
     copy->authored_ = authored_;
     copy->captured_ = captured_;

@@ -18,6 +18,8 @@ public:
     // A zero cell size or column count leaves the grid as authored.
     Vector2 cellSize;
     int constraintCount = 0;
+    // The element's own code sets its height (a panel that grows with its lines): turning leaves the height.
+    bool keepHeight = false;
 
     void ApplyLayout() override;
     Component* CloneInto(SceneObject& target) override;
