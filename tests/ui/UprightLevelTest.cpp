@@ -11,13 +11,14 @@
 #include "platform/ui/UICanvasSystem.h"
 #include "support/GameWorld.h"
 #include "ui/UIFPS.h"
+#include "ui/UIHUD.h"
 #include "ui/UIMainControl.h"
 #include "ui/UIPauseMenu.h"
 #include "ui/UITowerView.h"
 #include "units/UnitTower.h"
 
-#include <gtest/gtest.h>
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <map>
 #include <optional>
 #include <string>
@@ -130,8 +131,8 @@ struct UprightLevelTest : ::testing::Test {
             EXPECT_LE(c.rect.y + c.rect.height, h + 0.5f);
             EXPECT_GE(std::min(c.rect.width, c.rect.height), kFinger) << "too small for a finger";
             for (size_t j = i + 1; j < controls.size(); ++j)
-                EXPECT_FALSE(Overlap(c.rect, controls[j].rect)) << "over " << controls[j].name << " at "
-                                                                 << Str(controls[j].rect);
+                EXPECT_FALSE(Overlap(c.rect, controls[j].rect))
+                    << "over " << controls[j].name << " at " << Str(controls[j].rect);
         }
     }
     // A tap on the first pad: the build bar opens for it.
@@ -167,8 +168,11 @@ TEST_F(UprightLevelTest, TheCanvasTurnsWithTheScreenAndKeepsAboutAPixelPerUnit) 
     };
     // A phone upright at the layout's width draws at its size, a narrower one shrinks by its width, a larger
     // one is never scaled up; a wide screen keeps the wide reference.
-    for (const Case& c : std::initializer_list<Case>{
-             {720, 1280, 1.0f}, {540, 960, 720.0f / 540.0f}, {1080, 1920, 1.0f}, {1280, 720, 1.0f}, {960, 540, 1280.0f / 960.0f}}) {
+    for (const Case& c : std::initializer_list<Case>{{720, 1280, 1.0f},
+                                                     {540, 960, 720.0f / 540.0f},
+                                                     {1080, 1920, 1.0f},
+                                                     {1280, 720, 1.0f},
+                                                     {960, 540, 1280.0f / 960.0f}}) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
         Turn(c.width, c.height);
         EXPECT_NEAR(UIMainControl::GetScaleFactor(), c.scale, 1e-4f);
@@ -305,8 +309,8 @@ TEST_F(UprightLevelTest, ALevelOpenedUprightLaysOutAsOneTurnedUprightAndTurnsBac
     Start("Level 40", 720, 1280);
     Turn(1280, 720);
     const auto turnedWide = Places();
-    for (const char* name : {"HUD", "SpawnButton", "Timer", "LevelName", "WavePreview", "Abilities", "Energy",
-                             "TowerPanel", "Grid"}) {
+    for (const char* name :
+         {"HUD", "SpawnButton", "Timer", "LevelName", "WavePreview", "Abilities", "Energy", "TowerPanel", "Grid"}) {
         SCOPED_TRACE(name);
         ASSERT_GT(openedUpright.count(name), 0u);
         ASSERT_GT(turned.count(name), 0u);
@@ -314,6 +318,39 @@ TEST_F(UprightLevelTest, ALevelOpenedUprightLaysOutAsOneTurnedUprightAndTurnsBac
         EXPECT_EQ(Str(openedUpright.at(name).front()), Str(turned.at(name).front()));
         EXPECT_EQ(Str(openedWide.at(name).front()), Str(turnedWide.at(name).front()));
     }
+}
+
+// The spawn button leaves the bar while a wave is called and comes back when the next may be called: a turn
+// meanwhile neither brings it back early nor sends it back to the other screen's place.
+TEST_F(UprightLevelTest, TheSpawnButtonComesBackToThePlaceOfTheScreenItComesBackOn) {
+    Start("Level 40", 1280, 720);
+    ASSERT_NE(UIHUD::instance, nullptr);
+    const std::optional<UiRect> wide = Shown("SpawnButton");
+    ASSERT_TRUE(wide);
+    auto onScreen = [&] {
+        const std::optional<UiRect> r = Shown("SpawnButton");
+        return r && r->y >= 0.0f && r->y + r->height <= static_cast<float>(g.world.input.screenHeight);
+    };
+    UIHUD::instance->OnSpawnButton();
+    g.world.RunFrames(1, 1.0 / 60.0);
+    EXPECT_FALSE(onScreen()) << "called, the wave's button leaves the bar";
+    Turn(720, 1280);
+    EXPECT_FALSE(onScreen()) << "a turn does not bring it back";
+    UIHUD::instance->OnEnableSpawn();
+    Turn(720, 1280);
+    const std::optional<UiRect> upright = Shown("SpawnButton");
+    const std::optional<UiRect> bar = Shown("HUD");
+    ASSERT_TRUE(upright && bar);
+    EXPECT_TRUE(onScreen());
+    EXPECT_GE(upright->y, bar->y) << "back in the top bar at " << Str(*upright);
+    EXPECT_LE(upright->x + upright->width, 720.5f) << Str(*upright);
+    EXPECT_EQ(Str(*upright), Str(Places().at("SpawnSlot").front())) << "in its upright place";
+    UIHUD::instance->OnSpawnButton();
+    Turn(1280, 720);
+    UIHUD::instance->OnEnableSpawn();
+    Turn(1280, 720);
+    ASSERT_TRUE(onScreen());
+    EXPECT_EQ(Str(*Shown("SpawnButton")), Str(*wide)) << "back in its wide place";
 }
 
 } // namespace
