@@ -28,26 +28,26 @@ namespace vh {
 namespace {
 
 // The smallest side a finger can hit reliably, in screen pixels.
-constexpr float kFinger = 44.0f;
+constexpr float kFingerSide = 44.0f;
 
-struct Placed {
+struct ShownControl {
     std::string name;
     UiRect rect;
 };
 
-std::string Str(const UiRect& r) {
+std::string RectText(const UiRect& r) {
     return "[" + std::to_string(static_cast<int>(r.x)) + ", " + std::to_string(static_cast<int>(r.y)) + " " +
            std::to_string(static_cast<int>(r.width)) + " x " + std::to_string(static_cast<int>(r.height)) + "]";
 }
 
-bool Overlap(const UiRect& a, const UiRect& b) {
+bool Overlaps(const UiRect& a, const UiRect& b) {
     // A pixel of touching edges is not an overlap.
     constexpr float kEdge = 0.5f;
     return a.x + kEdge < b.x + b.width && b.x + kEdge < a.x + a.width && a.y + kEdge < b.y + b.height &&
            b.y + kEdge < a.y + a.height;
 }
 
-bool Under(const SceneObject& o, const std::string& root) {
+bool HasAncestorNamed(const SceneObject& o, const std::string& root) {
     for (const Transform* t = &o.transform(); t; t = t->parent())
         if (t->sceneObject().name == root)
             return true;
@@ -55,11 +55,11 @@ bool Under(const SceneObject& o, const std::string& root) {
 }
 
 // The screen places of the level interface's elements by name, for comparing two layouts.
-std::map<std::string, std::vector<UiRect>> PlacesIn(World& world) {
+std::map<std::string, std::vector<UiRect>> UiPlacesIn(World& world) {
     std::map<std::string, std::vector<UiRect>> out;
     UICanvasSystem::UpdateLayout(world);
     UICanvasSystem::ForEachElement(world, [&](SceneObject& o, const CanvasGroupState&) {
-        if (Under(o, "LevelUI"))
+        if (HasAncestorNamed(o, "LevelUI"))
             out[o.name].push_back(GetRectTransform(o)->GetWorldRect());
     });
     return out;
@@ -72,7 +72,7 @@ std::map<std::string, std::vector<UiRect>> PlacesOfLevelOpenedAt(const std::stri
     opened.world.input.screenHeight = height;
     opened.Load(scene);
     opened.world.RunFrames(2, 1.0 / 60.0);
-    return PlacesIn(opened.world);
+    return UiPlacesIn(opened.world);
 }
 
 struct UprightLevelTest : ::testing::Test {
@@ -92,15 +92,15 @@ struct UprightLevelTest : ::testing::Test {
         UICanvasSystem::UpdateLayout(g.world);
     }
     // Buttons a player can press now under the given panels: shown, not faded out, taking taps.
-    std::vector<Placed> Tappable(const std::vector<std::string>& roots) {
-        std::vector<Placed> out;
+    std::vector<ShownControl> Tappable(const std::vector<std::string>& roots) {
+        std::vector<ShownControl> out;
         UICanvasSystem::UpdateLayout(g.world);
         UICanvasSystem::ForEachElement(g.world, [&](SceneObject& o, const CanvasGroupState& state) {
             Button* b = o.GetComponent<Button>();
             if (!b || !b->enabled() || state.alpha <= 0.0f || !state.blocksRaycasts || !state.interactable)
                 return;
             for (const std::string& root : roots)
-                if (Under(o, root)) {
+                if (HasAncestorNamed(o, root)) {
                     out.push_back({root + "/" + o.name, GetRectTransform(o)->GetWorldRect()});
                     return;
                 }
@@ -117,22 +117,22 @@ struct UprightLevelTest : ::testing::Test {
         });
         return out;
     }
-    std::map<std::string, std::vector<UiRect>> Places() { return PlacesIn(g.world); }
+    std::map<std::string, std::vector<UiRect>> Places() { return UiPlacesIn(g.world); }
 
-    void ExpectOnScreenApartAndBigEnough(const std::vector<Placed>& controls) {
+    void ExpectOnScreenApartAndBigEnough(const std::vector<ShownControl>& controls) {
         const float w = static_cast<float>(g.world.input.screenWidth);
         const float h = static_cast<float>(g.world.input.screenHeight);
         for (size_t i = 0; i < controls.size(); ++i) {
-            const Placed& c = controls[i];
-            SCOPED_TRACE(c.name + " at " + Str(c.rect));
+            const ShownControl& c = controls[i];
+            SCOPED_TRACE(c.name + " at " + RectText(c.rect));
             EXPECT_GE(c.rect.x, 0.0f);
             EXPECT_GE(c.rect.y, 0.0f);
             EXPECT_LE(c.rect.x + c.rect.width, w + 0.5f);
             EXPECT_LE(c.rect.y + c.rect.height, h + 0.5f);
-            EXPECT_GE(std::min(c.rect.width, c.rect.height), kFinger) << "too small for a finger";
+            EXPECT_GE(std::min(c.rect.width, c.rect.height), kFingerSide) << "too small for a finger";
             for (size_t j = i + 1; j < controls.size(); ++j)
-                EXPECT_FALSE(Overlap(c.rect, controls[j].rect))
-                    << "over " << controls[j].name << " at " << Str(controls[j].rect);
+                EXPECT_FALSE(Overlaps(c.rect, controls[j].rect))
+                    << "over " << controls[j].name << " at " << RectText(controls[j].rect);
         }
     }
     // A tap on the first pad: the build bar opens for it.
@@ -191,12 +191,12 @@ TEST_F(UprightLevelTest, TheControlsStayOnScreenApartAndFingerSizedInEveryState)
         std::vector<const char*> expected; // controls that must be among the tappable ones
     };
     TapFirstPad();
-    const std::vector<Placed> atStart = Tappable(playing);
+    const std::vector<ShownControl> atStart = Tappable(playing);
     {
         SCOPED_TRACE("playing");
         ExpectOnScreenApartAndBigEnough(atStart);
         std::map<std::string, int> count;
-        for (const Placed& c : atStart) {
+        for (const ShownControl& c : atStart) {
             ++count[c.name];
             // Copies of a template button carry its name with a number.
             for (const char* kind : {"BuildBar/BuildButton", "AbilityBar/AbilityButton"})
@@ -212,8 +212,8 @@ TEST_F(UprightLevelTest, TheControlsStayOnScreenApartAndFingerSizedInEveryState)
             ASSERT_TRUE(r) << info;
             EXPECT_GE(r->x, 0.0f) << info;
             EXPECT_LE(r->x + r->width, 720.5f) << info;
-            for (const Placed& c : atStart)
-                EXPECT_FALSE(Overlap(*r, c.rect)) << info << " at " << Str(*r) << " under " << c.name;
+            for (const ShownControl& c : atStart)
+                EXPECT_FALSE(Overlaps(*r, c.rect)) << info << " at " << RectText(*r) << " under " << c.name;
         }
     }
 
@@ -223,10 +223,10 @@ TEST_F(UprightLevelTest, TheControlsStayOnScreenApartAndFingerSizedInEveryState)
     g.Run(0.5f);
     {
         SCOPED_TRACE("tower panel");
-        const std::vector<Placed> controls = Tappable({"HUD", "TowerPanel", "AbilityBar"});
+        const std::vector<ShownControl> controls = Tappable({"HUD", "TowerPanel", "AbilityBar"});
         ExpectOnScreenApartAndBigEnough(controls);
         int panelButtons = 0;
-        for (const Placed& c : controls)
+        for (const ShownControl& c : controls)
             panelButtons += c.name.rfind("TowerPanel/", 0) == 0;
         EXPECT_GE(panelButtons, 3) << "upgrade, sell and target priority at least";
     }
@@ -236,10 +236,10 @@ TEST_F(UprightLevelTest, TheControlsStayOnScreenApartAndFingerSizedInEveryState)
     g.Run(0.5f);
     {
         SCOPED_TRACE("first person");
-        const std::vector<Placed> controls = Tappable({"HUD", "FPSPanel"});
+        const std::vector<ShownControl> controls = Tappable({"HUD", "FPSPanel"});
         ExpectOnScreenApartAndBigEnough(controls);
         int panelButtons = 0;
-        for (const Placed& c : controls)
+        for (const ShownControl& c : controls)
             panelButtons += c.name.rfind("FPSPanel/", 0) == 0;
         EXPECT_EQ(panelButtons, 5) << "leave, fire, previous, reload and next";
     }
@@ -250,7 +250,7 @@ TEST_F(UprightLevelTest, TheControlsStayOnScreenApartAndFingerSizedInEveryState)
     g.world.RunFrames(30, 1.0 / 60.0);
     {
         SCOPED_TRACE("perk menu");
-        const std::vector<Placed> controls = Tappable({"PerkMenu"});
+        const std::vector<ShownControl> controls = Tappable({"PerkMenu"});
         ExpectOnScreenApartAndBigEnough(controls);
         EXPECT_GE(controls.size(), 10u) << "the perks, the purchase and the close buttons";
     }
@@ -261,7 +261,7 @@ TEST_F(UprightLevelTest, TheControlsStayOnScreenApartAndFingerSizedInEveryState)
     g.world.RunFrames(30, 1.0 / 60.0);
     {
         SCOPED_TRACE("pause menu");
-        const std::vector<Placed> controls = Tappable({"PauseMenu"});
+        const std::vector<ShownControl> controls = Tappable({"PauseMenu"});
         ExpectOnScreenApartAndBigEnough(controls);
         EXPECT_GE(controls.size(), 4u);
     }
@@ -278,7 +278,7 @@ TEST_F(UprightLevelTest, TurningTheScreenReplacesEveryControlInTheSameFrameBothW
         SCOPED_TRACE(name);
         ASSERT_GT(upright.count(name), 0u);
         const UiRect r = upright.at(name).front();
-        EXPECT_NE(Str(r), Str(wide.at(name).front())) << "moved for the upright screen";
+        EXPECT_NE(RectText(r), RectText(wide.at(name).front())) << "moved for the upright screen";
         EXPECT_LE(r.x + r.width, 720.5f);
         EXPECT_LE(r.y + r.height, 1280.5f);
     }
@@ -289,7 +289,7 @@ TEST_F(UprightLevelTest, TurningTheScreenReplacesEveryControlInTheSameFrameBothW
         ASSERT_EQ(back.count(name), 1u) << name;
         ASSERT_EQ(back.at(name).size(), rects.size()) << name;
         for (size_t i = 0; i < rects.size(); ++i)
-            EXPECT_EQ(Str(back.at(name)[i]), Str(rects[i])) << name << " #" << i << " back in its wide place";
+            EXPECT_EQ(RectText(back.at(name)[i]), RectText(rects[i])) << name << " #" << i << " back in its wide place";
     }
 
     // Turned upright again, the level lays out as the first turn did.
@@ -297,7 +297,7 @@ TEST_F(UprightLevelTest, TurningTheScreenReplacesEveryControlInTheSameFrameBothW
     const auto again = Places();
     for (const auto& [name, rects] : upright)
         for (size_t i = 0; i < rects.size(); ++i)
-            EXPECT_EQ(Str(again.at(name)[i]), Str(rects[i])) << name << " #" << i;
+            EXPECT_EQ(RectText(again.at(name)[i]), RectText(rects[i])) << name << " #" << i;
 }
 
 TEST_F(UprightLevelTest, ALevelOpenedUprightLaysOutAsOneTurnedUprightAndTurnsBackToTheWidePlaces) {
@@ -315,8 +315,8 @@ TEST_F(UprightLevelTest, ALevelOpenedUprightLaysOutAsOneTurnedUprightAndTurnsBac
         ASSERT_GT(openedUpright.count(name), 0u);
         ASSERT_GT(turned.count(name), 0u);
         ASSERT_GT(turnedWide.count(name), 0u);
-        EXPECT_EQ(Str(openedUpright.at(name).front()), Str(turned.at(name).front()));
-        EXPECT_EQ(Str(openedWide.at(name).front()), Str(turnedWide.at(name).front()));
+        EXPECT_EQ(RectText(openedUpright.at(name).front()), RectText(turned.at(name).front()));
+        EXPECT_EQ(RectText(openedWide.at(name).front()), RectText(turnedWide.at(name).front()));
     }
 }
 
@@ -342,16 +342,86 @@ TEST_F(UprightLevelTest, TheSpawnButtonComesBackToThePlaceOfTheScreenItComesBack
     const std::optional<UiRect> bar = Shown("HUD");
     ASSERT_TRUE(upright && bar);
     EXPECT_TRUE(onScreen());
-    EXPECT_GE(upright->y, bar->y) << "back in the top bar at " << Str(*upright);
-    EXPECT_LE(upright->x + upright->width, 720.5f) << Str(*upright);
-    EXPECT_EQ(Str(*upright), Str(Places().at("SpawnSlot").front())) << "in its upright place";
+    EXPECT_GE(upright->y, bar->y) << "back in the top bar at " << RectText(*upright);
+    EXPECT_LE(upright->x + upright->width, 720.5f) << RectText(*upright);
+    EXPECT_EQ(RectText(*upright), RectText(Places().at("SpawnSlot").front())) << "in its upright place";
     UIHUD::instance->OnSpawnButton();
     Turn(1280, 720);
     UIHUD::instance->OnEnableSpawn();
     Turn(1280, 720);
     ASSERT_TRUE(onScreen());
-    EXPECT_EQ(Str(*Shown("SpawnButton")), Str(*wide)) << "back in its wide place";
+    EXPECT_EQ(RectText(*Shown("SpawnButton")), RectText(*wide)) << "back in its wide place";
 }
+
+// Every campaign level opened upright: no build pad shows under the two-row top bar or the ability bar, where
+// a tap would press the interface instead of the pad.
+struct UprightPadsTest : ::testing::TestWithParam<int> {};
+
+TEST_P(UprightPadsTest, NoPadShowsUnderTheTopBarOrTheAbilityBar) {
+    test::GameWorld g;
+    g.world.input.screenWidth = 720;
+    g.world.input.screenHeight = 1280;
+    g.Load("Level " + std::to_string(GetParam()));
+    g.world.RunFrames(2, 1.0 / 60.0);
+    Camera* cam = Camera::main(g.world);
+    ASSERT_NE(cam, nullptr);
+    // Each bar with everything shown under it, as one box.
+    std::map<std::string, UiRect> bars;
+    UICanvasSystem::UpdateLayout(g.world);
+    UICanvasSystem::ForEachElement(g.world, [&](SceneObject& o, const CanvasGroupState& state) {
+        for (const char* bar : {"HUD", "Abilities", "Energy", "EnergyText"}) {
+            if (state.alpha <= 0.0f || !HasAncestorNamed(o, bar))
+                continue;
+            const UiRect r = GetRectTransform(o)->GetWorldRect();
+            auto [it, fresh] = bars.emplace(bar, r);
+            if (!fresh) {
+                UiRect& b = it->second;
+                const float x1 = std::max(b.x + b.width, r.x + r.width), y1 = std::max(b.y + b.height, r.y + r.height);
+                b.x = std::min(b.x, r.x);
+                b.y = std::min(b.y, r.y);
+                b.width = x1 - b.x;
+                b.height = y1 - b.y;
+            }
+        }
+    });
+    ASSERT_EQ(bars.size(), 4u) << "the level's interface has its bars";
+    EXPECT_GT(bars["HUD"].height, 100.0f) << "two rows";
+    // A few pixels of air: a pad touching a bar still reads as under it.
+    constexpr float kAir = 4.0f;
+    const UiRect top{0.0f, bars["HUD"].y - kAir, 720.0f, 1280.0f};
+    float left = 720.0f, high = 0.0f;
+    for (const char* part : {"Abilities", "Energy", "EnergyText"}) {
+        left = std::min(left, bars[part].x);
+        high = std::max(high, bars[part].y + bars[part].height);
+    }
+    const UiRect abilities{left - kAir, 0.0f, 720.0f, high + kAir};
+    int pads = 0;
+    for (PlatformTD* pad : g.world.FindObjectsOfType<PlatformTD>()) {
+        const Transform& t = pad->transform();
+        const Vector3 half = t.lossyScale() * 0.5f;
+        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+        for (float sx : {-1.0f, 1.0f})
+            for (float sy : {-1.0f, 1.0f})
+                for (float sz : {-1.0f, 1.0f}) {
+                    const Vector3 corner = t.position() + t.rotation() * Vector3{sx * half.x, sy * half.y, sz * half.z};
+                    const Vector3 p = cam->WorldToScreenPoint(corner);
+                    x0 = std::min(x0, p.x);
+                    y0 = std::min(y0, p.y);
+                    x1 = std::max(x1, p.x);
+                    y1 = std::max(y1, p.y);
+                }
+        const UiRect box{x0, y0, x1 - x0, y1 - y0};
+        ++pads;
+        const std::string name = pad->sceneObject().name;
+        EXPECT_FALSE(Overlaps(box, top)) << name << " at " << RectText(box) << " under the top bar";
+        EXPECT_FALSE(Overlaps(box, abilities))
+            << name << " at " << RectText(box) << " under the ability bar " << RectText(abilities);
+    }
+    EXPECT_GE(pads, 6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Campaign, UprightPadsTest, ::testing::Range(1, 41),
+                         [](const ::testing::TestParamInfo<int>& p) { return "Level" + std::to_string(p.param); });
 
 } // namespace
 } // namespace vh
