@@ -47,6 +47,10 @@ void PortraitPlacement::ApplyLayout() {
     if (grid) {
         grid->cellSize = wanted.cellSize;
         grid->constraintCount = wanted.constraintCount;
+        // Laid out again at once, so the turn shows this frame whichever of the two runs first; a grid switched
+        // off (its children placed by other code) is left alone.
+        if (grid->enabled())
+            grid->ApplyLayout();
     }
 }
 

@@ -1,6 +1,6 @@
 // Where an element sits when the screen is taller than wide (a phone held upright): its rectangle, and for a
-// grid on the same object its cells and columns. On a wide screen the element keeps its authored place. It
-// runs in the layout pass ahead of the object's own grid, so a turned screen takes effect the same frame.
+// grid on the same object its cells and columns. On a wide screen the element keeps its authored place. A turn
+// lays the grid out again at once, so it takes effect the same frame wherever the placement stands.
 #pragma once
 
 #include "platform/Vector2.h"

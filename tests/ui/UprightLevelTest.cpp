@@ -10,6 +10,8 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UICanvasSystem.h"
 #include "support/GameWorld.h"
+#include "ui/LevelUiFixture.h"
+#include "ui/UIBuildButton.h"
 #include "ui/UIFPS.h"
 #include "ui/UIHUD.h"
 #include "ui/UIMainControl.h"
@@ -18,6 +20,7 @@
 #include "units/UnitTower.h"
 
 #include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <map>
 #include <optional>
@@ -351,6 +354,41 @@ TEST_F(UprightLevelTest, TheSpawnButtonComesBackToThePlaceOfTheScreenItComesBack
     Turn(1280, 720);
     ASSERT_TRUE(onScreen());
     EXPECT_EQ(RectText(*Shown("SpawnButton")), RectText(*wide)) << "back in its wide place";
+}
+
+// The build menu around the spot on either screen: the row's grid stands aside, so the layout pass that
+// precedes the draw leaves the buttons on their ring around the spot instead of in the bar's rows.
+struct PieOnBothScreensTest : test::LevelUiFixture {
+    PieOnBothScreensTest() { scene = "Play Test Touch"; }
+};
+
+TEST_F(PieOnBothScreensTest, TheButtonsAreDrawnOnTheirRingAroundTheSpot) {
+    ASSERT_TRUE(UIMainControl::UsePieMenu());
+    for (const auto& [width, height] :
+         std::initializer_list<std::pair<int, int>>{{1280, 720}, {720, 1280}, {1280, 720}}) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        g.world.input.screenWidth = width;
+        g.world.input.screenHeight = height;
+        Frames(1);
+        Tap(ScreenOf(test::kWestPad));
+        ASSERT_TRUE(UIBuildButton::IsOn());
+        UICanvasSystem::UpdateLayout(g.world);
+        const auto& buttons = UIBuildButton::instance->activeButtonList;
+        ASSERT_GT(buttons.size(), 2u);
+        // On an arc at most two buttons stand at one height; the bar's rows put five or more side by side (the
+        // arc may shift as one piece to stay on screen, so heights are what tells).
+        std::map<int, int> atHeight;
+        for (const UIButton& b : buttons) {
+            const UiRect r = b.rectT->GetWorldRect();
+            ++atHeight[static_cast<int>(std::lround(r.y + r.height * 0.5f))];
+        }
+        int most = 0;
+        for (const auto& [y, n] : atHeight)
+            most = std::max(most, n);
+        EXPECT_LE(most, 2) << "buttons side by side at one height: laid out in rows";
+        UIBuildButton::Hide();
+        Frames(2);
+    }
 }
 
 // Every campaign level opened upright: no build pad shows under the two-row top bar or the ability bar, where
