@@ -51,6 +51,7 @@ void RegisterMetaTypes(ContentRegistry& r) {
         t.Field("sizeDelta", &PortraitPlacement::sizeDelta);
         t.Field("cellSize", &PortraitPlacement::cellSize);
         t.Field("constraintCount", &PortraitPlacement::constraintCount);
+        t.Field("keepHeight", &PortraitPlacement::keepHeight);
     });
     r.RegisterComponent<RateScript>("RateScript");
     r.RegisterComponent<SettingsPanel>("SettingsPanel");

@@ -36,6 +36,8 @@ void PortraitPlacement::ApplyLayout() {
         if (constraintCount > 0)
             wanted.constraintCount = constraintCount;
     }
+    if (keepHeight)
+        wanted.sizeDelta.y = rect->sizeDelta.y;
     rect->anchorMin = wanted.anchorMin;
     rect->anchorMax = wanted.anchorMax;
     rect->pivot = wanted.pivot;
@@ -45,6 +47,10 @@ void PortraitPlacement::ApplyLayout() {
     if (grid) {
         grid->cellSize = wanted.cellSize;
         grid->constraintCount = wanted.constraintCount;
+        // Laid out again at once, so the turn shows this frame whichever of the two runs first; a grid switched
+        // off (its children placed by other code) is left alone.
+        if (grid->enabled())
+            grid->ApplyLayout();
     }
 }
 
@@ -57,6 +63,7 @@ Component* PortraitPlacement::CloneInto(SceneObject& target) {
     copy->sizeDelta = sizeDelta;
     copy->cellSize = cellSize;
     copy->constraintCount = constraintCount;
+    copy->keepHeight = keepHeight;
     // A copy of an element already turned keeps the authored place to turn back to.
     copy->authored_ = authored_;
     copy->captured_ = captured_;

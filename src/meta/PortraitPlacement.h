@@ -1,6 +1,6 @@
 // Where an element sits when the screen is taller than wide (a phone held upright): its rectangle, and for a
-// grid on the same object its cells and columns. On a wide screen the element keeps its authored place. It
-// runs in the layout pass ahead of the object's own grid, so a turned screen takes effect the same frame.
+// grid on the same object its cells and columns. On a wide screen the element keeps its authored place. A turn
+// lays the grid out again at once, so it takes effect the same frame wherever the placement stands.
 #pragma once
 
 #include "platform/Vector2.h"
@@ -18,6 +18,8 @@ public:
     // A zero cell size or column count leaves the grid as authored.
     Vector2 cellSize;
     int constraintCount = 0;
+    // The element's own code sets its height (a panel that grows with its lines): turning leaves the height.
+    bool keepHeight = false;
 
     void ApplyLayout() override;
     Component* CloneInto(SceneObject& target) override;

@@ -20,6 +20,8 @@
 #include "ui/UITowerView.h"
 #include "units/UnitTower.h"
 
+#include <algorithm>
+
 namespace vh {
 
 void UIMainControl::Awake() {
@@ -43,20 +45,34 @@ void UIMainControl::OnDestroy() {
         instance = nullptr;
 }
 
-void UIMainControl::ApplyScaleLimit() {
-    const int width = world().input.screenWidth;
-    scaledForWidth_ = width;
+void UIMainControl::FitScalers() {
+    const Input& in = world().input;
+    if (in.screenWidth == scaledForWidth_ && in.screenHeight == scaledForHeight_)
+        return;
+    scaledForWidth_ = in.screenWidth;
+    scaledForHeight_ = in.screenHeight;
+    const bool upright = in.screenHeight > in.screenWidth;
     for (const Ref<CanvasScaler>& ref : scalerList) {
-        if (CanvasScaler* s = ref.Get())
-            s->uiScaleMode = static_cast<float>(width) < s->referenceResolution.x
+        CanvasScaler* s = ref.Get();
+        if (!s)
+            continue;
+        if (uprightReference) {
+            const Vector2 r = s->referenceResolution;
+            const float longSide = std::max(r.x, r.y);
+            const float shortSide = std::min(r.x, r.y);
+            s->referenceResolution = upright ? Vector2{shortSide, longSide} : Vector2{longSide, shortSide};
+        }
+        // The mode reads the reference width just turned, so an upright screen is compared with the upright width.
+        if (limitScale)
+            s->uiScaleMode = static_cast<float>(in.screenWidth) < s->referenceResolution.x
                                  ? CanvasScaler::ScaleMode::ScaleWithScreenSize
                                  : CanvasScaler::ScaleMode::ConstantPixelSize;
     }
 }
 
 void UIMainControl::Start() {
-    if (limitScale)
-        ApplyScaleLimit();
+    scaledForWidth_ = scaledForHeight_ = -1;
+    FitScalers();
     if (perkMenuOnly) {
         for (Component* panel : std::initializer_list<Component*>{UIHUD::instance, UIBuildButton::instance,
                                                                   UIAbilityButton::instance, UITowerView::instance}) {
@@ -72,9 +88,8 @@ void UIMainControl::Update() {
     if (instance != this)
         return;
     const Input& in = world().input;
-    // A window made narrower than the layout (or wide again) rescales the panels, as a start at that size does.
-    if (limitScale && in.screenWidth != scaledForWidth_)
-        ApplyScaleLimit();
+    // A window resized or turned rescales the panels, as a start at that size does.
+    FitScalers();
     // One place for the escape (back) key, so a single press does one thing: it closes the perk menu,
     // else the tower panel, else pauses or resumes.
     if (enableInput && in.GetActionDown(InputAction::Cancel)) {

@@ -30,6 +30,9 @@ public:
     bool limitScale = true;
     std::vector<Ref<CanvasScaler>> scalerList;
     bool enableInput = true;
+    // The scalers' reference resolution stands upright while the screen is taller than wide, so a phone held
+    // upright draws the panels at their size rather than shrunk to the wide layout's width.
+    bool uprightReference = false;
 
     static inline UIMainControl* instance = nullptr;
     using VicAction = Event<bool>;
@@ -74,14 +77,16 @@ public:
     static void OnFPSMode(bool flag);
 
 private:
-    // The screen width the scalers were last set for.
+    // The screen the scalers were last set for.
     int scaledForWidth_ = -1;
+    int scaledForHeight_ = -1;
     Routine FadeInRoutine(Ref<CanvasGroup> group, float rate, Ref<SceneObject> obj);
     Routine FadeOutRoutine(Ref<CanvasGroup> group, float rate, Ref<SceneObject> obj);
     Routine ResumeGameRoutine();
     Routine ClosePerkMenuRoutine();
     void _OnPerkMenu();
-    void ApplyScaleLimit();
+    // Turns the references and picks the scale modes for the current screen; once per screen size.
+    void FitScalers();
 
     EventToken gameOverToken_;
     EventToken fpsToken_;

@@ -17,6 +17,8 @@
 #include "ui/UIMessage.h"
 #include "units/UnitTower.h"
 
+#include <cmath>
+
 namespace vh {
 
 namespace {
@@ -228,7 +230,10 @@ void UITowerView::Update() {
         Vector3 screen = cam->WorldToScreenPoint(tower->transform().position());
         if (Transform* panel = towerPanelRectT ? &towerPanelRectT->transform() : nullptr) {
             Vector3 local = panel->localPosition();
-            local.x = screen.x > static_cast<float>(world().input.screenWidth / 2) ? -towerPanelPosX : towerPanelPosX;
+            // The distance from the middle is the panel's current place, so a panel placed across an upright
+            // screen (at the middle) stays there; the side is the one away from the tower.
+            const float away = towerPanelPosX < 0.0f ? -std::abs(local.x) : std::abs(local.x);
+            local.x = screen.x > static_cast<float>(world().input.screenWidth / 2) ? -away : away;
             local.z = 0.0f;
             panel->SetLocalPosition(local);
         }

@@ -38,6 +38,7 @@ void RegisterUITypes(ContentRegistry& r) {
         t.Field("autoCenterCamera", &UIMainControl::autoCenterCamera);
         t.Field("limitScale", &UIMainControl::limitScale);
         t.Field("scalerList", &UIMainControl::scalerList);
+        t.Field("uprightReference", &UIMainControl::uprightReference);
     });
     r.RegisterComponent<CameraControl>("CameraControl", [](TypeBuilder<CameraControl>& t) {
         t.Field("panSpeed", &CameraControl::panSpeed);

@@ -149,14 +149,22 @@ TEST_F(UIMainControlTest, AScreenAsWideAsTheReferenceUsesConstantPixelSize) {
     narrow.world.RunFrames(2, kFrame);
     EXPECT_EQ(UIMainControl::instance->scalerList.front()->uiScaleMode, CanvasScaler::ScaleMode::ScaleWithScreenSize);
     EXPECT_FLOAT_EQ(UIMainControl::GetScaleFactor(), 1280.0f / 1024.0f);
-    // Turning the window upright rescales at once, and turning it back restores the pixel size.
+    // Turning the window upright rescales at once (the reference stands upright too, so the upright screen is
+    // as wide as it), and turning it back restores the pixel size.
     narrow.world.input.screenWidth = 720;
     narrow.world.input.screenHeight = 1280;
     narrow.world.RunFrames(1, kFrame);
-    EXPECT_FLOAT_EQ(UIMainControl::GetScaleFactor(), 1280.0f / 720.0f);
+    EXPECT_EQ(UIMainControl::instance->scalerList.front()->referenceResolution, Vector2(720, 1280));
+    EXPECT_EQ(UIMainControl::instance->scalerList.front()->uiScaleMode, CanvasScaler::ScaleMode::ConstantPixelSize);
+    EXPECT_FLOAT_EQ(UIMainControl::GetScaleFactor(), 1.0f);
+    narrow.world.input.screenWidth = 540;
+    narrow.world.input.screenHeight = 960;
+    narrow.world.RunFrames(1, kFrame);
+    EXPECT_FLOAT_EQ(UIMainControl::GetScaleFactor(), 720.0f / 540.0f);
     narrow.world.input.screenWidth = 1600;
     narrow.world.input.screenHeight = 900;
     narrow.world.RunFrames(1, kFrame);
+    EXPECT_EQ(UIMainControl::instance->scalerList.front()->referenceResolution, Vector2(1280, 720));
     EXPECT_EQ(UIMainControl::instance->scalerList.front()->uiScaleMode, CanvasScaler::ScaleMode::ConstantPixelSize);
 }
 

@@ -1,0 +1,465 @@
+// A campaign level on a screen held upright: the canvas keeps about a pixel per unit, the controls a player
+// taps stay on the screen, clear of each other and big enough for a finger in every state of the level, and
+// a turn back to a wide screen puts every control back where it was, in the frame of the turn.
+#include "building/BuildManager.h"
+#include "building/PlatformTD.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasScaler.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UICanvasSystem.h"
+#include "support/GameWorld.h"
+#include "ui/LevelUiFixture.h"
+#include "ui/UIBuildButton.h"
+#include "ui/UIFPS.h"
+#include "ui/UIHUD.h"
+#include "ui/UIMainControl.h"
+#include "ui/UIPauseMenu.h"
+#include "ui/UITowerView.h"
+#include "units/UnitTower.h"
+
+#include <algorithm>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vh {
+namespace {
+
+// The smallest side a finger can hit reliably, in screen pixels.
+constexpr float kFingerSide = 44.0f;
+
+struct ShownControl {
+    std::string name;
+    UiRect rect;
+};
+
+std::string RectText(const UiRect& r) {
+    return "[" + std::to_string(static_cast<int>(r.x)) + ", " + std::to_string(static_cast<int>(r.y)) + " " +
+           std::to_string(static_cast<int>(r.width)) + " x " + std::to_string(static_cast<int>(r.height)) + "]";
+}
+
+bool Overlaps(const UiRect& a, const UiRect& b) {
+    // A pixel of touching edges is not an overlap.
+    constexpr float kEdge = 0.5f;
+    return a.x + kEdge < b.x + b.width && b.x + kEdge < a.x + a.width && a.y + kEdge < b.y + b.height &&
+           b.y + kEdge < a.y + a.height;
+}
+
+bool HasAncestorNamed(const SceneObject& o, const std::string& root) {
+    for (const Transform* t = &o.transform(); t; t = t->parent())
+        if (t->sceneObject().name == root)
+            return true;
+    return false;
+}
+
+// The screen places of the level interface's elements by name, for comparing two layouts.
+std::map<std::string, std::vector<UiRect>> UiPlacesIn(World& world) {
+    std::map<std::string, std::vector<UiRect>> out;
+    UICanvasSystem::UpdateLayout(world);
+    UICanvasSystem::ForEachElement(world, [&](SceneObject& o, const CanvasGroupState&) {
+        if (HasAncestorNamed(o, "LevelUI"))
+            out[o.name].push_back(GetRectTransform(o)->GetWorldRect());
+    });
+    return out;
+}
+
+// A level opened at a screen size, laid out after its first frames.
+std::map<std::string, std::vector<UiRect>> PlacesOfLevelOpenedAt(const std::string& scene, int width, int height) {
+    test::GameWorld opened;
+    opened.world.input.screenWidth = width;
+    opened.world.input.screenHeight = height;
+    opened.Load(scene);
+    opened.world.RunFrames(2, 1.0 / 60.0);
+    return UiPlacesIn(opened.world);
+}
+
+struct UprightLevelTest : ::testing::Test {
+    test::GameWorld g;
+
+    void Start(const std::string& scene, int width, int height) {
+        g.world.input.screenWidth = width;
+        g.world.input.screenHeight = height;
+        g.Load(scene);
+        g.world.RunFrames(2, 1.0 / 60.0);
+    }
+    // The window resized: one frame, then the layout the next draw would use.
+    void Turn(int width, int height) {
+        g.world.input.screenWidth = width;
+        g.world.input.screenHeight = height;
+        g.world.RunFrames(1, 1.0 / 60.0);
+        UICanvasSystem::UpdateLayout(g.world);
+    }
+    // Buttons a player can press now under the given panels: shown, not faded out, taking taps.
+    std::vector<ShownControl> Tappable(const std::vector<std::string>& roots) {
+        std::vector<ShownControl> out;
+        UICanvasSystem::UpdateLayout(g.world);
+        UICanvasSystem::ForEachElement(g.world, [&](SceneObject& o, const CanvasGroupState& state) {
+            Button* b = o.GetComponent<Button>();
+            if (!b || !b->enabled() || state.alpha <= 0.0f || !state.blocksRaycasts || !state.interactable)
+                return;
+            for (const std::string& root : roots)
+                if (HasAncestorNamed(o, root)) {
+                    out.push_back({root + "/" + o.name, GetRectTransform(o)->GetWorldRect()});
+                    return;
+                }
+        });
+        return out;
+    }
+    // Every shown element of the given name (the first one found).
+    std::optional<UiRect> Shown(const std::string& name) {
+        std::optional<UiRect> out;
+        UICanvasSystem::UpdateLayout(g.world);
+        UICanvasSystem::ForEachElement(g.world, [&](SceneObject& o, const CanvasGroupState& state) {
+            if (!out && o.name == name && state.alpha > 0.0f)
+                out = GetRectTransform(o)->GetWorldRect();
+        });
+        return out;
+    }
+    std::map<std::string, std::vector<UiRect>> Places() { return UiPlacesIn(g.world); }
+
+    void ExpectOnScreenApartAndBigEnough(const std::vector<ShownControl>& controls) {
+        const float w = static_cast<float>(g.world.input.screenWidth);
+        const float h = static_cast<float>(g.world.input.screenHeight);
+        for (size_t i = 0; i < controls.size(); ++i) {
+            const ShownControl& c = controls[i];
+            SCOPED_TRACE(c.name + " at " + RectText(c.rect));
+            EXPECT_GE(c.rect.x, 0.0f);
+            EXPECT_GE(c.rect.y, 0.0f);
+            EXPECT_LE(c.rect.x + c.rect.width, w + 0.5f);
+            EXPECT_LE(c.rect.y + c.rect.height, h + 0.5f);
+            EXPECT_GE(std::min(c.rect.width, c.rect.height), kFingerSide) << "too small for a finger";
+            for (size_t j = i + 1; j < controls.size(); ++j)
+                EXPECT_FALSE(Overlaps(c.rect, controls[j].rect))
+                    << "over " << controls[j].name << " at " << RectText(controls[j].rect);
+        }
+    }
+    // A tap on the first pad: the build bar opens for it.
+    void TapFirstPad() {
+        PlatformTD* pad = g.world.FindObjectOfType<PlatformTD>();
+        ASSERT_NE(pad, nullptr);
+        const Vector3 s = Camera::main(g.world)->WorldToScreenPoint(pad->transform().position());
+        UIMainControl::instance->OnCursorDown({s.x, s.y, 0.0f});
+        g.world.RunFrames(30, 1.0 / 60.0);
+    }
+    UnitTower* BuildOnFirstFreePad(int buildListIndex) {
+        Camera* cam = Camera::main(g.world);
+        for (PlatformTD* pad : g.world.FindObjectsOfType<PlatformTD>()) {
+            const Vector3 s = cam->WorldToScreenPoint(pad->transform().position());
+            BuildInfo info = BuildManager::CheckBuildPoint({s.x, s.y, 0.0f}, -1);
+            if (info.status == _TileStatus::Available && BuildManager::BuildTower(buildListIndex, info).empty()) {
+                g.Run(3.0f);
+                return BuildManager::LastBuiltTower();
+            }
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(UprightLevelTest, TheCanvasTurnsWithTheScreenAndKeepsAboutAPixelPerUnit) {
+    Start("Level 40", 720, 1280);
+    ASSERT_NE(UIMainControl::instance, nullptr);
+    Canvas* canvas = UIMainControl::instance->sceneObject().GetComponent<Canvas>();
+    ASSERT_NE(canvas, nullptr);
+    struct Case {
+        int width, height;
+        float scale; // canvas units per screen pixel, as overlays read it
+    };
+    // A phone upright at the layout's width draws at its size, a narrower one shrinks by its width, a larger
+    // one is never scaled up; a wide screen keeps the wide reference.
+    for (const Case& c : std::initializer_list<Case>{{720, 1280, 1.0f},
+                                                     {540, 960, 720.0f / 540.0f},
+                                                     {1080, 1920, 1.0f},
+                                                     {1280, 720, 1.0f},
+                                                     {960, 540, 1280.0f / 960.0f}}) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        Turn(c.width, c.height);
+        EXPECT_NEAR(UIMainControl::GetScaleFactor(), c.scale, 1e-4f);
+        EXPECT_NEAR(canvas->scaleFactor(), 1.0f / c.scale, 1e-4f) << "the canvas draws as the overlays measure";
+    }
+}
+
+TEST_F(UprightLevelTest, TheControlsStayOnScreenApartAndFingerSizedInEveryState) {
+    Start("Level 40", 720, 1280);
+    ASSERT_NE(UIMainControl::instance, nullptr);
+    UIMainControl::instance->touchMode = true;
+    const std::vector<std::string> playing = {"HUD", "BuildBar", "AbilityBar", "WavePreview"};
+    struct State {
+        const char* name;
+        std::vector<std::string> roots;
+        std::vector<const char*> expected; // controls that must be among the tappable ones
+    };
+    TapFirstPad();
+    const std::vector<ShownControl> atStart = Tappable(playing);
+    {
+        SCOPED_TRACE("playing");
+        ExpectOnScreenApartAndBigEnough(atStart);
+        std::map<std::string, int> count;
+        for (const ShownControl& c : atStart) {
+            ++count[c.name];
+            // Copies of a template button carry its name with a number.
+            for (const char* kind : {"BuildBar/BuildButton", "AbilityBar/AbilityButton"})
+                count[std::string(kind) + "s"] += c.name.rfind(kind, 0) == 0;
+        }
+        for (const char* name : {"HUD/SpawnButton", "HUD/FFButton", "HUD/PerkButton", "HUD/PauseButton"})
+            EXPECT_EQ(count[name], 1) << name;
+        EXPECT_GE(count["BuildBar/BuildButtons"], 10) << "the last level offers the whole range";
+        EXPECT_GE(count["AbilityBar/AbilityButtons"], 4);
+        // What the player reads stays on screen and under no button.
+        for (const char* info : {"Life", "Wave", "Resources", "LevelName", "Timer", "Energy", "EnergyText"}) {
+            const std::optional<UiRect> r = Shown(info);
+            ASSERT_TRUE(r) << info;
+            EXPECT_GE(r->x, 0.0f) << info;
+            EXPECT_LE(r->x + r->width, 720.5f) << info;
+            for (const ShownControl& c : atStart)
+                EXPECT_FALSE(Overlaps(*r, c.rect)) << info << " at " << RectText(*r) << " under " << c.name;
+        }
+    }
+
+    UnitTower* tower = BuildOnFirstFreePad(0);
+    ASSERT_NE(tower, nullptr);
+    UITowerView::Show(tower);
+    g.Run(0.5f);
+    {
+        SCOPED_TRACE("tower panel");
+        const std::vector<ShownControl> controls = Tappable({"HUD", "TowerPanel", "AbilityBar"});
+        ExpectOnScreenApartAndBigEnough(controls);
+        int panelButtons = 0;
+        for (const ShownControl& c : controls)
+            panelButtons += c.name.rfind("TowerPanel/", 0) == 0;
+        EXPECT_GE(panelButtons, 3) << "upgrade, sell and target priority at least";
+    }
+    UITowerView::Hide();
+
+    UIFPS::Show();
+    g.Run(0.5f);
+    {
+        SCOPED_TRACE("first person");
+        const std::vector<ShownControl> controls = Tappable({"HUD", "FPSPanel"});
+        ExpectOnScreenApartAndBigEnough(controls);
+        int panelButtons = 0;
+        for (const ShownControl& c : controls)
+            panelButtons += c.name.rfind("FPSPanel/", 0) == 0;
+        EXPECT_EQ(panelButtons, 5) << "leave, fire, previous, reload and next";
+    }
+    UIFPS::Hide();
+    g.Run(0.5f);
+
+    UIMainControl::OnPerkMenu();
+    g.world.RunFrames(30, 1.0 / 60.0);
+    {
+        SCOPED_TRACE("perk menu");
+        const std::vector<ShownControl> controls = Tappable({"PerkMenu"});
+        ExpectOnScreenApartAndBigEnough(controls);
+        EXPECT_GE(controls.size(), 10u) << "the perks, the purchase and the close buttons";
+    }
+    UIMainControl::ClosePerkMenu();
+    g.world.RunFrames(30, 1.0 / 60.0);
+
+    UIPauseMenu::Show();
+    g.world.RunFrames(30, 1.0 / 60.0);
+    {
+        SCOPED_TRACE("pause menu");
+        const std::vector<ShownControl> controls = Tappable({"PauseMenu"});
+        ExpectOnScreenApartAndBigEnough(controls);
+        EXPECT_GE(controls.size(), 4u);
+    }
+}
+
+TEST_F(UprightLevelTest, TurningTheScreenReplacesEveryControlInTheSameFrameBothWays) {
+    Start("Level 40", 1280, 720);
+    const auto wide = Places();
+    ASSERT_GT(wide.count("SpawnButton"), 0u);
+
+    Turn(720, 1280);
+    const auto upright = Places();
+    for (const char* name : {"HUD", "SpawnButton", "PauseButton", "Timer", "WavePreview", "Abilities", "Energy"}) {
+        SCOPED_TRACE(name);
+        ASSERT_GT(upright.count(name), 0u);
+        const UiRect r = upright.at(name).front();
+        EXPECT_NE(RectText(r), RectText(wide.at(name).front())) << "moved for the upright screen";
+        EXPECT_LE(r.x + r.width, 720.5f);
+        EXPECT_LE(r.y + r.height, 1280.5f);
+    }
+
+    Turn(1280, 720);
+    const auto back = Places();
+    for (const auto& [name, rects] : wide) {
+        ASSERT_EQ(back.count(name), 1u) << name;
+        ASSERT_EQ(back.at(name).size(), rects.size()) << name;
+        for (size_t i = 0; i < rects.size(); ++i)
+            EXPECT_EQ(RectText(back.at(name)[i]), RectText(rects[i])) << name << " #" << i << " back in its wide place";
+    }
+
+    // Turned upright again, the level lays out as the first turn did.
+    Turn(720, 1280);
+    const auto again = Places();
+    for (const auto& [name, rects] : upright)
+        for (size_t i = 0; i < rects.size(); ++i)
+            EXPECT_EQ(RectText(again.at(name)[i]), RectText(rects[i])) << name << " #" << i;
+}
+
+TEST_F(UprightLevelTest, ALevelOpenedUprightLaysOutAsOneTurnedUprightAndTurnsBackToTheWidePlaces) {
+    const auto openedWide = PlacesOfLevelOpenedAt("Level 40", 1280, 720);
+    const auto openedUpright = PlacesOfLevelOpenedAt("Level 40", 720, 1280);
+    Start("Level 40", 1280, 720);
+    Turn(720, 1280);
+    const auto turned = Places();
+    Start("Level 40", 720, 1280);
+    Turn(1280, 720);
+    const auto turnedWide = Places();
+    for (const char* name :
+         {"HUD", "SpawnButton", "Timer", "LevelName", "WavePreview", "Abilities", "Energy", "TowerPanel", "Grid"}) {
+        SCOPED_TRACE(name);
+        ASSERT_GT(openedUpright.count(name), 0u);
+        ASSERT_GT(turned.count(name), 0u);
+        ASSERT_GT(turnedWide.count(name), 0u);
+        EXPECT_EQ(RectText(openedUpright.at(name).front()), RectText(turned.at(name).front()));
+        EXPECT_EQ(RectText(openedWide.at(name).front()), RectText(turnedWide.at(name).front()));
+    }
+}
+
+// The spawn button leaves the bar while a wave is called and comes back when the next may be called: a turn
+// meanwhile neither brings it back early nor sends it back to the other screen's place.
+TEST_F(UprightLevelTest, TheSpawnButtonComesBackToThePlaceOfTheScreenItComesBackOn) {
+    Start("Level 40", 1280, 720);
+    ASSERT_NE(UIHUD::instance, nullptr);
+    const std::optional<UiRect> wide = Shown("SpawnButton");
+    ASSERT_TRUE(wide);
+    auto onScreen = [&] {
+        const std::optional<UiRect> r = Shown("SpawnButton");
+        return r && r->y >= 0.0f && r->y + r->height <= static_cast<float>(g.world.input.screenHeight);
+    };
+    UIHUD::instance->OnSpawnButton();
+    g.world.RunFrames(1, 1.0 / 60.0);
+    EXPECT_FALSE(onScreen()) << "called, the wave's button leaves the bar";
+    Turn(720, 1280);
+    EXPECT_FALSE(onScreen()) << "a turn does not bring it back";
+    UIHUD::instance->OnEnableSpawn();
+    Turn(720, 1280);
+    const std::optional<UiRect> upright = Shown("SpawnButton");
+    const std::optional<UiRect> bar = Shown("HUD");
+    ASSERT_TRUE(upright && bar);
+    EXPECT_TRUE(onScreen());
+    EXPECT_GE(upright->y, bar->y) << "back in the top bar at " << RectText(*upright);
+    EXPECT_LE(upright->x + upright->width, 720.5f) << RectText(*upright);
+    EXPECT_EQ(RectText(*upright), RectText(Places().at("SpawnSlot").front())) << "in its upright place";
+    UIHUD::instance->OnSpawnButton();
+    Turn(1280, 720);
+    UIHUD::instance->OnEnableSpawn();
+    Turn(1280, 720);
+    ASSERT_TRUE(onScreen());
+    EXPECT_EQ(RectText(*Shown("SpawnButton")), RectText(*wide)) << "back in its wide place";
+}
+
+// The build menu around the spot on either screen: the row's grid stands aside, so the layout pass that
+// precedes the draw leaves the buttons on their ring around the spot instead of in the bar's rows.
+struct PieOnBothScreensTest : test::LevelUiFixture {
+    PieOnBothScreensTest() { scene = "Play Test Touch"; }
+};
+
+TEST_F(PieOnBothScreensTest, TheButtonsAreDrawnOnTheirRingAroundTheSpot) {
+    ASSERT_TRUE(UIMainControl::UsePieMenu());
+    for (const auto& [width, height] :
+         std::initializer_list<std::pair<int, int>>{{1280, 720}, {720, 1280}, {1280, 720}}) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        g.world.input.screenWidth = width;
+        g.world.input.screenHeight = height;
+        Frames(1);
+        Tap(ScreenOf(test::kWestPad));
+        ASSERT_TRUE(UIBuildButton::IsOn());
+        UICanvasSystem::UpdateLayout(g.world);
+        const auto& buttons = UIBuildButton::instance->activeButtonList;
+        ASSERT_GT(buttons.size(), 2u);
+        // On an arc at most two buttons stand at one height; the bar's rows put five or more side by side (the
+        // arc may shift as one piece to stay on screen, so heights are what tells).
+        std::map<int, int> atHeight;
+        for (const UIButton& b : buttons) {
+            const UiRect r = b.rectT->GetWorldRect();
+            ++atHeight[static_cast<int>(std::lround(r.y + r.height * 0.5f))];
+        }
+        int most = 0;
+        for (const auto& [y, n] : atHeight)
+            most = std::max(most, n);
+        EXPECT_LE(most, 2) << "buttons side by side at one height: laid out in rows";
+        UIBuildButton::Hide();
+        Frames(2);
+    }
+}
+
+// Every campaign level opened upright: no build pad shows under the two-row top bar or the ability bar, where
+// a tap would press the interface instead of the pad.
+struct UprightPadsTest : ::testing::TestWithParam<int> {};
+
+TEST_P(UprightPadsTest, NoPadShowsUnderTheTopBarOrTheAbilityBar) {
+    test::GameWorld g;
+    g.world.input.screenWidth = 720;
+    g.world.input.screenHeight = 1280;
+    g.Load("Level " + std::to_string(GetParam()));
+    g.world.RunFrames(2, 1.0 / 60.0);
+    Camera* cam = Camera::main(g.world);
+    ASSERT_NE(cam, nullptr);
+    // Each bar with everything shown under it, as one box.
+    std::map<std::string, UiRect> bars;
+    UICanvasSystem::UpdateLayout(g.world);
+    UICanvasSystem::ForEachElement(g.world, [&](SceneObject& o, const CanvasGroupState& state) {
+        for (const char* bar : {"HUD", "Abilities", "Energy", "EnergyText"}) {
+            if (state.alpha <= 0.0f || !HasAncestorNamed(o, bar))
+                continue;
+            const UiRect r = GetRectTransform(o)->GetWorldRect();
+            auto [it, fresh] = bars.emplace(bar, r);
+            if (!fresh) {
+                UiRect& b = it->second;
+                const float x1 = std::max(b.x + b.width, r.x + r.width), y1 = std::max(b.y + b.height, r.y + r.height);
+                b.x = std::min(b.x, r.x);
+                b.y = std::min(b.y, r.y);
+                b.width = x1 - b.x;
+                b.height = y1 - b.y;
+            }
+        }
+    });
+    ASSERT_EQ(bars.size(), 4u) << "the level's interface has its bars";
+    EXPECT_GT(bars["HUD"].height, 100.0f) << "two rows";
+    // A few pixels of air: a pad touching a bar still reads as under it.
+    constexpr float kAir = 4.0f;
+    const UiRect top{0.0f, bars["HUD"].y - kAir, 720.0f, 1280.0f};
+    float left = 720.0f, high = 0.0f;
+    for (const char* part : {"Abilities", "Energy", "EnergyText"}) {
+        left = std::min(left, bars[part].x);
+        high = std::max(high, bars[part].y + bars[part].height);
+    }
+    const UiRect abilities{left - kAir, 0.0f, 720.0f, high + kAir};
+    int pads = 0;
+    for (PlatformTD* pad : g.world.FindObjectsOfType<PlatformTD>()) {
+        const Transform& t = pad->transform();
+        const Vector3 half = t.lossyScale() * 0.5f;
+        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+        for (float sx : {-1.0f, 1.0f})
+            for (float sy : {-1.0f, 1.0f})
+                for (float sz : {-1.0f, 1.0f}) {
+                    const Vector3 corner = t.position() + t.rotation() * Vector3{sx * half.x, sy * half.y, sz * half.z};
+                    const Vector3 p = cam->WorldToScreenPoint(corner);
+                    x0 = std::min(x0, p.x);
+                    y0 = std::min(y0, p.y);
+                    x1 = std::max(x1, p.x);
+                    y1 = std::max(y1, p.y);
+                }
+        const UiRect box{x0, y0, x1 - x0, y1 - y0};
+        ++pads;
+        const std::string name = pad->sceneObject().name;
+        EXPECT_FALSE(Overlaps(box, top)) << name << " at " << RectText(box) << " under the top bar";
+        EXPECT_FALSE(Overlaps(box, abilities))
+            << name << " at " << RectText(box) << " under the ability bar " << RectText(abilities);
+    }
+    EXPECT_GE(pads, 6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Campaign, UprightPadsTest, ::testing::Range(1, 41),
+                         [](const ::testing::TestParamInfo<int>& p) { return "Level" + std::to_string(p.param); });
+
+} // namespace
+} // namespace vh
