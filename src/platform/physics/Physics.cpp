@@ -27,6 +27,13 @@ constexpr double kPadRelative = 1e-5;
 // creep walking 5 units a second re-enters the tree about every tenth step. Answers do not depend on it (the
 // exact test decides), only how many candidates a query tests.
 constexpr btScalar kLeafMargin = 1.0f;
+// A walking ball's new box reaches this far behind and beside it and this much further ahead, along its last
+// move: a creep then leaves its box about every third of a second instead of every twelfth of one, for a box
+// of about the same area.
+constexpr double kBallMargin = 0.5;
+constexpr double kBallLead = 3.0;
+// How many moved colliders ahead the sync asks memory for.
+constexpr size_t kSyncAhead = 8;
 
 btVector3 ToBt(geom::Vec v) {
     return {static_cast<btScalar>(v.x), static_cast<btScalar>(v.y), static_cast<btScalar>(v.z)};
@@ -247,7 +254,11 @@ struct Physics::Impl {
             return c.gridCell_ == kWide ? wide[static_cast<size_t>(c.gridSlot_)] : At(c.gridSlot_);
         }
 
-        void Insert(Collider& c, const btDbvtVolume& v);
+        void Insert(Collider& c, const btDbvtVolume& v) { Insert(c, v.Mins(), v.Maxs()); }
+        void Insert(Collider& c, const btVector3& lo, const btVector3& hi);
+        // Gives the collider a new box: in place when its low corner stays in the same cell (the cell's order
+        // is kept), else out of its cell and into the new one.
+        void Move(Collider& c, const btVector3& lo, const btVector3& hi);
         void Remove(Collider& c);
         void CollectCell(const Cell& cell, const btVector3& lo, const btVector3& hi,
                          std::vector<Collider*>& out) const {
@@ -345,8 +356,7 @@ struct Physics::Impl {
     }
 };
 
-void Physics::Impl::Grid::Insert(Collider& c, const btDbvtVolume& v) {
-    const btVector3 lo = v.Mins(), hi = v.Maxs();
+void Physics::Impl::Grid::Insert(Collider& c, const btVector3& lo, const btVector3& hi) {
     if (std::isfinite(lo.x()) && std::isfinite(lo.z()) && std::isfinite(hi.x()) && std::isfinite(hi.z())) {
         const int x = CellCoord(lo.x()), z = CellCoord(lo.z());
         if (CellCoord(hi.x()) - x <= 1 && CellCoord(hi.z()) - z <= 1) {
@@ -374,6 +384,22 @@ void Physics::Impl::Grid::Insert(Collider& c, const btDbvtVolume& v) {
     c.gridCell_ = kWide;
     c.gridSlot_ = static_cast<int>(wide.size());
     wide.push_back({lo, hi, &c});
+}
+
+void Physics::Impl::Grid::Move(Collider& c, const btVector3& lo, const btVector3& hi) {
+    if (c.gridCell_ >= 0 && std::isfinite(lo.x()) && std::isfinite(lo.z()) && std::isfinite(hi.x()) &&
+        std::isfinite(hi.z())) {
+        const Cell& cell = cells[static_cast<size_t>(c.gridCell_)];
+        const int x = CellCoord(lo.x()), z = CellCoord(lo.z());
+        if (x == cell.x && z == cell.z && CellCoord(hi.x()) - x <= 1 && CellCoord(hi.z()) - z <= 1) {
+            GridEntry& e = At(c.gridSlot_);
+            e.min = lo;
+            e.max = hi;
+            return;
+        }
+    }
+    Remove(c);
+    Insert(c, lo, hi);
 }
 
 void Physics::Impl::Grid::Remove(Collider& c) {
@@ -522,12 +548,40 @@ void Physics::TriggerChanged(Collider& c) {
 
 void Physics::SyncShapes() {
     // Moving one collider never marks another, so the list does not grow while it is walked.
-    for (Collider* c : impl_->dirty) {
+    const std::vector<Collider*>& dirty = impl_->dirty;
+    const size_t n = dirty.size();
+    for (size_t i = 0; i < n; ++i) {
+        // A crowd's colliders and transforms lie scattered over the heap: the ones a few places ahead are
+        // asked for now (the collider first, its transform once the collider has arrived), so the walk does
+        // not wait on each in turn.
+        if (i + kSyncAhead < n) {
+            if (const Collider* ahead = dirty[i + kSyncAhead]) {
+                __builtin_prefetch(&ahead->dirtySlot_);
+                __builtin_prefetch(&ahead->ballReach_);
+                __builtin_prefetch(&ahead->shape_.radius);
+            }
+        }
+        if (i + kSyncAhead / 2 < n) {
+            if (const Collider* ahead = dirty[i + kSyncAhead / 2]; ahead && ahead->ballTransform_) {
+                const char* t = reinterpret_cast<const char*>(ahead->ballTransform_);
+                __builtin_prefetch(t);
+                __builtin_prefetch(t + 64);
+            }
+        }
+        Collider* c = dirty[i];
         if (!c)
             continue;
         c->dirtySlot_ = -1;
-        if (c->ball_ && RefreshBall(*c))
-            continue;
+        if (c->ball_) {
+            geom::Vec from;
+            const BallRefresh refresh = RefreshBall(*c, from);
+            if (refresh == BallRefresh::Kept)
+                continue;
+            if (refresh == BallRefresh::Moved) {
+                ReboxBall(*c, from);
+                continue;
+            }
+        }
         c->RefreshShape(c->shape_);
         UpdateBody(*c);
     }
@@ -553,7 +607,7 @@ void Physics::FitBallRange(Collider& c) {
     c.ballReach_ = r;
 }
 
-bool Physics::RefreshBall(Collider& c) {
+Physics::BallRefresh Physics::RefreshBall(Collider& c, geom::Vec& from) {
     // Every walking creep comes through here once per query pass: a centred ball on a root object is its
     // position and its radius, and most moves end where its grid box still holds it, which the kept range of
     // centres tells by six comparisons. The volume is the general path's (RefreshShape), written out.
@@ -562,23 +616,55 @@ bool Physics::RefreshBall(Collider& c) {
     // Zero or minus zero on every axis: nothing but the sign bit may be set.
     const uint32_t offsetBits = Mathf::FloatBits(o.x) | Mathf::FloatBits(o.y) | Mathf::FloatBits(o.z);
     if (t.parent() || (offsetBits << 1) != 0)
-        return false;
+        return BallRefresh::General;
     const Vector3 s = t.localScale();
     const Quaternion q = t.localRotation();
     // v - v is exactly 0 for a finite v and not a number otherwise, so the sum is 0 only when all are finite.
     const float nonFinite =
         (s.x - s.x) + (s.y - s.y) + (s.z - s.z) + (q.x - q.x) + (q.y - q.y) + (q.z - q.z) + (q.w - q.w);
     if (nonFinite != 0.0f)
-        return false;
+        return BallRefresh::General;
     const Vector3 p = t.localPosition();
+    // A position at no number gets the general path's empty box.
+    if ((p.x - p.x) + (p.y - p.y) + (p.z - p.z) != 0.0f)
+        return BallRefresh::General;
     geom::Shape& shape = c.shape_;
+    from = shape.center;
     shape.kind = geom::ShapeKind::Sphere;
     shape.center = geom::Vec(p);
     shape.radius = static_cast<double>(static_cast<const SphereCollider&>(c).radius()) *
                    std::max(std::max(std::abs(s.x), std::abs(s.y)), std::abs(s.z));
-    // Not-a-number positions fail every comparison and go the long way.
-    return shape.radius <= c.ballReach_ && p.x >= c.ballLow_.x && p.y >= c.ballLow_.y && p.z >= c.ballLow_.z &&
-           p.x <= c.ballHigh_.x && p.y <= c.ballHigh_.y && p.z <= c.ballHigh_.z;
+    const bool kept = shape.radius <= c.ballReach_ && p.x >= c.ballLow_.x && p.y >= c.ballLow_.y &&
+                      p.z >= c.ballLow_.z && p.x <= c.ballHigh_.x && p.y <= c.ballHigh_.y && p.z <= c.ballHigh_.z;
+    return kept ? BallRefresh::Kept : BallRefresh::Moved;
+}
+
+void Physics::ReboxBall(Collider& c, geom::Vec from) {
+    // The padded box VolumeOf makes of a ball, written out.
+    const geom::Shape& s = c.shape_;
+    const geom::Vec r{s.radius, s.radius, s.radius};
+    const geom::Vec lo = s.center - r, hi = s.center + r;
+    const double pad = PadFor(lo, hi);
+    const geom::Vec grow{pad, pad, pad};
+    const btVector3 padLo = ToBt(lo - grow), padHi = ToBt(hi + grow);
+    const GridEntry& e = impl_->grid.EntryOf(c);
+    if (e.min.x() <= padLo.x() && e.min.y() <= padLo.y() && e.min.z() <= padLo.z() && e.max.x() >= padHi.x() &&
+        e.max.y() >= padHi.y() && e.max.z() >= padHi.z())
+        return;
+    // The new box leads along the last move (scaled by its largest axis, so a walk along one axis leads on
+    // that axis alone). Only how many candidates a query meets depends on it, never an answer.
+    const geom::Vec d = s.center - from;
+    const double most = std::max({std::abs(d.x), std::abs(d.y), std::abs(d.z)});
+    const double lead = most > 0.0 && std::isfinite(most) ? kBallLead / most : 0.0;
+    btVector3 below, above;
+    for (int i = 0; i < 3; ++i) {
+        const double ahead = lead * d[i];
+        below[i] = static_cast<btScalar>(kBallMargin + std::max(0.0, -ahead));
+        above[i] = static_cast<btScalar>(kBallMargin + std::max(0.0, ahead));
+    }
+    impl_->grid.Move(c, padLo - below, padHi + above);
+    impl_->MarkTreeStale(c);
+    FitBallRange(c);
 }
 
 void Physics::SyncTransforms() {

@@ -4,6 +4,7 @@
 #include "platform/physics/PhysicsTestSupport.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace vh {
 namespace {
@@ -61,6 +62,90 @@ TEST_F(PhysicsFixture, CrowdCrossingAMapHoldsOnlyTheCellsItStandsIn) {
     });
     EXPECT_EQ(physics->OverlapSphere({0, 0, 0}, 60.0f), expected);
     EXPECT_LE(physics->gridCellCount(), 900);
+}
+
+// Walkers on the lines between cells, each on a straight course that turns now and then (a new box then leads
+// the other way) and some fast enough to cross a border every step: every query and cast must still match a
+// walk over every collider. A box that stays in a cell its low corner left, or a tree leaf that misses a
+// box changed in place, makes it fail.
+TEST_F(PhysicsFixture, WalkersCrossingCellBordersAreFoundWhereTheyAre) {
+    Random random(17);
+    struct Walker {
+        Collider* collider;
+        Vector3 step;
+    };
+    std::vector<Walker> walkers;
+    std::vector<Collider*> all;
+    for (int i = 0; i < 300; ++i) {
+        SceneObject* o = world.CreateObject("b" + std::to_string(i));
+        // Near a border of the 8-unit cells on x, on z or on both.
+        const float x = 8.0f * static_cast<float>(random.Range(-4, 4)) + random.Range(-0.6f, 0.6f);
+        const float z = 8.0f * static_cast<float>(random.Range(-4, 4)) + random.Range(-0.6f, 0.6f);
+        o->transform().SetPosition({x, 0, z});
+        auto* ball = o->AddComponent<SphereCollider>();
+        ball->SetRadius(random.Range(0.2f, 1.2f));
+        all.push_back(ball);
+        walkers.push_back({ball, {}});
+    }
+    auto course = [&](Walker& w) {
+        const float speed = w.collider == all[0] ? 8.0f : random.Range(0.02f, 1.6f);
+        switch (random.Range(0, 4)) {
+        case 0:
+            w.step = {speed, 0, 0};
+            break;
+        case 1:
+            w.step = {0, 0, -speed};
+            break;
+        case 2:
+            w.step = {-speed * 0.6f, 0, speed * 0.8f};
+            break;
+        default:
+            w.step = -w.step;
+            break;
+        }
+    };
+    for (Walker& w : walkers)
+        course(w);
+    for (int step = 0; step < 160; ++step) {
+        for (Walker& w : walkers) {
+            if (random.Range(0, 20) == 0)
+                course(w);
+            Transform& t = w.collider->transform();
+            t.SetPosition(t.position() + w.step);
+        }
+        for (int q = 0; q < 6; ++q) {
+            const Vector3 near = walkers[static_cast<size_t>(random.Range(0, 300))].collider->transform().position();
+            const Vector3 center = near + Vector3{random.Range(-3.0f, 3.0f), 0, random.Range(-3.0f, 3.0f)};
+            const float radius = random.Range(0.0f, 9.0f);
+            std::vector<Collider*> expected;
+            for (Collider* c : all) {
+                if (c->OverlapsSphere(center, radius))
+                    expected.push_back(c);
+            }
+            ASSERT_EQ(physics->OverlapSphere(center, radius), expected) << "step " << step << " query " << q;
+        }
+        // A cast along a walker's line: the tree gets the grid's boxes only when a cast asks.
+        const Walker& w = walkers[static_cast<size_t>(random.Range(0, 300))];
+        const Vector3 from = w.collider->transform().position() - w.step * 20.0f + Vector3{0, 0.1f, 0};
+        const Vector3 dir = w.step == Vector3::zero() ? Vector3{1, 0, 0} : w.step;
+        geom::Vec o(from), d(dir);
+        d = d * (1.0 / std::sqrt(geom::SqrLength(d)));
+        Collider* best = nullptr;
+        double bestT = 0.0;
+        for (Collider* c : all) {
+            double t;
+            geom::Vec n;
+            if (geom::Cast(c->worldShape(), o, d, 0.0, 60.0, t, n) && (!best || t < bestT)) {
+                best = c;
+                bestT = t;
+            }
+        }
+        RaycastHit hit;
+        ASSERT_EQ(physics->Raycast(from, dir, hit, 60.0f), best != nullptr) << "step " << step;
+        if (best) {
+            EXPECT_EQ(hit.collider, best) << "step " << step;
+        }
+    }
 }
 
 } // namespace
