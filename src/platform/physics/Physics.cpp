@@ -32,8 +32,6 @@ constexpr btScalar kLeafMargin = 1.0f;
 // of about the same area.
 constexpr double kBallMargin = 0.5;
 constexpr double kBallLead = 3.0;
-// How many moved colliders ahead the sync asks memory for.
-constexpr size_t kSyncAhead = 8;
 
 btVector3 ToBt(geom::Vec v) {
     return {static_cast<btScalar>(v.x), static_cast<btScalar>(v.y), static_cast<btScalar>(v.z)};
@@ -548,27 +546,7 @@ void Physics::TriggerChanged(Collider& c) {
 
 void Physics::SyncShapes() {
     // Moving one collider never marks another, so the list does not grow while it is walked.
-    const std::vector<Collider*>& dirty = impl_->dirty;
-    const size_t n = dirty.size();
-    for (size_t i = 0; i < n; ++i) {
-        // A crowd's colliders and transforms lie scattered over the heap: the ones a few places ahead are
-        // asked for now (the collider first, its transform once the collider has arrived), so the walk does
-        // not wait on each in turn.
-        if (i + kSyncAhead < n) {
-            if (const Collider* ahead = dirty[i + kSyncAhead]) {
-                __builtin_prefetch(&ahead->dirtySlot_);
-                __builtin_prefetch(&ahead->ballReach_);
-                __builtin_prefetch(&ahead->shape_.radius);
-            }
-        }
-        if (i + kSyncAhead / 2 < n) {
-            if (const Collider* ahead = dirty[i + kSyncAhead / 2]; ahead && ahead->ballTransform_) {
-                const char* t = reinterpret_cast<const char*>(ahead->ballTransform_);
-                __builtin_prefetch(t);
-                __builtin_prefetch(t + 64);
-            }
-        }
-        Collider* c = dirty[i];
+    for (Collider* c : impl_->dirty) {
         if (!c)
             continue;
         c->dirtySlot_ = -1;
