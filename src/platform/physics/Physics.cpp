@@ -603,17 +603,20 @@ Physics::BallRefresh Physics::RefreshBall(Collider& c, geom::Vec& from) {
     if (nonFinite != 0.0f)
         return BallRefresh::General;
     const Vector3 p = t.localPosition();
-    // A position at no number gets the general path's empty box.
-    if ((p.x - p.x) + (p.y - p.y) + (p.z - p.z) != 0.0f)
-        return BallRefresh::General;
+    const double radius = static_cast<double>(static_cast<const SphereCollider&>(c).radius()) *
+                          std::max(std::max(std::abs(s.x), std::abs(s.y)), std::abs(s.z));
+    const bool kept = radius <= c.ballReach_ && p.x >= c.ballLow_.x && p.y >= c.ballLow_.y && p.z >= c.ballLow_.z &&
+                      p.x <= c.ballHigh_.x && p.y <= c.ballHigh_.y && p.z <= c.ballHigh_.z;
     geom::Shape& shape = c.shape_;
-    from = shape.center;
+    if (!kept) {
+        // A position at no number fails every comparison; it gets the general path's empty box.
+        if ((p.x - p.x) + (p.y - p.y) + (p.z - p.z) != 0.0f)
+            return BallRefresh::General;
+        from = shape.center;
+    }
     shape.kind = geom::ShapeKind::Sphere;
     shape.center = geom::Vec(p);
-    shape.radius = static_cast<double>(static_cast<const SphereCollider&>(c).radius()) *
-                   std::max(std::max(std::abs(s.x), std::abs(s.y)), std::abs(s.z));
-    const bool kept = shape.radius <= c.ballReach_ && p.x >= c.ballLow_.x && p.y >= c.ballLow_.y &&
-                      p.z >= c.ballLow_.z && p.x <= c.ballHigh_.x && p.y <= c.ballHigh_.y && p.z <= c.ballHigh_.z;
+    shape.radius = radius;
     return kept ? BallRefresh::Kept : BallRefresh::Moved;
 }
 
