@@ -80,6 +80,36 @@ float RoundDown(double v) {
     return static_cast<double>(f) > v ? std::nextafter(f, -std::numeric_limits<float>::infinity()) : f;
 }
 
+// Sorts by entry number. A crowd in range (hundreds of creeps from a few cells) is sorted by the bytes of the
+// numbers' distance from the lowest, low byte first: entry numbers of live colliders lie close together, so
+// two or three passes do, where a comparison sort mispredicts a branch on about every other step. Numbers
+// are unique, so the order is the comparison sort's.
+void SortBySeq(std::vector<std::pair<uint64_t, Collider*>>& v, std::vector<std::pair<uint64_t, Collider*>>& spare) {
+    constexpr size_t kRadixFrom = 64;
+    if (v.size() < kRadixFrom) {
+        std::sort(v.begin(), v.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        return;
+    }
+    uint64_t lo = v[0].first, hi = v[0].first;
+    for (const auto& e : v) {
+        lo = std::min(lo, e.first);
+        hi = std::max(hi, e.first);
+    }
+    spare.resize(v.size());
+    for (uint64_t span = hi - lo, shift = 0; shift == 0 || (span >> shift) != 0; shift += 8) {
+        size_t start[257] = {};
+        for (const auto& e : v)
+            ++start[((e.first - lo) >> shift & 0xFF) + 1];
+        for (int b = 0; b < 256; ++b)
+            start[b + 1] += start[b];
+        for (const auto& e : v)
+            spare[start[(e.first - lo) >> shift & 0xFF]++] = e;
+        v.swap(spare);
+        if (shift == 56)
+            break;
+    }
+}
+
 bool ValidLayer(int layer) {
     return layer >= 0 && layer < 32;
 }
@@ -299,7 +329,7 @@ struct Physics::Impl {
     std::vector<Collider*> scratch;
     std::vector<Collider*> around;
     // A sphere query's survivors with their entry numbers; queries never nest.
-    std::vector<std::pair<uint64_t, Collider*>> kept;
+    std::vector<std::pair<uint64_t, Collider*>> kept, keptSpare;
 
     void RemoveDirty(Collider& c) {
         if (c.dirtySlot_ < 0)
@@ -802,7 +832,7 @@ void Physics::OverlapSphere(Vector3 center, float radius, LayerMask mask, std::v
         kept.emplace_back(col->entrySeq_, col);
     }
     if (!inOrder)
-        std::sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        SortBySeq(kept, impl_->keptSpare);
     found.clear();
     for (const auto& k : kept)
         found.push_back(k.second);

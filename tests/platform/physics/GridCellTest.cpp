@@ -148,5 +148,46 @@ TEST_F(PhysicsFixture, WalkersCrossingCellBordersAreFoundWhereTheyAre) {
     }
 }
 
+// A big answer whose entry numbers lie far apart still comes in the order the colliders last entered the
+// world: half of a crowd entered first, the other half again after tens of thousands of other entries, so
+// their numbers share their low bytes with the first half's.
+TEST_F(PhysicsFixture, CrowdWithScatteredEntryNumbersComesInEntryOrder) {
+    Random random(3);
+    std::vector<Collider*> all;
+    for (int i = 0; i < 200; ++i) {
+        SceneObject* o = world.CreateObject("e" + std::to_string(i));
+        o->transform().SetPosition({random.Range(-7.0f, 7.0f), 0, random.Range(-7.0f, 7.0f)});
+        all.push_back(o->AddComponent<SphereCollider>());
+    }
+    Collider* far = Place<SphereCollider>("far", {1000, 0, 1000});
+    // The second half's new numbers then lie just past 65,536 above the first half's.
+    for (int k = 0; k < 65536 - 200; ++k) {
+        far->SetEnabled(false);
+        far->SetEnabled(true);
+    }
+    std::vector<Collider*> order(all.begin(), all.begin() + 100);
+    std::vector<Collider*> second(all.begin() + 100, all.end());
+    for (size_t i = second.size(); i > 1; --i)
+        std::swap(second[i - 1], second[static_cast<size_t>(random.Range(0, static_cast<int>(i)))]);
+    for (Collider* c : second) {
+        c->SetEnabled(false);
+        c->SetEnabled(true);
+        order.push_back(c);
+    }
+    for (int round = 0; round < 3; ++round) {
+        std::vector<Collider*> expected;
+        for (Collider* c : order) {
+            if (c->OverlapsSphere({0, 0, 0}, 9.0f))
+                expected.push_back(c);
+        }
+        ASSERT_GT(expected.size(), 150u);
+        ASSERT_EQ(physics->OverlapSphere({0, 0, 0}, 9.0f), expected) << "round " << round;
+        for (Collider* c : all) {
+            Transform& t = c->transform();
+            t.SetPosition(t.position() + Vector3{random.Range(-1.0f, 1.0f), 0, random.Range(-1.0f, 1.0f)});
+        }
+    }
+}
+
 } // namespace
 } // namespace vh
