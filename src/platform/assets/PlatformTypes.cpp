@@ -41,6 +41,8 @@ void RegisterPhysicsTypes(ContentRegistry& r) {
 void RegisterRenderTypes(ContentRegistry& r) {
     r.RegisterComponent<Camera>("Camera", [](TypeBuilder<Camera>& t) {
         t.Field("fieldOfView", &Camera::fieldOfView);
+        t.Field("keepWidthAspect", &Camera::keepWidthAspect);
+        t.Field("maxWidenedFieldOfView", &Camera::maxWidenedFieldOfView);
         t.Field("nearClipPlane", &Camera::nearClipPlane);
         t.Field("farClipPlane", &Camera::farClipPlane);
         t.Field("orthographic", &Camera::orthographic);

@@ -3,6 +3,7 @@
 #include "platform/SceneObject.h"
 #include "platform/World.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vh {
@@ -24,9 +25,22 @@ float Camera::aspect() const {
     return h > 0 ? static_cast<float>(pixelWidth()) / static_cast<float>(h) : 1.0f;
 }
 
+float Camera::HalfHeightAt(float aspectRatio) const {
+    const float authored = std::tan(fieldOfView * 0.5f * kDegToRad);
+    if (keepWidthAspect <= 0.0f || aspectRatio <= 0.0f || aspectRatio >= keepWidthAspect)
+        return authored;
+    const float widest = std::max(authored, std::tan(std::min(maxWidenedFieldOfView, 170.0f) * 0.5f * kDegToRad));
+    return std::min(authored * keepWidthAspect / aspectRatio, widest);
+}
+
+float Camera::FieldOfViewAt(float aspectRatio) const {
+    return 2.0f * std::atan(HalfHeightAt(aspectRatio)) / kDegToRad;
+}
+
 void Camera::HalfExtents(float& halfWidth, float& halfHeight) const {
-    halfHeight = orthographic ? orthographicSize : std::tan(fieldOfView * 0.5f * kDegToRad);
-    halfWidth = halfHeight * aspect();
+    const float a = aspect();
+    halfHeight = orthographic ? orthographicSize : HalfHeightAt(a);
+    halfWidth = halfHeight * a;
 }
 
 Ray Camera::ScreenPointToRay(Vector3 screenPoint) const {
@@ -106,7 +120,7 @@ void Camera::ProjectionMatrix(float aspectRatio, float out[16]) const {
         out[15] = 1.0f;
         return;
     }
-    float cot = 1.0f / std::tan(fieldOfView * 0.5f * kDegToRad);
+    float cot = 1.0f / HalfHeightAt(aspectRatio);
     out[0] = cot / aspectRatio;
     out[5] = cot;
     out[10] = (f + n) / (n - f);

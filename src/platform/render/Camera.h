@@ -14,6 +14,11 @@ class World;
 class Camera : public Component {
 public:
     float fieldOfView = 60.0f; // vertical, degrees
+    // On a screen narrower than this aspect (width / height) the view widens to keep that aspect's breadth in
+    // sight, so an upright phone still shows the whole field; 0 keeps the vertical field as authored.
+    float keepWidthAspect = 0.0f;
+    // How wide (vertical, degrees) that widening may go before the sides are cropped after all.
+    float maxWidenedFieldOfView = 100.0f;
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000.0f;
     bool orthographic = false;
@@ -43,7 +48,12 @@ public:
     // The first enabled camera on an active object tagged "MainCamera", in scene order; null if none.
     static Camera* main(const World& world);
 
+    // The vertical field of view drawn at an aspect, degrees: the authored one unless widened.
+    float FieldOfViewAt(float aspectRatio) const;
+
 private:
+    // Half the view's height at depth 1 for a perspective view at an aspect.
+    float HalfHeightAt(float aspectRatio) const;
     // Half the view's width and height at depth 1 (perspective) or in world units (orthographic).
     void HalfExtents(float& halfWidth, float& halfHeight) const;
 };

@@ -143,6 +143,51 @@ TEST_F(CameraTest, LeftHandedScreenAxes) {
     ExpectCameraNear(camera->ScreenPointToRay({0, 0, 0}).origin, {-5.0f * 800 / 600, -5, 0.3f}, 1e-4f);
 }
 
+struct ScreenShape {
+    int width, height;
+    float wantHalfWidth; // at depth 1; 0: the breadth is cropped, the vertical field stops at its widest
+};
+
+// A camera that keeps a 16:9 breadth: wide screens see the authored vertical field, narrower ones see the same
+// breadth up to the widest field, and picking rays and the drawing matrices agree on every shape.
+TEST_F(CameraTest, ANarrowScreenWidensTheViewToKeepTheBreadth) {
+    camera->fieldOfView = 52.0f;
+    camera->keepWidthAspect = 16.0f / 9.0f;
+    camera->maxWidenedFieldOfView = 100.0f;
+    const float authored = std::tan(26.0f * 0.017453292f), breadth = authored * 16.0f / 9.0f;
+    const ScreenShape shapes[] = {{1280, 720, breadth}, {2560, 1080, authored * 2560.0f / 1080.0f},
+                                  {800, 600, breadth},  {1080, 1350, breadth},
+                                  {720, 1280, 0.0f},    {400, 1600, 0.0f}};
+    for (const ScreenShape& s : shapes) {
+        SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height));
+        world.input.screenWidth = s.width;
+        world.input.screenHeight = s.height;
+        const float aspect = static_cast<float>(s.width) / static_cast<float>(s.height);
+        // The ray through the middle of the right edge leaves at the half breadth.
+        Vector3 local = Quaternion::Inverse(camera->transform().rotation()) *
+                        camera->ScreenPointToRay({static_cast<float>(s.width), s.height * 0.5f, 0}).direction;
+        const float halfWidth = local.x / local.z;
+        if (s.wantHalfWidth > 0.0f) {
+            EXPECT_NEAR(halfWidth, s.wantHalfWidth, 1e-4f);
+        } else {
+            EXPECT_NEAR(camera->FieldOfViewAt(aspect), 100.0f, 1e-3f);
+            EXPECT_LT(halfWidth, breadth);
+        }
+        EXPECT_GE(camera->FieldOfViewAt(aspect), 52.0f - 1e-3f);
+        // The projection the renderer draws with puts that ray's points on the same edge.
+        float proj[16];
+        camera->ProjectionMatrix(aspect, proj);
+        EXPECT_NEAR(proj[0] * halfWidth, 1.0f, 1e-4f);
+        Vector3 far = camera->ScreenPointToRay({static_cast<float>(s.width) * 0.25f, s.height * 0.75f, 0}).GetPoint(9);
+        Vector3 back = camera->WorldToScreenPoint(far);
+        EXPECT_NEAR(back.x, s.width * 0.25f, 1e-2f);
+        EXPECT_NEAR(back.y, s.height * 0.75f, 1e-2f);
+    }
+    // Without the setting a narrow screen keeps the authored vertical field.
+    camera->keepWidthAspect = 0.0f;
+    EXPECT_NEAR(camera->FieldOfViewAt(9.0f / 16.0f), 52.0f, 1e-3f);
+}
+
 TEST(CameraMainTest, FirstEnabledCameraOnAnActiveTaggedObject) {
     World world;
     world.CreateScene("Test");
