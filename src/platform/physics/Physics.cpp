@@ -28,8 +28,8 @@ constexpr double kPadRelative = 1e-5;
 // exact test decides), only how many candidates a query tests.
 constexpr btScalar kLeafMargin = 1.0f;
 // A walking ball's new box reaches this far behind and beside it and this much further ahead, along its last
-// move: a creep then leaves its box about every third of a second instead of every twelfth of one, for a box
-// of about the same area.
+// move: a creep walking 5 units a second then leaves its box about every 40 steps instead of every 12, for a
+// box of about the same area.
 constexpr double kBallMargin = 0.5;
 constexpr double kBallLead = 3.0;
 
