@@ -82,6 +82,8 @@ TEST_F(PhysicsFixture, WalkersCrossingCellBordersAreFoundWhereTheyAre) {
         const float x = 8.0f * static_cast<float>(random.Range(-4, 4)) + random.Range(-0.6f, 0.6f);
         const float z = 8.0f * static_cast<float>(random.Range(-4, 4)) + random.Range(-0.6f, 0.6f);
         o->transform().SetPosition({x, 0, z});
+        // Every third one on a layer of its own, so the check below meets walkers its mask leaves out.
+        o->layer = i % 3 == 0 ? 3 : 0;
         auto* ball = o->AddComponent<SphereCollider>();
         ball->SetRadius(random.Range(0.2f, 1.2f));
         all.push_back(ball);
@@ -123,6 +125,11 @@ TEST_F(PhysicsFixture, WalkersCrossingCellBordersAreFoundWhereTheyAre) {
                     expected.push_back(c);
             }
             ASSERT_EQ(physics->OverlapSphere(center, radius), expected) << "step " << step << " query " << q;
+            // The yes-or-no check stops at its first survivor, and must skip the ones its mask leaves out.
+            const bool layer3 =
+                std::any_of(expected.begin(), expected.end(), [](Collider* c) { return c->sceneObject().layer == 3; });
+            ASSERT_EQ(physics->CheckSphere(center, radius, LayerMask::Layer(3)), layer3)
+                << "step " << step << " query " << q;
         }
         // A cast along a walker's line: the tree gets the grid's boxes only when a cast asks.
         const Walker& w = walkers[static_cast<size_t>(random.Range(0, 300))];
