@@ -378,31 +378,6 @@ struct Physics::Impl {
         triggers.pop_back();
         c.triggerSlot_ = -1;
     }
-    // The candidates of a sphere query, unordered; false for a query that can find nothing.
-    bool GatherSphere(geom::Vec c, float radius, std::vector<Collider*>& out) const {
-        if (count == 0 || !IsFinite(c) || !(radius >= 0.0f))
-            return false;
-        // An endless radius (a whole-map query) is allowed: the box is then unbounded and every test passes.
-        const double r = radius;
-        const geom::Vec lo = c - geom::Vec{r, r, r}, hi = c + geom::Vec{r, r, r};
-        const double pad = std::isfinite(r) ? PadFor(lo, hi) : 0.0;
-        const geom::Vec grow{pad, pad, pad};
-        grid.Collect(ToBt(lo - grow), ToBt(hi + grow), out);
-        return true;
-    }
-    // The exact test of a sphere query's candidate, and its layer.
-    static bool SphereTouches(const Collider& col, geom::Vec c, double r, LayerMask mask) {
-        const geom::Shape& s = col.shape_;
-        // Most candidates are balls (creeps): their test is written out here rather than called.
-        bool touches;
-        if (s.kind == geom::ShapeKind::Sphere) {
-            const double sum = s.radius + r;
-            touches = geom::SqrLength(c - s.center) <= sum * sum;
-        } else {
-            touches = geom::OverlapsSphere(s, c, r);
-        }
-        return touches && mask.Contains(col.sceneObject().layer);
-    }
     void CollectAround(const btDbvtVolume& volume, std::vector<Collider*>& out) {
         Collector collector(out);
         tree.collideTVNoStackAlloc(tree.m_root, volume, stack, collector);
@@ -826,17 +801,31 @@ std::vector<Collider*> Physics::OverlapSphere(Vector3 center, float radius, Laye
 void Physics::OverlapSphere(Vector3 center, float radius, LayerMask mask, std::vector<Collider*>& found) {
     SyncShapes();
     found.clear();
-    const geom::Vec c(center);
-    const double r = radius;
-    if (!impl_->GatherSphere(c, radius, found))
+    geom::Vec c(center);
+    if (impl_->count == 0 || !IsFinite(c) || !(radius >= 0.0f))
         return;
+    // An endless radius (a whole-map query) is allowed: the box is then unbounded and every test passes.
+    double r = radius;
+    geom::Vec lo = c - geom::Vec{r, r, r}, hi = c + geom::Vec{r, r, r};
+    double pad = std::isfinite(r) ? PadFor(lo, hi) : 0.0;
+    geom::Vec grow{pad, pad, pad};
+    impl_->grid.Collect(ToBt(lo - grow), ToBt(hi + grow), found);
     // The survivors are kept with their entry numbers, so the sort compares numbers instead of reading
     // colliders, and is skipped when they already come in entry order.
     std::vector<std::pair<uint64_t, Collider*>>& kept = impl_->kept;
     kept.clear();
     bool inOrder = true;
     for (Collider* col : found) {
-        if (!Impl::SphereTouches(*col, c, r, mask))
+        const geom::Shape& s = col->shape_;
+        // Most candidates are balls (creeps): their test is written out here rather than called.
+        bool touches;
+        if (s.kind == geom::ShapeKind::Sphere) {
+            const double sum = s.radius + r;
+            touches = geom::SqrLength(c - s.center) <= sum * sum;
+        } else {
+            touches = geom::OverlapsSphere(s, c, r);
+        }
+        if (!touches || !mask.Contains(col->sceneObject().layer))
             continue;
         if (!kept.empty() && kept.back().first > col->entrySeq_)
             inOrder = false;
@@ -855,10 +844,24 @@ bool Physics::CheckSphere(Vector3 center, float radius, LayerMask mask) {
     std::vector<Collider*>& found = impl_->around;
     found.clear();
     const geom::Vec c(center);
-    if (!impl_->GatherSphere(c, radius, found))
+    if (impl_->count == 0 || !IsFinite(c) || !(radius >= 0.0f))
         return false;
+    // The same candidates and the same exact test as OverlapSphere.
+    const double r = radius;
+    const geom::Vec lo = c - geom::Vec{r, r, r}, hi = c + geom::Vec{r, r, r};
+    const double pad = std::isfinite(r) ? PadFor(lo, hi) : 0.0;
+    const geom::Vec grow{pad, pad, pad};
+    impl_->grid.Collect(ToBt(lo - grow), ToBt(hi + grow), found);
     for (Collider* col : found) {
-        if (Impl::SphereTouches(*col, c, radius, mask))
+        const geom::Shape& s = col->shape_;
+        bool touches;
+        if (s.kind == geom::ShapeKind::Sphere) {
+            const double sum = s.radius + r;
+            touches = geom::SqrLength(c - s.center) <= sum * sum;
+        } else {
+            touches = geom::OverlapsSphere(s, c, r);
+        }
+        if (touches && mask.Contains(col->sceneObject().layer))
             return true;
     }
     return false;
