@@ -33,21 +33,21 @@ Grid MakeGrid(int n, Kind kind = Kind::Walls8) {
     graph->rows = n;
     for (int r = 0; r < n; ++r)
         for (int c = 0; c < n; ++c) {
-            graph->nodes.emplace_back(Vector3{c * 1.5f, 0.0f, r * 1.5f}, r * n + c);
             // Walls with gaps, plus scattered blocks.
             const bool wall = kind == Kind::Walls8 && (c % 8 == 4) && (r % 16 != 3);
-            graph->nodes.back().walkable = !(wall || u(rng) < (kind == Kind::Walls8 ? 0.2f : 0.25f));
+            graph->AddNode(Vector3{c * 1.5f, 0.0f, r * 1.5f},
+                           !(wall || u(rng) < (kind == Kind::Walls8 ? 0.2f : 0.25f)));
         }
     for (int k = 0; k < n; ++k) // the bottom row stays open so a route exists
-        graph->nodes[k].walkable = true;
+        graph->SetWalkable(k, true);
     for (int r = 0; r < n; ++r)
-        graph->nodes[r * n + n - 1].walkable = true;
-    for (NodeTD& node : graph->nodes) {
-        if (!node.walkable)
+        graph->SetWalkable(r * n + n - 1, true);
+    std::vector<NodeLink> links;
+    for (int id = 0; id < graph->size(); ++id) {
+        if (!graph->Walkable(id))
             continue;
-        std::vector<int> nb;
-        std::vector<float> cost;
-        const int r = node.ID / n, c = node.ID % n;
+        links.clear();
+        const int r = id / n, c = id % n;
         for (int dr = -1; dr <= 1; ++dr)
             for (int dc = -1; dc <= 1; ++dc) {
                 const int nr = r + dr, nc = c + dc;
@@ -55,13 +55,12 @@ Grid MakeGrid(int n, Kind kind = Kind::Walls8) {
                     continue;
                 if (kind == Kind::Scatter4 && dr != 0 && dc != 0)
                     continue;
-                const NodeTD& o = graph->nodes[nr * n + nc];
-                if (!o.walkable)
+                const int o = nr * n + nc;
+                if (!graph->Walkable(o))
                     continue;
-                nb.push_back(o.ID);
-                cost.push_back(Vector3::Distance(node.pos, o.pos));
+                links.push_back({o, Vector3::Distance(graph->Position(id), graph->Position(o))});
             }
-        node.SetNeighbour(nb, cost);
+        graph->SetLinks(id, links);
     }
     return {graph, 0, n * n - 1};
 }
@@ -71,10 +70,10 @@ using BoostGraph = boost::adjacency_list<boost::vecS, boost::vecS, boost::direct
 using Vertex = boost::graph_traits<BoostGraph>::vertex_descriptor;
 
 BoostGraph ToBoost(const NodeGraph& g) {
-    BoostGraph b(g.nodes.size());
-    for (const NodeTD& node : g.nodes)
-        for (size_t k = 0; k < node.neighbourNode.size(); ++k)
-            boost::add_edge(node.ID, node.neighbourNode[k], node.neighbourCost[k], b);
+    BoostGraph b(static_cast<size_t>(g.size()));
+    for (int id = 0; id < g.size(); ++id)
+        for (const NodeLink& link : g.Links(id))
+            boost::add_edge(id, link.node, link.cost, b);
     return b;
 }
 
@@ -94,8 +93,8 @@ private:
 
 class Distance : public boost::astar_heuristic<BoostGraph, float> {
 public:
-    Distance(const NodeGraph& g, Vertex goal) : g_(&g), goal_(g.nodes[goal].pos) {}
-    float operator()(Vertex v) const { return Vector3::Distance(g_->nodes[v].pos, goal_); }
+    Distance(const NodeGraph& g, Vertex goal) : g_(&g), goal_(g.Position(static_cast<int>(goal))) {}
+    float operator()(Vertex v) const { return Vector3::Distance(g_->Position(static_cast<int>(v)), goal_); }
 
 private:
     const NodeGraph* g_;
@@ -144,8 +143,8 @@ void BM_SlotScanRoute(benchmark::State& state) {
 void BM_BoostAstar(benchmark::State& state) {
     Grid grid = MakeGrid(static_cast<int>(state.range(0)));
     BoostGraph b = ToBoost(*grid.graph);
-    std::vector<Vertex> pred(grid.graph->nodes.size());
-    std::vector<float> dist(grid.graph->nodes.size());
+    std::vector<Vertex> pred(static_cast<size_t>(grid.graph->size()));
+    std::vector<float> dist(static_cast<size_t>(grid.graph->size()));
     for (auto _ : state)
         benchmark::DoNotOptimize(BoostRoute(b, *grid.graph, grid.start, grid.goal, pred, dist));
 }
@@ -155,8 +154,8 @@ void BM_HeapVersusBoost(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     Grid grid = MakeGrid(static_cast<int>(state.range(0)), static_cast<Kind>(state.range(1)));
     BoostGraph b = ToBoost(*grid.graph);
-    std::vector<Vertex> pred(grid.graph->nodes.size());
-    std::vector<float> dist(grid.graph->nodes.size());
+    std::vector<Vertex> pred(static_cast<size_t>(grid.graph->size()));
+    std::vector<float> dist(static_cast<size_t>(grid.graph->size()));
     RouteSearch search;
     // One untimed search each first, so both sides run warm: the game's search keeps its arrays between
     // searches, Boost's sets its maps up inside every call.

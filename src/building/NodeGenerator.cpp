@@ -43,7 +43,7 @@ NodeGraphPtr NodeGenerator::GenerateNode(World& world, const Transform& platform
         return graph;
     graph->columns = columns;
     graph->rows = rows;
-    graph->nodes.reserve(static_cast<size_t>(columns) * rows);
+    graph->Reserve(columns * rows, columns * rows * (ConnectDiagonalNeighbour() ? 8 : 4));
 
     // A cursor on the platform's corner, turned like the platform, stepping one cell at a time.
     const Quaternion rot = platform.rotation();
@@ -57,51 +57,49 @@ NodeGraphPtr NodeGenerator::GenerateNode(World& world, const Transform& platform
             const Vector3 cursor = first + stepX * static_cast<float>(c) + stepZ * static_cast<float>(r);
             const Vector3 origin = cursor + Vector3{0.0f, 5000.0f, 0.0f};
             RaycastHit hit;
-            const int id = r * columns + c;
-            if (physics.Raycast(origin, Vector3::down(), hit, Physics::kInfinity, groundMask)) {
-                graph->nodes.emplace_back(Vector3{cursor.x, hit.point.y + heightOffset, cursor.z}, id);
-            } else {
-                graph->nodes.emplace_back(origin, id);
-                graph->nodes.back().walkable = false;
-            }
+            if (physics.Raycast(origin, Vector3::down(), hit, Physics::kInfinity, groundMask))
+                graph->AddNode(Vector3{cursor.x, hit.point.y + heightOffset, cursor.z});
+            else
+                graph->AddNode(origin, false);
         }
     }
 
     const LayerMask ignoredByObstacles = LayerMask::Layer(Kelvo::GetLayerPlatform()) |
                                          LayerMask::Layer(Kelvo::GetLayerTower()) |
                                          LayerMask::Layer(Kelvo::GetLayerTerrain());
-    for (NodeTD& node : graph->nodes) {
-        if (physics.CheckSphere(node.pos, 0.45f * g, ~ignoredByObstacles))
-            node.walkable = false;
+    for (int id = 0; id < graph->size(); ++id) {
+        if (physics.CheckSphere(graph->Position(id), 0.45f * g, ~ignoredByObstacles))
+            graph->SetWalkable(id, false);
     }
 
     const float limit = ConnectDiagonalNeighbour() ? g * 1.5f : g * 1.1f;
     const LayerMask lineMask =
         ~(LayerMask::Layer(Kelvo::GetLayerPlatform()) | LayerMask::Layer(Kelvo::GetLayerTower()));
-    for (NodeTD& node : graph->nodes) {
-        if (!node.walkable)
+    std::vector<NodeLink> links;
+    for (int id = 0; id < graph->size(); ++id) {
+        if (!graph->Walkable(id))
             continue;
-        const int r = node.ID / columns;
-        const int c = node.ID % columns;
-        std::vector<int> neighbours;
-        std::vector<float> costs;
+        const Vector3 pos = graph->Position(id);
+        const int r = id / columns;
+        const int c = id % columns;
+        links.clear();
         for (int dr = -1; dr <= 1; ++dr) {
             for (int dc = -1; dc <= 1; ++dc) {
                 const int nr = r + dr;
                 const int nc = c + dc;
                 if ((dr == 0 && dc == 0) || nr < 0 || nr >= rows || nc < 0 || nc >= columns)
                     continue;
-                const NodeTD& other = graph->nodes[nr * columns + nc];
-                if (!other.walkable)
+                const int other = nr * columns + nc;
+                if (!graph->Walkable(other))
                     continue;
-                const float dist = Vector3::Distance(node.pos, other.pos);
-                if (dist >= limit || physics.Linecast(node.pos, other.pos, lineMask))
+                const Vector3 otherPos = graph->Position(other);
+                const float dist = Vector3::Distance(pos, otherPos);
+                if (dist >= limit || physics.Linecast(pos, otherPos, lineMask))
                     continue;
-                neighbours.push_back(other.ID);
-                costs.push_back(dist);
+                links.push_back({other, dist});
             }
         }
-        node.SetNeighbour(std::move(neighbours), std::move(costs));
+        graph->SetLinks(id, links);
     }
     return graph;
 }

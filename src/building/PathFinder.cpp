@@ -45,15 +45,17 @@ void PathFinder::Update() {
 int PathFinder::GetNearestNode(Vector3 point, const NodeGraph& graph, int searchMode) {
     int best = -1;
     float bestDist = std::numeric_limits<float>::infinity();
-    for (const NodeTD& node : graph.nodes) {
-        if (searchMode == 1 && !node.walkable)
+    const Vector3* pos = graph.positions();
+    const uint8_t* walkable = graph.walkableFlags();
+    for (int id = 0; id < graph.size(); ++id) {
+        if (searchMode == 1 && !walkable[id])
             continue;
-        if (searchMode == 2 && node.walkable)
+        if (searchMode == 2 && walkable[id])
             continue;
-        const float d = Vector3::Distance(point, node.pos);
+        const float d = Vector3::Distance(point, pos[id]);
         if (d < bestDist) {
             bestDist = d;
-            best = node.ID;
+            best = id;
         }
     }
     return best;
@@ -90,10 +92,13 @@ Routine PathFinder::SearchRoutine(SearchQueue request) {
 }
 
 std::vector<Vector3> PathFinder::ForceSearch(int startN, int endN, int blockN, NodeGraphPtr graph) {
-    RouteSearch search;
+    // Build checks come one after another, often several a frame: one search's arrays serve them all. It is
+    // apart from the spread-out search, which may be suspended on the same grid.
+    static thread_local RouteSearch search;
     search.Begin(std::move(graph), startN, endN, blockN);
     search.Run();
     std::vector<Vector3> route = search.RoutePositions();
+    search.Release();
     SmoothPath(route);
     return route;
 }

@@ -46,14 +46,10 @@ SubPath* PlatformRoutes::GetSubPath(int ID) {
 
 NodeTD* PlatformRoutes::NodeCopy(int index) {
     PlatformTD* platform = Platform();
-    if (!platform || !platform->GetNodeGraph() || index < 0 ||
-        index >= static_cast<int>(platform->GetNodeGraph()->nodes.size()))
+    if (!platform || !platform->GetNodeGraph() || !platform->GetNodeGraph()->Valid(index))
         return nullptr;
-    const NodeTD& source = platform->GetNodeGraph()->nodes[static_cast<size_t>(index)];
     NodeTD& copy = nodes_[index];
-    copy.ID = source.ID;
-    copy.pos = source.pos;
-    copy.walkable = source.walkable;
+    copy = platform->GetNodeGraph()->Node(index);
     return &copy;
 }
 

@@ -51,7 +51,7 @@ bool PlatformCrossing::IsNodeInPath(int node) const {
     PlatformTD* platform = parentPlatform.Get();
     if (!platform || !platform->GetNodeGraph() || !platform->GetNodeGraph()->Valid(node))
         return false;
-    const Vector3 pos = platform->GetNodeGraph()->nodes[node].pos;
+    const Vector3 pos = platform->GetNodeGraph()->Position(node);
     const float limit = 0.85f * BuildManager::GetGridSize();
     return std::any_of(path.begin(), path.end(), [&](Vector3 p) { return Vector3::Distance(p, pos) < limit; });
 }
@@ -158,8 +158,8 @@ bool PlatformTD::CheckForBlock(Vector3 pos) {
     const float half = gridSize_ * 0.5f;
     for (auto& c : subPathList_) {
         const NodeGraph& g = *nodeGraph_;
-        if ((g.Valid(c->startN) && Vector3::Distance(pos, g.nodes[c->startN].pos) <= half) ||
-            (g.Valid(c->endN) && Vector3::Distance(pos, g.nodes[c->endN].pos) <= half))
+        if ((g.Valid(c->startN) && Vector3::Distance(pos, g.Position(c->startN)) <= half) ||
+            (g.Valid(c->endN) && Vector3::Distance(pos, g.Position(c->endN)) <= half))
             return true;
         if (node >= 0 && c->IsNodeInPath(node)) {
             c->altPath = PathFinder::ForceSearch(c->startN, c->endN, node, nodeGraph_);
@@ -177,7 +177,7 @@ void PlatformTD::BuildTower(Vector3 pos, UnitTower* tower) {
     const int node = GetNearestNode(pos);
     if (node < 0)
         return;
-    nodeGraph_->nodes[node].walkable = false;
+    nodeGraph_->SetWalkable(node, false);
     tower->SetPlatform(this, node);
     for (auto& c : subPathList_) {
         if (!c->IsNodeInPath(node))
@@ -192,7 +192,7 @@ void PlatformTD::BuildTower(Vector3 pos, UnitTower* tower) {
 void PlatformTD::UnbuildTower(int node) {
     if (!nodeGraph_ || !nodeGraph_->Valid(node))
         return;
-    nodeGraph_->nodes[node].walkable = true;
+    nodeGraph_->SetWalkable(node, true);
     for (auto& c : subPathList_)
         c->SearchNewPath();
 }

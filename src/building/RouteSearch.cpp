@@ -1,8 +1,13 @@
 #include "building/RouteSearch.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace vh {
+
+namespace {
+constexpr float kClosedG = -std::numeric_limits<float>::infinity();
+} // namespace
 
 void RouteSearch::Begin(NodeGraphPtr graph, int start, int goal, int blocked) {
     graph_ = std::move(graph);
@@ -21,22 +26,24 @@ void RouteSearch::Begin(NodeGraphPtr graph, int start, int goal, int blocked) {
         current_ = -1;
         return;
     }
-    const size_t n = graph_->nodes.size();
+    const size_t n = static_cast<size_t>(graph_->size());
     if (state_.size() < n) {
         state_.resize(n, NodeState{0, 0.0f, 0.0f, 0});
         parent_.resize(n);
         slotNode_.resize(n);
         freeSlots_.resize(n); // a search closes each node once at most
     }
-    openMark_ += 2;
-    if (openMark_ == 0) { // the marks wrapped: old ones could read as this search's
+    if (++mark_ == 0) { // the marks wrapped: old ones could read as this search's
         for (NodeState& s : state_)
             s.mark = 0;
-        openMark_ = 2;
+        mark_ = 1;
     }
+    packed_ = graph_->size() <= kPackedNodes;
     done_ = false;
     current_ = start;
-    state_[start] = NodeState{openMark_ + 1, 0.0f, 0.0f, 0};
+    currentG_ = 0.0f;
+    goalPos_ = graph_->Position(goal);
+    state_[start] = NodeState{mark_, kClosedG, 0.0f, 0};
 }
 
 namespace {
@@ -85,17 +92,17 @@ void RouteSearch::HeapPop() {
         RefillTop(last);
 }
 
-void RouteSearch::Expand() {
-    const NodeTD* nodes = graph_->nodes.data();
-    const NodeTD& cur = nodes[current_];
-    const Vector3 goalPos = nodes[goal_].pos;
-    const uint32_t open = openMark_;
-    const uint32_t closed = openMark_ + 1;
+template <bool Packed> void RouteSearch::Expand() {
+    const NodeGraph& graph = *graph_;
+    const Vector3* pos = graph.positions();
+    const uint8_t* walkable = graph.walkableFlags();
+    const LinkRange range = graph.linkRanges()[current_];
+    const NodeLink* link = graph.links() + range.first;
+    const size_t count = static_cast<size_t>(range.count);
+    const Vector3 goalPos = goalPos_;
+    const uint32_t mark = mark_;
     NodeState* state = state_.data();
-    const float g = state[current_].g;
-    const int* neighbour = cur.neighbourNode.data();
-    const float* cost = cur.neighbourCost.data();
-    const size_t count = cur.neighbourNode.size();
+    const float g = currentG_;
     if (heap_.size() < heapSize_ + count + 1)
         heap_.resize(heapSize_ + count + 1, kNoKey);
     // The best key of this expansion is held back from the heap: it is often the next one taken.
@@ -110,20 +117,21 @@ void RouteSearch::Expand() {
         }
     };
     for (size_t k = 0; k < count; ++k) {
-        const int n = neighbour[k];
+        const int n = link[k].node;
+        const float cost = link[k].cost;
         NodeState& s = state[n];
-        if (s.mark == open) {
-            const float temp = g + cost[k];
+        if (s.mark == mark) {
+            // Never true for a closed node.
+            const float temp = g + cost;
             if (temp < s.g) {
                 parent_[n] = current_;
                 s.g = temp;
                 // The old key goes stale; the node keeps its slot.
-                offer(KeyOf(s.g + s.h, s.slot));
+                offer(KeyOf<Packed>(s.g + s.h, s.slot, n));
             }
-        } else if (s.mark != closed) {
+        } else {
             // A node that cannot be walked is never opened, so nothing of it is kept.
-            const NodeTD& other = nodes[n];
-            if (!other.walkable || n == blocked_)
+            if (!walkable[n] || n == blocked_)
                 continue;
             int slot;
             if (freeHead_ < freeTail_) {
@@ -131,14 +139,15 @@ void RouteSearch::Expand() {
             } else {
                 slot = slotCount_++;
             }
-            s.mark = open;
-            s.g = g + cost[k];
-            s.h = Vector3::Distance(other.pos, goalPos);
+            s.mark = mark;
+            s.g = g + cost;
+            s.h = Vector3::Distance(pos[n], goalPos);
             s.slot = slot;
-            slotNode_[slot] = n;
+            if (!Packed)
+                slotNode_[slot] = n;
             parent_[n] = current_;
             ++openCount_;
-            offer(KeyOf(s.g + s.h, slot));
+            offer(KeyOf<Packed>(s.g + s.h, slot, n));
         }
     }
     if (openCount_ == 0) {
@@ -161,16 +170,22 @@ void RouteSearch::Expand() {
         } else {
             HeapPop();
         }
-        if (!Stale(top)) {
+        if (!Stale<Packed>(top)) {
             key = top;
             break;
         }
     }
-    const int slot = SlotOf(key);
-    current_ = slotNode_[slot];
-    state[current_].mark = closed;
+    const int slot = SlotOf<Packed>(key);
+    current_ = NodeOf<Packed>(key);
+    currentG_ = state[current_].g;
+    state[current_].g = kClosedG;
     --openCount_;
     freeSlots_[freeTail_++] = slot;
+}
+
+void RouteSearch::Release() {
+    graph_.reset();
+    done_ = true;
 }
 
 RouteSearch::Progress RouteSearch::Step(int maxExpansions) {
@@ -178,7 +193,10 @@ RouteSearch::Progress RouteSearch::Step(int maxExpansions) {
         return Progress::Done;
     int n = 0;
     while (current_ != goal_) {
-        Expand();
+        if (packed_)
+            Expand<true>();
+        else
+            Expand<false>();
         ++expansions_;
         if (done_)
             return Progress::Done;
@@ -208,8 +226,10 @@ std::vector<int> RouteSearch::RouteNodes() const {
 
 std::vector<Vector3> RouteSearch::RoutePositions() const {
     std::vector<Vector3> out;
+    if (!graph_)
+        return out;
     for (int id : RouteNodes())
-        out.push_back(graph_->nodes[id].pos);
+        out.push_back(graph_->Position(id));
     return out;
 }
 
@@ -226,8 +246,8 @@ std::vector<int> ReferenceRouteSearch(const NodeGraph& graph, int start, int goa
     std::vector<int> open(n, -1);
     std::vector<int> freed;
     int openCounter = 0;
-    const Vector3 goalPos = graph.nodes[goal].pos;
-    auto walkable = [&](int id) { return graph.nodes[id].walkable && id != blocked; };
+    const Vector3 goalPos = graph.Position(goal);
+    auto walkable = [&](int id) { return graph.Walkable(id) && id != blocked; };
 
     int current = start;
     int expanded = 0;
@@ -235,13 +255,13 @@ std::vector<int> ReferenceRouteSearch(const NodeGraph& graph, int start, int goa
         if (expansions)
             *expansions = ++expanded;
         state[current] = Close;
-        const NodeTD& cur = graph.nodes[current];
-        for (size_t k = 0; k < cur.neighbourNode.size(); ++k) {
-            const int nb = cur.neighbourNode[k];
-            const float c = cur.neighbourCost[k];
+        const std::span<const NodeLink> links = graph.Links(current);
+        for (const NodeLink& link : links) {
+            const int nb = link.node;
+            const float c = link.cost;
             if (state[nb] == Unassigned) {
                 g[nb] = g[current] + c;
-                h[nb] = Vector3::Distance(graph.nodes[nb].pos, goalPos);
+                h[nb] = Vector3::Distance(graph.Position(nb), goalPos);
                 f[nb] = g[nb] + h[nb];
                 parent[nb] = current;
             } else if (state[nb] == Open) {
@@ -253,7 +273,8 @@ std::vector<int> ReferenceRouteSearch(const NodeGraph& graph, int start, int goa
                 }
             }
         }
-        for (int nb : cur.neighbourNode) {
+        for (const NodeLink& link : links) {
+            const int nb = link.node;
             if (state[nb] != Unassigned || !walkable(nb))
                 continue;
             state[nb] = Open;

@@ -31,10 +31,14 @@ public:
     std::vector<int> RouteNodes() const;
     std::vector<Vector3> RoutePositions() const;
     const NodeGraph* graph() const { return graph_.get(); }
+    // Lets go of the grid; the route's node indices stay readable.
+    void Release();
 
 private:
-    // What the search knows of one node. `mark` says whether the node is open or closed in the running
-    // search; a mark from an earlier search means not reached yet, so nothing is reset between searches.
+    // What the search knows of one node. `mark` says the running search reached the node; a mark from an
+    // earlier search means not reached yet, so nothing is reset between searches. A closed node's cost so
+    // far is minus infinity: no new cost beats it, and its score matches no key, so one comparison tells
+    // open from closed wherever the search asks.
     struct NodeState {
         uint32_t mark;
         float g;
@@ -44,18 +48,29 @@ private:
     static constexpr uint64_t kNoKey = ~uint64_t{0};
 
     // Scores are never negative, so a score's bits order like the score: (score, slot) packs into one key
-    // that orders with a single comparison. The slot names the node through slotNode_.
+    // that orders with a single comparison. On grids of up to 2^16 nodes the node rides behind the slot and
+    // is read off the key; on larger ones the slot names it through slotNode_. Keys that tie on (score,
+    // slot) then order by node, but only one of them can be live: the slot's current holder.
+    static constexpr int kPackedNodes = 1 << 16;
     static uint32_t ScoreBits(float f) { return Mathf::FloatBits(f); }
-    static uint64_t KeyOf(float f, int slot) {
-        return (static_cast<uint64_t>(ScoreBits(f)) << 32) | static_cast<uint32_t>(slot);
+    template <bool Packed> static uint64_t KeyOf(float f, int slot, int node) {
+        const uint32_t low =
+            Packed ? (static_cast<uint32_t>(slot) << 16) | static_cast<uint32_t>(node) : static_cast<uint32_t>(slot);
+        return (static_cast<uint64_t>(ScoreBits(f)) << 32) | low;
     }
-    static int SlotOf(uint64_t key) { return static_cast<int>(static_cast<uint32_t>(key)); }
+    template <bool Packed> static int SlotOf(uint64_t key) {
+        const uint32_t low = static_cast<uint32_t>(key);
+        return static_cast<int>(Packed ? low >> 16 : low);
+    }
+    template <bool Packed> int NodeOf(uint64_t key) const {
+        return Packed ? static_cast<int>(key & 0xFFFFu) : slotNode_[static_cast<uint32_t>(key)];
+    }
 
-    void Expand();
+    template <bool Packed> void Expand();
     // A key goes stale when its node closes or gets a better score; the slot's current holder decides.
-    bool Stale(uint64_t key) const {
-        const NodeState& s = state_[slotNode_[SlotOf(key)]];
-        return s.mark != openMark_ || ScoreBits(s.g + s.h) != static_cast<uint32_t>(key >> 32);
+    template <bool Packed> bool Stale(uint64_t key) const {
+        const NodeState& s = state_[NodeOf<Packed>(key)];
+        return ScoreBits(s.g + s.h) != static_cast<uint32_t>(key >> 32);
     }
     // A binary heap of keys in heap_[0, heapSize_); heap_[heapSize_] is always kNoKey.
     void HeapPush(uint64_t key);
@@ -67,14 +82,18 @@ private:
     int start_ = -1;
     int goal_ = -1;
     int blocked_ = -1;
+    Vector3 goalPos_;
     int current_ = -1;
+    bool packed_ = true;
     bool done_ = true;
     bool found_ = false;
     int expansions_ = 0;
     int openCount_ = 0;
 
-    // Each search takes two fresh marks, open and closed (open + 1).
-    uint32_t openMark_ = 0;
+    // Each search takes a fresh mark.
+    uint32_t mark_ = 0;
+    // The cost so far of the node being expanded (its record holds minus infinity by now).
+    float currentG_ = 0.0f;
     std::vector<NodeState> state_;
     std::vector<int> parent_;
     std::vector<int> slotNode_;

@@ -34,6 +34,8 @@ private:
     SiblingList<SceneObject> roots_;
     // Components of the scene's trees in each dispatch chain (see SceneObject).
     uint32_t linkedInScene_[3] = {};
+    // In the world's scene list (or the DontDestroyOnLoad scene): only then are its objects updated.
+    bool listed_ = false;
 };
 
 } // namespace vh

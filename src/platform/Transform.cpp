@@ -10,8 +10,10 @@
 namespace vh {
 
 void Transform::NotifyChanged() {
-    for (TransformListener* l : listeners_)
-        l->OnTransformChanged(*this);
+    if (listener_)
+        listener_->OnTransformChanged(*this);
+    for (size_t i = 0; i < moreListeners_.size(); ++i)
+        moreListeners_[i]->OnTransformChanged(*this);
     for (size_t i = 0; i < children_.slotCount(); ++i) {
         if (Transform* child = children_.slot(i))
             child->NotifyChanged();
@@ -191,11 +193,20 @@ Transform* Transform::Find(std::string_view path) const {
 }
 
 void Transform::AddListener(TransformListener* listener) {
-    listeners_.push_back(listener);
+    if (!listener_)
+        listener_ = listener;
+    else
+        moreListeners_.push_back(listener);
 }
 
 void Transform::RemoveListener(TransformListener* listener) {
-    listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
+    std::erase(moreListeners_, listener);
+    if (listener_ == listener) {
+        // The next one in order moves up, so the order of the rest stays as it was.
+        listener_ = moreListeners_.empty() ? nullptr : moreListeners_.front();
+        if (listener_)
+            moreListeners_.erase(moreListeners_.begin());
+    }
 }
 
 } // namespace vh

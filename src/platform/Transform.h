@@ -35,6 +35,17 @@ public:
     // A root's world placement is its local one; only children pay for the walk up the chain.
     Vector3 position() const { return parent_ ? ParentedPosition() : localPosition_; }
     void SetPosition(Vector3 p);
+    // SetPosition for a walker stepped many times a frame: a root without children and with at most one
+    // listener (its collider) tells that listener directly instead of walking the general change notice.
+    void MoveTo(Vector3 p) {
+        if (parent_ || !children_.empty() || !moreListeners_.empty()) {
+            SetPosition(p);
+            return;
+        }
+        localPosition_ = p;
+        if (listener_)
+            listener_->OnTransformChanged(*this);
+    }
     Quaternion rotation() const { return parent_ ? ParentedRotation() : localRotation_; }
     void SetRotation(Quaternion q);
     Vector3 eulerAngles() const { return rotation().eulerAngles(); }
@@ -95,7 +106,10 @@ private:
     SiblingList<Transform> children_;
     // Where this transform sits in its parent's children, or in its scene's roots when it has no parent.
     uint32_t siblingSlot_ = SiblingList<Transform>::kNoSlot;
-    std::vector<TransformListener*> listeners_;
+    // The first listener sits in the transform itself (nearly every listened transform has one, its
+    // collider); any further ones follow it in the order they were added.
+    TransformListener* listener_ = nullptr;
+    std::vector<TransformListener*> moreListeners_;
 };
 
 } // namespace vh

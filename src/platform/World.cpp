@@ -30,6 +30,7 @@ World::World() {
     live_.push_back(this);
     auto persistent = std::make_unique<Scene>(*this, "DontDestroyOnLoad", 0);
     persistent_ = persistent.get();
+    persistent_->listed_ = true;
     ownedScenes_.push_back(std::move(persistent));
 }
 
@@ -59,6 +60,7 @@ Scene& World::CreateScene(std::string name) {
     Scene* raw = scene.get();
     ownedScenes_.push_back(std::move(scene));
     sceneList_.push_back(raw);
+    raw->listed_ = true;
     if (!activeScene_)
         activeScene_ = raw;
     return *raw;
@@ -76,6 +78,7 @@ void World::ListScene(Scene& scene) {
     if (std::find(sceneList_.begin(), sceneList_.end(), &scene) != sceneList_.end())
         return;
     sceneList_.push_back(&scene);
+    scene.listed_ = true;
     if (!activeScene_)
         activeScene_ = &scene;
     MarkDispatchDirty();
@@ -94,6 +97,7 @@ void World::UnloadScene(Scene& scene) {
     for (SceneObject* root : scene.roots_.ToVector())
         DestroyTree(*root);
     std::erase(sceneList_, &scene);
+    scene.listed_ = false;
     if (activeScene_ == &scene)
         activeScene_ = sceneList_.empty() ? nullptr : sceneList_.front();
     std::erase_if(ownedScenes_, [&](const std::unique_ptr<Scene>& s) { return s.get() == &scene; });
@@ -769,7 +773,13 @@ void World::StepFrameScaled(double realDelta, double scaled) {
         time.inFixedTimeStep = true;
         RebuildDispatch();
         Dispatch<&Component::FixedUpdate>(0);
-        // Contacts after movement, so triggers see this step's positions.
+        // Walking creeps move here, all in one pass, after every FixedUpdate of the step: each FixedUpdate
+        // (a tower's aim, a shot's flight) sees every creep where the previous step left it, whatever the
+        // order the creeps were spawned in or the scene holds them in, and nothing sees a crowd half moved.
+        // A creep's own unit work (regeneration, stagger, its turret) runs in the pass just before its move,
+        // as it did in its FixedUpdate. Contacts come after movement, so triggers see this step's positions.
+        for (size_t i = 0; i < systems_.size(); ++i)
+            systems_[i].second->OnFixedMove(*this);
         for (size_t i = 0; i < systems_.size(); ++i)
             systems_[i].second->OnAfterFixedUpdate(*this);
         routines_.ResumeFixedStepWaits();

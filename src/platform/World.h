@@ -28,7 +28,10 @@ public:
     virtual void OnBeforeInput(World&) {}
     // Step 1, after the input state is updated.
     virtual void OnFrameInput(World&) {}
-    // Inside each fixed step, after FixedUpdate (trigger contacts).
+    // Inside each fixed step, after every FixedUpdate and before any OnAfterFixedUpdate: passes that step a
+    // whole crowd in one loop (the walking creeps' movement).
+    virtual void OnFixedMove(World&) {}
+    // Inside each fixed step, after FixedUpdate and the movement passes (trigger contacts).
     virtual void OnAfterFixedUpdate(World&) {}
     // Step 7, before end-of-frame routines.
     virtual void OnDraw(World&) {}
@@ -119,6 +122,13 @@ public:
     // The components the next phase of a hook calls (when active, enabled and started), in order. Checked by
     // tests against the scene order.
     std::vector<Component*> DispatchOrder(Component::Hook hook);
+    // Whether the frame's hooks run on this component now (started, enabled, on an active object that is not
+    // being destroyed, in a listed scene): a pass that steps components itself asks this in place of the
+    // dispatch.
+    static bool RunsHooks(const Component& c) {
+        const SceneObject& o = *c.object_;
+        return c.started_ && c.enabled_ && o.activeInHierarchy_ && !o.destroying_ && o.scene_ && o.scene_->listed_;
+    }
 
     void AssignInstanceId(Object& o) { o.instanceId_ = ++lastInstanceId_; }
     int ObjectCount() const { return static_cast<int>(objects_.size()); }

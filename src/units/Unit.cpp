@@ -56,7 +56,10 @@ void Unit::Init() {
 }
 
 void Unit::FixedUpdate() {
-    const float dt = world().time.fixedDeltaTime;
+    UnitStep(world().time.fixedDeltaTime);
+}
+
+void Unit::UnitStep(float dt) {
     if (regenHPBuff != 0.0f)
         HP = std::clamp(HP + regenHPBuff * dt, 0.0f, GetFullHP());
     if (HPRegenRate > 0.0f && currentHPStagger <= 0.0f)

@@ -27,12 +27,8 @@ public:
     // Raised for every attack that lands on a unit, with whether it destroyed it: the level's statistics
     // count damage and kills per attacker from it.
     static inline Event<Unit*, const AttackInstance&, bool> onAttackAppliedE;
-    int prefabID = -1;
-    int instanceID = -1;
-    std::string unitName = "unit";
-    std::string iconSprite;
-    bool useCustomDesp = false;
-    std::string desp;
+    // What every fixed step of a unit reads comes first and together, so a crowd's step touches few cache
+    // lines of each unit.
     bool isCreep = false;
     bool isTower = false;
     float defaultHP = 10.0f;
@@ -45,6 +41,18 @@ public:
     float shieldRegenRate = 1.0f;
     float shieldStaggerDuration = 1.0f;
     float currentShieldStagger = 0.0f;
+    bool destroyed = false;
+    bool stunned = false;
+    float slowMultiplier = 1.0f;
+    float regenHPBuff = 0.0f;
+    Ref<Transform> turretObject;
+    Ref<Unit> target;
+    int prefabID = -1;
+    int instanceID = -1;
+    std::string unitName = "unit";
+    std::string iconSprite;
+    bool useCustomDesp = false;
+    std::string desp;
     int damageType = 0;
     int armorType = 0;
     float dodgeChance = 0.0f;
@@ -59,7 +67,6 @@ public:
     int currentActiveStat = 0;
     Ref<ShootObject> localShootObject;
     _TargetPriority targetPriority = _TargetPriority::Random;
-    Ref<Transform> turretObject;
     Ref<Transform> barrelObject;
     std::vector<Ref<Transform>> shootPoints;
     bool rotateTurretAimInXAxis = true;
@@ -73,12 +80,8 @@ public:
     Quaternion dirScanRot;
     uint32_t maskTarget = 0;
     Ref<Transform> scanDirT;
-    Ref<Unit> target;
 
-    bool destroyed = false;
-    bool stunned = false;
     float stunDuration = 0.0f;
-    float slowMultiplier = 1.0f;
     std::vector<Slow> slowEffectList;
     Ref<SceneObject> destroyedEffObj;
     bool autoDestroyEff = true;
@@ -97,7 +100,6 @@ public:
     float criticalBuffMod = 0.0f;
     float hitBuffMod = 0.0f;
     float dodgeBuffMod = 0.0f;
-    float regenHPBuff = 0.0f;
     float dmgABMul = 0.0f;
     float rangeABMul = 0.0f;
     float cdABMul = 0.0f;
@@ -238,6 +240,8 @@ public:
     void ABBuffCooldown(float value, float duration);
 
 protected:
+    // A fixed step's unit work: regeneration, stagger, the aim step.
+    void UnitStep(float dt);
     // The aim step (turret and barrel towards the target) and a creep's idle turret, each fixed step.
     void AimStep(float dt);
     Routine StunRoutine();

@@ -8,6 +8,7 @@
 #include "platform/World.h"
 #include "platform/physics/SphereCollider.h"
 #include "powers/PerkManager.h"
+#include "units/CreepMovement.h"
 #include "units/UnitAnimation.h"
 #include "waves/AbilityEnergy.h"
 #include "waves/PathTD.h"
@@ -25,16 +26,27 @@ void UnitCreep::Awake() {
     // LateUpdate only plays the walk animation; a creep without one stays out of that pass.
     if (!uAnimation)
         SetHookDispatched(kLateUpdate, false);
+    SetHookDispatched(kFixedUpdate, false);
     if (!sceneObject().GetComponent<Collider>())
         sceneObject().AddComponent<SphereCollider>();
 }
 
+UnitCreep::~UnitCreep() {
+    // Normally OnDisable already took it out; this covers a creep freed without one.
+    if (mover_)
+        mover_->Remove(*this);
+}
+
 void UnitCreep::OnEnable() {
+    mover_ = &CreepMovement::Get(world());
+    mover_->Add(*this);
     pathChangedToken_ = SubPath::onPathChangedE.Subscribe([this](SubPath& sp) { OnSubPathChanged(sp); });
     buildToken_ = WalkablePlatform::onBuildTowerE.Subscribe([this] { OnBuild(); });
 }
 
 void UnitCreep::OnDisable() {
+    if (mover_)
+        mover_->Remove(*this);
     Unit::OnDisable();
     pathChangedToken_ = {};
     buildToken_ = {};
@@ -110,9 +122,13 @@ float UnitCreep::CalculateDistFromDestination() const {
 }
 
 void UnitCreep::FixedUpdate() {
-    Unit::FixedUpdate();
+    FixedStep(world().time.fixedDeltaTime);
+}
+
+void UnitCreep::FixedStep(float dt) {
+    UnitStep(dt);
     if (!stunned && !destroyed)
-        MoveStep();
+        MoveStep(dt);
 }
 
 void UnitCreep::LateUpdate() {
@@ -120,11 +136,12 @@ void UnitCreep::LateUpdate() {
         PlayAnimMove(moveSpeed * slowMultiplier);
 }
 
-void UnitCreep::MoveStep() {
+void UnitCreep::MoveStep(float dt) {
     PathTD* p = path.Get();
     if (!p)
         return;
-    if (subWaypointID < static_cast<int>(subPath.size()) && MoveToPoint(subPath[static_cast<size_t>(subWaypointID)]))
+    if (subWaypointID < static_cast<int>(subPath.size()) &&
+        StepTowards(subPath[static_cast<size_t>(subWaypointID)], dt))
         ++subWaypointID;
     // An empty section (a crossing without a route) counts as walked, so a creep never stalls on it.
     if (subWaypointID >= static_cast<int>(subPath.size())) {
@@ -140,6 +157,10 @@ void UnitCreep::MoveStep() {
 }
 
 bool UnitCreep::MoveToPoint(Vector3 point) {
+    return StepTowards(point, world().time.fixedDeltaTime);
+}
+
+bool UnitCreep::StepTowards(Vector3 point, float dt) {
     if (type == _CreepType::Offense && stopToAttack && target)
         return false;
     const Vector3 goal = point + pathDynamicOffset;
@@ -148,7 +169,6 @@ bool UnitCreep::MoveToPoint(Vector3 point) {
     const float d = Vector3::Distance(pos, goal);
     if (d < 0.005f)
         return true;
-    const float dt = world().time.fixedDeltaTime;
     // A creep that faces the point it walks straight at keeps its heading; turning is only worked out when
     // the point changes, something else moved the creep, or the last turn had not come to rest.
     const bool straightOn = turnSettled_ && goal == turnGoal_ && pos == turnLeftAt_ && t.rotation() == turnedTo_;
@@ -167,7 +187,7 @@ bool UnitCreep::MoveToPoint(Vector3 point) {
     // d is the length of goal - pos to the last bit (and well above the normalising cut-off), so dividing by
     // it is exactly normalizing.
     const Vector3 toGoal = goal - pos;
-    t.SetPosition(pos + Vector3{toGoal.x / d, toGoal.y / d, toGoal.z / d} * std::min(d, step));
+    t.MoveTo(pos + Vector3{toGoal.x / d, toGoal.y / d, toGoal.z / d} * std::min(d, step));
     turnLeftAt_ = t.position();
     // The full step, even when the move was cut short at the point.
     distFromDestination -= step;

@@ -10,20 +10,39 @@
 
 namespace vh {
 
+class CreepMovement;
 class PathTD;
 
 enum class _CreepType { Default = 0, Offense = 1, Support = 2 };
 
 class UnitCreep : public Unit {
 public:
+    ~UnitCreep() override;
+    // What a movement step reads, together (see Unit).
     _CreepType type = _CreepType::Default;
-    int waveID = 0;
     bool flying = false;
     bool stopToAttack = false;
     float rotateSpd = 12.0f;
     float moveSpeed = 3.0f;
     bool rotateTowardsDestination = true;
     bool rotateTowardsDestinationX = true;
+    Vector3 pathDynamicOffset;
+    Ref<PathTD> path;
+    std::vector<Vector3> subPath;
+    int waypointID = 1;
+    int subWaypointID = 0;
+    float distFromDestination = 0.0f;
+
+private:
+    // Where the last step aimed and left the creep, and whether its turn had then come to rest: walking on
+    // from there at the same point needs no new turn.
+    Vector3 turnGoal_;
+    Vector3 turnLeftAt_;
+    Quaternion turnedTo_;
+    bool turnSettled_ = false;
+
+public:
+    int waveID = 0;
     int lifeCost = 1;
     int lifeValue = 0;
     std::vector<int> valueRscMin;
@@ -32,23 +51,21 @@ public:
     Ref<UnitCreep> spawnUponDestroyed;
     int spawnUponDestroyedCount = 0;
     float spawnUnitHPMultiplier = 0.5f;
-    Vector3 pathDynamicOffset;
     Ref<SceneObject> destinationEffObj;
     bool autoDestroydestinationEff = true;
     float destinationEffDuration = 1.0f;
-    Ref<PathTD> path;
-    std::vector<Vector3> subPath;
-    int waypointID = 1;
-    int subWaypointID = 0;
     SubPathRef okpath;
     static inline Ref<Transform> dummyT;
-    float distFromDestination = 0.0f;
 
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
+    // A creep is not dispatched for FixedUpdate: the world's creep movement pass calls FixedStep for every
+    // creep in the order they entered play. Called directly, it does the same step.
     void FixedUpdate() override;
     void LateUpdate() override;
+    // The unit work of a fixed step, then one movement step unless stunned or destroyed.
+    void FixedStep(float dt);
 
     // The base unit's entry into play alone, for a creep placed without a route.
     using Unit::Init;
@@ -69,19 +86,19 @@ public:
     void Destroyed(float delay = 0.0f) override;
 
 private:
+    friend class CreepMovement;
+
     // One movement step: towards the current point, then on to the next point or section.
-    void MoveStep();
+    void MoveStep(float dt);
+    bool StepTowards(Vector3 point, float dt);
     Routine ReRouteRoutine();
 
     EventToken pathChangedToken_;
     EventToken buildToken_;
     std::vector<int> reward_;
-    // Where the last step aimed and left the creep, and whether its turn had then come to rest: walking on
-    // from there at the same point needs no new turn.
-    Vector3 turnGoal_;
-    Vector3 turnLeftAt_;
-    Quaternion turnedTo_;
-    bool turnSettled_ = false;
+    // The movement pass this creep is in while enabled, and its place there (or -1).
+    CreepMovement* mover_ = nullptr;
+    int moverSlot_ = -1;
 };
 
 } // namespace vh

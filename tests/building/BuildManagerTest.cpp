@@ -301,7 +301,7 @@ TEST_F(WalkableFixture, BuildOnTheRouteReroutesAroundTheTower) {
     built->Sell();
     g.world.RunFrames(90);
     EXPECT_FALSE(built);
-    EXPECT_TRUE(p->GetNodeGraph()->nodes[4].walkable);
+    EXPECT_TRUE(p->GetNodeGraph()->Walkable(4));
     EXPECT_TRUE(RoutePasses({0, 0, 0}));
 }
 
@@ -331,7 +331,7 @@ TEST_F(WalkableFixture, AuthorPlacedTowerSnapsToItsTileAndBlocksItsNode) {
     EXPECT_NEAR(t->transform().position().z, 1.5f, 1e-4f);
     EXPECT_EQ(t->instanceID, BuildManager::GetTowerCount());
     ASSERT_GE(t->occupiedNode, 0);
-    EXPECT_FALSE(p->GetNodeGraph()->nodes[t->occupiedNode].walkable);
+    EXPECT_FALSE(p->GetNodeGraph()->Walkable(t->occupiedNode));
 }
 
 TEST(PlatformWithoutSurface, LoneTowerLogsThatNoPlatformWasFound) {

@@ -17,17 +17,15 @@ inline NodeGraphPtr MakeGrid(int columns, int rows, bool diagonal, const std::ve
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c) {
             const int id = r * columns + c;
-            graph->nodes.emplace_back(Vector3{c * cell, 0.0f, r * cell}, id);
-            if (id < static_cast<int>(blocked.size()) && blocked[id])
-                graph->nodes.back().walkable = false;
+            graph->AddNode(Vector3{c * cell, 0.0f, r * cell}, !(id < static_cast<int>(blocked.size()) && blocked[id]));
         }
-    for (NodeTD& node : graph->nodes) {
-        if (!node.walkable)
+    std::vector<NodeLink> links;
+    for (int id = 0; id < graph->size(); ++id) {
+        if (!graph->Walkable(id))
             continue;
-        std::vector<int> nb;
-        std::vector<float> cost;
-        const int r = node.ID / columns;
-        const int c = node.ID % columns;
+        links.clear();
+        const int r = id / columns;
+        const int c = id % columns;
         for (int dr = -1; dr <= 1; ++dr)
             for (int dc = -1; dc <= 1; ++dc) {
                 if ((dr == 0 && dc == 0) || (!diagonal && dr != 0 && dc != 0))
@@ -36,13 +34,12 @@ inline NodeGraphPtr MakeGrid(int columns, int rows, bool diagonal, const std::ve
                 const int nc = c + dc;
                 if (nr < 0 || nr >= rows || nc < 0 || nc >= columns)
                     continue;
-                const NodeTD& o = graph->nodes[nr * columns + nc];
-                if (!o.walkable)
+                const int o = nr * columns + nc;
+                if (!graph->Walkable(o))
                     continue;
-                nb.push_back(o.ID);
-                cost.push_back(Vector3::Distance(node.pos, o.pos));
+                links.push_back({o, Vector3::Distance(graph->Position(id), graph->Position(o))});
             }
-        node.SetNeighbour(nb, cost);
+        graph->SetLinks(id, links);
     }
     return graph;
 }

@@ -45,8 +45,8 @@ TEST(PlatformRoutesTest, NearestNodeHandsOutOneRecordPerGridNode) {
     ASSERT_GT(graph.size(), 1);
     std::set<const NodeTD*> handedOut;
     for (int round = 0; round < 20; ++round) {
-        for (const NodeTD& node : graph.nodes) {
-            const Vector3 near = node.pos + Vector3(0.1f * static_cast<float>(round % 3), 0.0f, 0.0f);
+        for (int id = 0; id < graph.size(); ++id) {
+            const Vector3 near = graph.Position(id) + Vector3(0.1f * static_cast<float>(round % 3), 0.0f, 0.0f);
             NodeTD* got = routes->GetNearestNode(near);
             const int expected = platform->GetNearestNode(near);
             if (expected < 0) {
@@ -54,11 +54,12 @@ TEST(PlatformRoutesTest, NearestNodeHandsOutOneRecordPerGridNode) {
                 continue;
             }
             ASSERT_NE(got, nullptr);
-            EXPECT_EQ(got->pos, graph.nodes[static_cast<size_t>(expected)].pos);
+            EXPECT_EQ(got->pos, graph.Position(expected));
             handedOut.insert(got);
         }
     }
-    EXPECT_LE(handedOut.size(), graph.nodes.size()) << "one record per grid node, however often it is asked for";
+    EXPECT_LE(handedOut.size(), static_cast<size_t>(graph.size()))
+        << "one record per grid node, however often it is asked for";
     SubPath* crossing = routes->GetSubPath(0);
     ASSERT_TRUE(crossing && crossing->startN);
     EXPECT_EQ(routes->GetNearestNode(crossing->startN->pos), crossing->startN) << "the crossing's entry is shared";

@@ -63,7 +63,7 @@ TEST(RouteSearch, BlockedNodeCountsOnlyForThatSearch) {
     search.Begin(graph, 0, 2, 1);
     search.Run();
     EXPECT_FALSE(search.found());
-    EXPECT_TRUE(graph->nodes[1].walkable);
+    EXPECT_TRUE(graph->Walkable(1));
     search.Begin(graph, 0, 2);
     search.Run();
     EXPECT_EQ(search.RouteNodes(), (std::vector<int>{0, 1, 2}));
@@ -184,11 +184,11 @@ TEST_F(PathFinderWorld, ForcedSearchWhileASpreadSearchIsSuspended) {
     // Blocking a node the spread search has not reached yet does not disturb it.
     auto forced = PathFinder::ForceSearch(35, 0, 14, graph);
     EXPECT_EQ(forced.size(), 11u);
-    EXPECT_TRUE(graph->nodes[14].walkable);
+    EXPECT_TRUE(graph->Walkable(14));
     world.RunFrames(30);
     std::vector<Vector3> expect;
     for (int id : ReferenceRouteSearch(*graph, 0, 35))
-        expect.push_back(graph->nodes[id].pos);
+        expect.push_back(graph->Position(id));
     EXPECT_EQ(async, expect);
 }
 
@@ -244,10 +244,10 @@ TEST(RouteSearchProperty, HeapMatchesSlotScanOnRandomGrids) {
         EXPECT_EQ(heap.front(), start);
         EXPECT_EQ(heap.back(), goal);
         for (size_t i = 1; i < heap.size(); ++i) {
-            const NodeTD& node = graph->nodes[heap[i]];
-            ASSERT_TRUE(node.walkable && heap[i] != block) << "round " << round;
-            const auto& nb = graph->nodes[heap[i - 1]].neighbourNode;
-            ASSERT_NE(std::find(nb.begin(), nb.end(), heap[i]), nb.end()) << "round " << round;
+            ASSERT_TRUE(graph->Walkable(heap[i]) && heap[i] != block) << "round " << round;
+            const auto nb = graph->Links(heap[i - 1]);
+            ASSERT_TRUE(std::any_of(nb.begin(), nb.end(), [&](const NodeLink& l) { return l.node == heap[i]; }))
+                << "round " << round;
         }
     }
     // The generator must give both outcomes plenty of times, or the comparison says little.
@@ -273,15 +273,15 @@ TEST(RouteSearchProperty, MatchesSlotScanWhenCellsCloseAfterTheGridIsBuilt) {
         for (size_t i = 0; i < blocked.size(); ++i)
             blocked[i] = unit(rng) < 0.2f;
         auto graph = MakeGrid(cols, rows, diagonal, blocked, round % 4 == 0 ? 1.5f : 1.0f);
-        for (NodeTD& node : graph->nodes)
+        for (int id = 0; id < graph->size(); ++id)
             if (unit(rng) < 0.1f)
-                node.walkable = false;
+                graph->SetWalkable(id, false);
         std::uniform_int_distribution<int> nodeDist(0, cols * rows - 1);
         // Corner to corner on the large grids, where the open set grows widest.
         const int start = round % 10 == 0 ? 0 : nodeDist(rng);
         const int goal = round % 10 == 0 ? cols * rows - 1 : nodeDist(rng);
-        graph->nodes[start].walkable = true;
-        graph->nodes[goal].walkable = true;
+        graph->SetWalkable(start, true);
+        graph->SetWalkable(goal, true);
 
         search.Begin(graph, start, goal);
         search.Run();
@@ -290,12 +290,84 @@ TEST(RouteSearchProperty, MatchesSlotScanWhenCellsCloseAfterTheGridIsBuilt) {
         ASSERT_EQ(search.RouteNodes(), ref) << "round " << round;
         ASSERT_EQ(search.expansions(), refExpanded) << "round " << round;
         for (int id : ref)
-            ASSERT_TRUE(graph->nodes[id].walkable) << "round " << round;
+            ASSERT_TRUE(graph->Walkable(id)) << "round " << round;
         withRoute += ref.empty() ? 0 : 1;
         longRoutes += ref.size() > 60 ? 1 : 0;
     }
     EXPECT_GT(withRoute, 40);
     EXPECT_GE(longRoutes, 6);
+}
+
+// Past 2^16 nodes a key cannot carry its node, and the search names nodes through their slots instead. One
+// search object moves between grids on either side of that size, so each switch is crossed both ways.
+TEST(RouteSearchProperty, MatchesSlotScanOnGridsPastTheNodesAKeyCanHold) {
+    std::mt19937 rng(90210u);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    RouteSearch search;
+    int withRoute = 0;
+    int largeExpanded = 0;
+    for (int round = 0; round < 6; ++round) {
+        const bool large = round % 2 == 0;
+        const int cols = large ? 260 : 30;
+        const int rows = large ? 256 : 30;
+        std::vector<bool> blocked(cols * rows);
+        for (size_t i = 0; i < blocked.size(); ++i)
+            blocked[i] = unit(rng) < 0.15f;
+        auto graph = MakeGrid(cols, rows, round % 3 != 0, blocked);
+        std::uniform_int_distribution<int> nodeDist(0, cols * rows - 1);
+        const int start = round < 2 ? 0 : nodeDist(rng);
+        const int goal = round < 2 ? cols * rows - 1 : nodeDist(rng);
+        // Later cells close after the grid was built, as towers close them.
+        for (int id = 0; id < graph->size(); ++id)
+            if (unit(rng) < 0.03f)
+                graph->SetWalkable(id, false);
+        graph->SetWalkable(start, true);
+        graph->SetWalkable(goal, true);
+
+        search.Begin(graph, start, goal);
+        search.Run();
+        int refExpanded = 0;
+        const std::vector<int> ref = ReferenceRouteSearch(*graph, start, goal, -1, &refExpanded);
+        ASSERT_EQ(search.RouteNodes(), ref) << "round " << round;
+        ASSERT_EQ(search.expansions(), refExpanded) << "round " << round;
+        withRoute += ref.empty() ? 0 : 1;
+        largeExpanded += large ? refExpanded : 0;
+    }
+    EXPECT_GE(withRoute, 4);
+    // Enough of the large grids is searched for slots to be freed and taken many times over.
+    EXPECT_GT(largeExpanded, 20000);
+}
+
+// A node's connections can be set again (longer, shorter, at the array's end or not); every node must read
+// back exactly what it was last given, in order, with its neighbours' lists untouched.
+TEST(NodeGraphLinks, ReplacedListsReadBackAsLastSet) {
+    NodeGraph graph;
+    for (int i = 0; i < 4; ++i)
+        graph.AddNode({static_cast<float>(i), 0.0f, 0.0f});
+    std::vector<std::vector<NodeLink>> expect(4);
+    auto set = [&](int id, std::vector<NodeLink> links) {
+        graph.SetLinks(id, links);
+        expect[static_cast<size_t>(id)] = std::move(links);
+        for (int n = 0; n < graph.size(); ++n) {
+            const auto got = graph.Links(n);
+            const auto& want = expect[static_cast<size_t>(n)];
+            ASSERT_EQ(got.size(), want.size()) << "node " << n << " after setting " << id;
+            for (size_t k = 0; k < want.size(); ++k) {
+                EXPECT_EQ(got[k].node, want[k].node) << "node " << n << " link " << k;
+                EXPECT_EQ(got[k].cost, want[k].cost) << "node " << n << " link " << k;
+            }
+        }
+    };
+    set(0, {{1, 1.0f}});
+    set(1, {{0, 1.0f}, {2, 1.5f}});
+    set(2, {{1, 1.5f}});
+    set(0, {{1, 2.0f}, {2, 3.0f}, {3, 4.0f}});            // longer, not at the end: moves
+    set(1, {{2, 0.5f}});                                  // shorter: in place
+    set(0, {{3, 4.5f}, {2, 3.5f}, {1, 2.5f}, {1, 9.0f}}); // now at the end: grows there
+    set(2, {});
+    set(3, {{0, 4.0f}, {1, 3.0f}});
+    set(2, {{3, 1.0f}});
+    EXPECT_TRUE(graph.Links(2).size() == 1 && graph.Links(2)[0].node == 3);
 }
 
 } // namespace
