@@ -36,11 +36,12 @@ enum class ShapeKind { Sphere, Box, Capsule };
 // A collider's volume in world space, scale already applied.
 struct Shape {
     ShapeKind kind = ShapeKind::Sphere;
-    Vec center;                                      // sphere and box centre, capsule midpoint
+    Vec center; // sphere and box centre, capsule midpoint
+    // Next to the centre, so a ball's test reads one cache line of it.
+    double radius = 0.0;                             // sphere and capsule
     Vec axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}; // box: world directions of its local axes (unit)
     Vec half;                                        // box half sizes
-    Vec a, b;            // capsule segment ends (equal for a capsule no longer than it is wide)
-    double radius = 0.0; // sphere and capsule
+    Vec a, b; // capsule segment ends (equal for a capsule no longer than it is wide)
 };
 
 struct Aabb {

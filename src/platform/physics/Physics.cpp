@@ -27,6 +27,11 @@ constexpr double kPadRelative = 1e-5;
 // creep walking 5 units a second re-enters the tree about every tenth step. Answers do not depend on it (the
 // exact test decides), only how many candidates a query tests.
 constexpr btScalar kLeafMargin = 1.0f;
+// A walking ball's new box reaches this far behind and beside it and this much further ahead, along its last
+// move: a creep walking 5 units a second then leaves its box about every 40 steps instead of every 12, for a
+// box of about the same area.
+constexpr double kBallMargin = 0.5;
+constexpr double kBallLead = 3.0;
 
 btVector3 ToBt(geom::Vec v) {
     return {static_cast<btScalar>(v.x), static_cast<btScalar>(v.y), static_cast<btScalar>(v.z)};
@@ -73,6 +78,36 @@ float RoundUp(double v) {
 float RoundDown(double v) {
     const float f = static_cast<float>(v);
     return static_cast<double>(f) > v ? std::nextafter(f, -std::numeric_limits<float>::infinity()) : f;
+}
+
+// Sorts by entry number. A crowd in range (hundreds of creeps from a few cells) is sorted by the bytes of the
+// numbers' distance from the lowest, low byte first: entry numbers of live colliders lie close together, so
+// two or three passes do, where a comparison sort mispredicts a branch on about every other step. Numbers
+// are unique, so the order is the comparison sort's.
+void SortBySeq(std::vector<std::pair<uint64_t, Collider*>>& v, std::vector<std::pair<uint64_t, Collider*>>& spare) {
+    constexpr size_t kRadixFrom = 64;
+    if (v.size() < kRadixFrom) {
+        std::sort(v.begin(), v.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        return;
+    }
+    uint64_t lo = v[0].first, hi = v[0].first;
+    for (const auto& e : v) {
+        lo = std::min(lo, e.first);
+        hi = std::max(hi, e.first);
+    }
+    spare.resize(v.size());
+    for (uint64_t span = hi - lo, shift = 0; shift == 0 || (span >> shift) != 0; shift += 8) {
+        size_t start[257] = {};
+        for (const auto& e : v)
+            ++start[((e.first - lo) >> shift & 0xFF) + 1];
+        for (int b = 0; b < 256; ++b)
+            start[b + 1] += start[b];
+        for (const auto& e : v)
+            spare[start[(e.first - lo) >> shift & 0xFF]++] = e;
+        v.swap(spare);
+        if (shift == 56)
+            break;
+    }
 }
 
 bool ValidLayer(int layer) {
@@ -247,7 +282,11 @@ struct Physics::Impl {
             return c.gridCell_ == kWide ? wide[static_cast<size_t>(c.gridSlot_)] : At(c.gridSlot_);
         }
 
-        void Insert(Collider& c, const btDbvtVolume& v);
+        void Insert(Collider& c, const btDbvtVolume& v) { Insert(c, v.Mins(), v.Maxs()); }
+        void Insert(Collider& c, const btVector3& lo, const btVector3& hi);
+        // Gives the collider a new box: in place when its low corner stays in the same cell (the cell's order
+        // is kept), else out of its cell and into the new one.
+        void Move(Collider& c, const btVector3& lo, const btVector3& hi);
         void Remove(Collider& c);
         void CollectCell(const Cell& cell, const btVector3& lo, const btVector3& hi,
                          std::vector<Collider*>& out) const {
@@ -290,7 +329,7 @@ struct Physics::Impl {
     std::vector<Collider*> scratch;
     std::vector<Collider*> around;
     // A sphere query's survivors with their entry numbers; queries never nest.
-    std::vector<std::pair<uint64_t, Collider*>> kept;
+    std::vector<std::pair<uint64_t, Collider*>> kept, keptSpare;
 
     void RemoveDirty(Collider& c) {
         if (c.dirtySlot_ < 0)
@@ -345,8 +384,7 @@ struct Physics::Impl {
     }
 };
 
-void Physics::Impl::Grid::Insert(Collider& c, const btDbvtVolume& v) {
-    const btVector3 lo = v.Mins(), hi = v.Maxs();
+void Physics::Impl::Grid::Insert(Collider& c, const btVector3& lo, const btVector3& hi) {
     if (std::isfinite(lo.x()) && std::isfinite(lo.z()) && std::isfinite(hi.x()) && std::isfinite(hi.z())) {
         const int x = CellCoord(lo.x()), z = CellCoord(lo.z());
         if (CellCoord(hi.x()) - x <= 1 && CellCoord(hi.z()) - z <= 1) {
@@ -374,6 +412,22 @@ void Physics::Impl::Grid::Insert(Collider& c, const btDbvtVolume& v) {
     c.gridCell_ = kWide;
     c.gridSlot_ = static_cast<int>(wide.size());
     wide.push_back({lo, hi, &c});
+}
+
+void Physics::Impl::Grid::Move(Collider& c, const btVector3& lo, const btVector3& hi) {
+    if (c.gridCell_ >= 0 && std::isfinite(lo.x()) && std::isfinite(lo.z()) && std::isfinite(hi.x()) &&
+        std::isfinite(hi.z())) {
+        const Cell& cell = cells[static_cast<size_t>(c.gridCell_)];
+        const int x = CellCoord(lo.x()), z = CellCoord(lo.z());
+        if (x == cell.x && z == cell.z && CellCoord(hi.x()) - x <= 1 && CellCoord(hi.z()) - z <= 1) {
+            GridEntry& e = At(c.gridSlot_);
+            e.min = lo;
+            e.max = hi;
+            return;
+        }
+    }
+    Remove(c);
+    Insert(c, lo, hi);
 }
 
 void Physics::Impl::Grid::Remove(Collider& c) {
@@ -526,8 +580,16 @@ void Physics::SyncShapes() {
         if (!c)
             continue;
         c->dirtySlot_ = -1;
-        if (c->ball_ && RefreshBall(*c))
-            continue;
+        if (c->ball_) {
+            geom::Vec from;
+            const BallRefresh refresh = RefreshBall(*c, from);
+            if (refresh == BallRefresh::Kept)
+                continue;
+            if (refresh == BallRefresh::Moved) {
+                ReboxBall(*c, from);
+                continue;
+            }
+        }
         c->RefreshShape(c->shape_);
         UpdateBody(*c);
     }
@@ -553,7 +615,7 @@ void Physics::FitBallRange(Collider& c) {
     c.ballReach_ = r;
 }
 
-bool Physics::RefreshBall(Collider& c) {
+Physics::BallRefresh Physics::RefreshBall(Collider& c, geom::Vec& from) {
     // Every walking creep comes through here once per query pass: a centred ball on a root object is its
     // position and its radius, and most moves end where its grid box still holds it, which the kept range of
     // centres tells by six comparisons. The volume is the general path's (RefreshShape), written out.
@@ -562,23 +624,58 @@ bool Physics::RefreshBall(Collider& c) {
     // Zero or minus zero on every axis: nothing but the sign bit may be set.
     const uint32_t offsetBits = Mathf::FloatBits(o.x) | Mathf::FloatBits(o.y) | Mathf::FloatBits(o.z);
     if (t.parent() || (offsetBits << 1) != 0)
-        return false;
+        return BallRefresh::General;
     const Vector3 s = t.localScale();
     const Quaternion q = t.localRotation();
     // v - v is exactly 0 for a finite v and not a number otherwise, so the sum is 0 only when all are finite.
     const float nonFinite =
         (s.x - s.x) + (s.y - s.y) + (s.z - s.z) + (q.x - q.x) + (q.y - q.y) + (q.z - q.z) + (q.w - q.w);
     if (nonFinite != 0.0f)
-        return false;
+        return BallRefresh::General;
     const Vector3 p = t.localPosition();
+    const double radius = static_cast<double>(static_cast<const SphereCollider&>(c).radius()) *
+                          std::max(std::max(std::abs(s.x), std::abs(s.y)), std::abs(s.z));
+    const bool kept = radius <= c.ballReach_ && p.x >= c.ballLow_.x && p.y >= c.ballLow_.y && p.z >= c.ballLow_.z &&
+                      p.x <= c.ballHigh_.x && p.y <= c.ballHigh_.y && p.z <= c.ballHigh_.z;
     geom::Shape& shape = c.shape_;
+    if (!kept) {
+        // A position at no number fails every comparison; it gets the general path's empty box.
+        if ((p.x - p.x) + (p.y - p.y) + (p.z - p.z) != 0.0f)
+            return BallRefresh::General;
+        from = shape.center;
+    }
     shape.kind = geom::ShapeKind::Sphere;
     shape.center = geom::Vec(p);
-    shape.radius = static_cast<double>(static_cast<const SphereCollider&>(c).radius()) *
-                   std::max(std::max(std::abs(s.x), std::abs(s.y)), std::abs(s.z));
-    // Not-a-number positions fail every comparison and go the long way.
-    return shape.radius <= c.ballReach_ && p.x >= c.ballLow_.x && p.y >= c.ballLow_.y && p.z >= c.ballLow_.z &&
-           p.x <= c.ballHigh_.x && p.y <= c.ballHigh_.y && p.z <= c.ballHigh_.z;
+    shape.radius = radius;
+    return kept ? BallRefresh::Kept : BallRefresh::Moved;
+}
+
+void Physics::ReboxBall(Collider& c, geom::Vec from) {
+    // The padded box VolumeOf makes of a ball, written out.
+    const geom::Shape& s = c.shape_;
+    const geom::Vec r{s.radius, s.radius, s.radius};
+    const geom::Vec lo = s.center - r, hi = s.center + r;
+    const double pad = PadFor(lo, hi);
+    const geom::Vec grow{pad, pad, pad};
+    const btVector3 padLo = ToBt(lo - grow), padHi = ToBt(hi + grow);
+    const GridEntry& e = impl_->grid.EntryOf(c);
+    if (e.min.x() <= padLo.x() && e.min.y() <= padLo.y() && e.min.z() <= padLo.z() && e.max.x() >= padHi.x() &&
+        e.max.y() >= padHi.y() && e.max.z() >= padHi.z())
+        return;
+    // The new box leads along the last move (scaled by its largest axis, so a walk along one axis leads on
+    // that axis alone). Only how many candidates a query meets depends on it, never an answer.
+    const geom::Vec d = s.center - from;
+    const double most = std::max({std::abs(d.x), std::abs(d.y), std::abs(d.z)});
+    const double lead = most > 0.0 && std::isfinite(most) ? kBallLead / most : 0.0;
+    btVector3 below, above;
+    for (int i = 0; i < 3; ++i) {
+        const double ahead = lead * d[i];
+        below[i] = static_cast<btScalar>(kBallMargin + std::max(0.0, -ahead));
+        above[i] = static_cast<btScalar>(kBallMargin + std::max(0.0, ahead));
+    }
+    impl_->grid.Move(c, padLo - below, padHi + above);
+    impl_->MarkTreeStale(c);
+    FitBallRange(c);
 }
 
 void Physics::SyncTransforms() {
@@ -735,15 +832,39 @@ void Physics::OverlapSphere(Vector3 center, float radius, LayerMask mask, std::v
         kept.emplace_back(col->entrySeq_, col);
     }
     if (!inOrder)
-        std::sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        SortBySeq(kept, impl_->keptSpare);
     found.clear();
     for (const auto& k : kept)
         found.push_back(k.second);
 }
 
 bool Physics::CheckSphere(Vector3 center, float radius, LayerMask mask) {
-    OverlapSphere(center, radius, mask, impl_->around);
-    return !impl_->around.empty();
+    // Whether anything is there needs neither the whole answer nor its order: the first survivor ends it.
+    SyncShapes();
+    std::vector<Collider*>& found = impl_->around;
+    found.clear();
+    const geom::Vec c(center);
+    if (impl_->count == 0 || !IsFinite(c) || !(radius >= 0.0f))
+        return false;
+    // The same candidates and the same exact test as OverlapSphere.
+    const double r = radius;
+    const geom::Vec lo = c - geom::Vec{r, r, r}, hi = c + geom::Vec{r, r, r};
+    const double pad = std::isfinite(r) ? PadFor(lo, hi) : 0.0;
+    const geom::Vec grow{pad, pad, pad};
+    impl_->grid.Collect(ToBt(lo - grow), ToBt(hi + grow), found);
+    for (Collider* col : found) {
+        const geom::Shape& s = col->shape_;
+        bool touches;
+        if (s.kind == geom::ShapeKind::Sphere) {
+            const double sum = s.radius + r;
+            touches = geom::SqrLength(c - s.center) <= sum * sum;
+        } else {
+            touches = geom::OverlapsSphere(s, c, r);
+        }
+        if (touches && mask.Contains(col->sceneObject().layer))
+            return true;
+    }
+    return false;
 }
 
 bool Physics::SphereCast(Vector3 origin, float radius, Vector3 direction, RaycastHit& hit, float maxDistance,

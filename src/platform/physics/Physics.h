@@ -22,6 +22,9 @@ namespace vh {
 
 class Collider;
 class Transform;
+namespace geom {
+struct Vec;
+}
 
 struct RaycastHit {
     Collider* collider = nullptr;
@@ -91,9 +94,13 @@ private:
     void MarkDirty(Collider& collider);
     void TriggerChanged(Collider& collider);
     void UpdateBody(Collider& collider);
-    // A moved ball on a root object brought up to date from its position when it stays inside its grid box;
-    // false when it needs the general path (a new grid box, a parent, an offset).
-    bool RefreshBall(Collider& collider);
+    // A moved ball on a root object brought up to date from its position: Kept when it stays inside its grid
+    // box, Moved when its volume is new but its box needs a look (its centre before is in `from`), General
+    // when it needs the general path (a parent, an offset, a scale or position at no number).
+    enum class BallRefresh { Kept, Moved, General };
+    BallRefresh RefreshBall(Collider& collider, geom::Vec& from);
+    // A new padded box for a ball that left its old one, leading along its move.
+    void ReboxBall(Collider& collider, geom::Vec from);
     void FitBallRange(Collider& collider);
     // Moved colliders' volumes and grid boxes only: enough for sphere queries, which never read the tree.
     void SyncShapes();
