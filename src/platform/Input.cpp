@@ -273,6 +273,7 @@ Touch* Input::FindTouch(int fingerId) {
 }
 
 void Input::BeginFrame() {
+    ++stateSerial_;
     previousButtons_ = buttons_;
     previousKeys_ = keys_;
     previousFirstTouchDown_ = firstTouchDown_;

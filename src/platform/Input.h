@@ -6,6 +6,7 @@
 #include "platform/Vector3.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <string_view>
 #include <vector>
@@ -88,6 +89,9 @@ struct KeyBindings {
 
 class Input {
 public:
+    // Which frame's state this is: it changes at every BeginFrame. Work started by a tap can wait for the next
+    // state with it, whichever step of the frame it started in.
+    uint64_t stateSerial() const { return stateSerial_; }
     // Queries, valid for the whole frame.
     int touchCount() const { return static_cast<int>(touches_.size()); }
     const Touch& GetTouch(int index) const { return touches_[index]; }
@@ -140,6 +144,7 @@ public:
     std::function<void(const std::vector<InputEvent>&)> onFrameEvents;
 
 private:
+    uint64_t stateSerial_ = 0;
     static size_t Index(KeyCode key) { return static_cast<size_t>(key); }
     bool ActionHeld(InputAction action) const;
     bool ActionDown(InputAction action) const;

@@ -193,8 +193,13 @@ bool AbilityManager::IsSelectingTarget() {
 
 Routine AbilityManager::SelectAbilityTargetRoutine(Ability* ability, int pointer) {
     World& w = world();
-    // The press that chose the ability belongs to the button, not to the aim.
-    co_await NextFrame();
+    // The press that chose the ability belongs to the button, not to the aim. A button takes its tap while
+    // the frame's input is handled, before the frame's waits resume, so a quick click (down and up within
+    // one frame) would still be down when the routine first wakes: wait for the next input state instead.
+    const uint64_t chosenIn = w.input.stateSerial();
+    do
+        co_await NextFrame();
+    while (w.input.stateSerial() == chosenIn);
 
     Ref<Unit> targetUnit;
     LayerMask mask = maskAOE;

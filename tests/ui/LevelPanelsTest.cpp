@@ -249,6 +249,20 @@ TEST_F(LevelPanelsTest, AnAbilityWaitsForItsTargetWithACancelButton) {
     EXPECT_TRUE(CameraControl::IsTouchPanEnabled());
 }
 
+// A mouse click whose press and release reach one frame (a touchpad tap, a quick click): the button takes it
+// while the frame's input is handled, and the aim must not take the same press as a click over the UI.
+TEST_F(LevelPanelsTest, AQuickClickOnAnAbilityWaitsForItsAim) {
+    const float energy = AbilityManager::GetEnergy();
+    Click(ElementCentre("AbilityButton"));
+    ASSERT_TRUE(AbilityManager::IsSelectingTarget());
+    Frames(30);
+    EXPECT_TRUE(AbilityManager::IsSelectingTarget());
+    EXPECT_EQ(UIAbilityButton::instance->butCancelCanvasG->alpha, 1.0f);
+    Click(ElementCentre("AbilityBar/CancelButton"));
+    EXPECT_FALSE(AbilityManager::IsSelectingTarget());
+    EXPECT_EQ(AbilityManager::GetEnergy(), energy);
+}
+
 TEST_F(LevelPanelsTest, APerkThatIsNeitherBoughtNorAvailableSaysWhyAndCannotBeBought) {
     Tap(ElementCentre("PerkButton"));
     Frames(20);
