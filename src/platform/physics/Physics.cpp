@@ -49,6 +49,15 @@ double PadFor(geom::Vec lo, geom::Vec hi) {
     return kPadAbsolute + kPadRelative * m;
 }
 
+// Most sphere-query candidates are balls (creeps): their test is written out inline rather than called.
+[[gnu::always_inline]] inline bool TouchesSphere(const geom::Shape& s, const geom::Vec& c, double r) {
+    if (s.kind == geom::ShapeKind::Sphere) {
+        const double sum = s.radius + r;
+        return geom::SqrLength(c - s.center) <= sum * sum;
+    }
+    return geom::OverlapsSphere(s, c, r);
+}
+
 Collider* ColliderOf(const btDbvtNode* leaf) {
     return static_cast<Collider*>(leaf->data);
 }
@@ -792,6 +801,14 @@ bool Physics::Linecast(Vector3 start, Vector3 end, LayerMask mask) {
     return Linecast(start, end, unused, mask);
 }
 
+void Physics::SphereCandidates(const geom::Vec& c, double r, std::vector<Collider*>& found) {
+    // An endless radius (a whole-map query) is allowed: the box is then unbounded and every test passes.
+    const geom::Vec lo = c - geom::Vec{r, r, r}, hi = c + geom::Vec{r, r, r};
+    const double pad = std::isfinite(r) ? PadFor(lo, hi) : 0.0;
+    const geom::Vec grow{pad, pad, pad};
+    impl_->grid.Collect(ToBt(lo - grow), ToBt(hi + grow), found);
+}
+
 std::vector<Collider*> Physics::OverlapSphere(Vector3 center, float radius, LayerMask mask) {
     std::vector<Collider*> found;
     OverlapSphere(center, radius, mask, found);
@@ -804,28 +821,15 @@ void Physics::OverlapSphere(Vector3 center, float radius, LayerMask mask, std::v
     geom::Vec c(center);
     if (impl_->count == 0 || !IsFinite(c) || !(radius >= 0.0f))
         return;
-    // An endless radius (a whole-map query) is allowed: the box is then unbounded and every test passes.
-    double r = radius;
-    geom::Vec lo = c - geom::Vec{r, r, r}, hi = c + geom::Vec{r, r, r};
-    double pad = std::isfinite(r) ? PadFor(lo, hi) : 0.0;
-    geom::Vec grow{pad, pad, pad};
-    impl_->grid.Collect(ToBt(lo - grow), ToBt(hi + grow), found);
+    const double r = radius;
+    SphereCandidates(c, r, found);
     // The survivors are kept with their entry numbers, so the sort compares numbers instead of reading
     // colliders, and is skipped when they already come in entry order.
     std::vector<std::pair<uint64_t, Collider*>>& kept = impl_->kept;
     kept.clear();
     bool inOrder = true;
     for (Collider* col : found) {
-        const geom::Shape& s = col->shape_;
-        // Most candidates are balls (creeps): their test is written out here rather than called.
-        bool touches;
-        if (s.kind == geom::ShapeKind::Sphere) {
-            const double sum = s.radius + r;
-            touches = geom::SqrLength(c - s.center) <= sum * sum;
-        } else {
-            touches = geom::OverlapsSphere(s, c, r);
-        }
-        if (!touches || !mask.Contains(col->sceneObject().layer))
+        if (!TouchesSphere(col->shape_, c, r) || !mask.Contains(col->sceneObject().layer))
             continue;
         if (!kept.empty() && kept.back().first > col->entrySeq_)
             inOrder = false;
@@ -848,22 +852,10 @@ bool Physics::CheckSphere(Vector3 center, float radius, LayerMask mask) {
         return false;
     // The same candidates and the same exact test as OverlapSphere.
     const double r = radius;
-    const geom::Vec lo = c - geom::Vec{r, r, r}, hi = c + geom::Vec{r, r, r};
-    const double pad = std::isfinite(r) ? PadFor(lo, hi) : 0.0;
-    const geom::Vec grow{pad, pad, pad};
-    impl_->grid.Collect(ToBt(lo - grow), ToBt(hi + grow), found);
-    for (Collider* col : found) {
-        const geom::Shape& s = col->shape_;
-        bool touches;
-        if (s.kind == geom::ShapeKind::Sphere) {
-            const double sum = s.radius + r;
-            touches = geom::SqrLength(c - s.center) <= sum * sum;
-        } else {
-            touches = geom::OverlapsSphere(s, c, r);
-        }
-        if (touches && mask.Contains(col->sceneObject().layer))
+    SphereCandidates(c, r, found);
+    for (Collider* col : found)
+        if (TouchesSphere(col->shape_, c, r) && mask.Contains(col->sceneObject().layer))
             return true;
-    }
     return false;
 }
 
