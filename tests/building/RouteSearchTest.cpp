@@ -6,11 +6,26 @@
 
 #include <gtest/gtest.h>
 #include <random>
+#include <string>
 
 namespace vh {
 namespace {
 
 using test::MakeGrid;
+
+// One whole search and the slot-scan reference on the same grid: the same route, and the same number of
+// expansions (the same nodes taken in the same order). Returns the reference route.
+std::vector<int> SearchAgainstReference(RouteSearch& search, const NodeGraphPtr& graph, int start, int goal,
+                                        int& refExpanded) {
+    search.Begin(graph, start, goal);
+    search.Run();
+    std::vector<int> ref = ReferenceRouteSearch(*graph, start, goal, -1, &refExpanded);
+    [&] {
+        ASSERT_EQ(search.RouteNodes(), ref);
+        ASSERT_EQ(search.expansions(), refExpanded);
+    }();
+    return ref;
+}
 
 struct CornerCase {
     const char* name;
@@ -283,12 +298,11 @@ TEST(RouteSearchProperty, MatchesSlotScanWhenCellsCloseAfterTheGridIsBuilt) {
         graph->SetWalkable(start, true);
         graph->SetWalkable(goal, true);
 
-        search.Begin(graph, start, goal);
-        search.Run();
+        SCOPED_TRACE("round " + std::to_string(round));
         int refExpanded = 0;
-        const std::vector<int> ref = ReferenceRouteSearch(*graph, start, goal, -1, &refExpanded);
-        ASSERT_EQ(search.RouteNodes(), ref) << "round " << round;
-        ASSERT_EQ(search.expansions(), refExpanded) << "round " << round;
+        const std::vector<int> ref = SearchAgainstReference(search, graph, start, goal, refExpanded);
+        if (HasFatalFailure())
+            return;
         for (int id : ref)
             ASSERT_TRUE(graph->Walkable(id)) << "round " << round;
         withRoute += ref.empty() ? 0 : 1;
@@ -324,12 +338,11 @@ TEST(RouteSearchProperty, MatchesSlotScanOnGridsPastTheNodesAKeyCanHold) {
         graph->SetWalkable(start, true);
         graph->SetWalkable(goal, true);
 
-        search.Begin(graph, start, goal);
-        search.Run();
+        SCOPED_TRACE("round " + std::to_string(round));
         int refExpanded = 0;
-        const std::vector<int> ref = ReferenceRouteSearch(*graph, start, goal, -1, &refExpanded);
-        ASSERT_EQ(search.RouteNodes(), ref) << "round " << round;
-        ASSERT_EQ(search.expansions(), refExpanded) << "round " << round;
+        const std::vector<int> ref = SearchAgainstReference(search, graph, start, goal, refExpanded);
+        if (HasFatalFailure())
+            return;
         withRoute += ref.empty() ? 0 : 1;
         largeExpanded += large ? refExpanded : 0;
     }
