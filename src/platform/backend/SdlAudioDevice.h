@@ -41,6 +41,7 @@ public:
     void Stop(int voice) override;
     void SetVolume(int voice, float volume) override;
     void SetPaused(bool paused) override;
+    bool PlaysMusicFiles() const override { return !soundFont_.empty(); }
 
 private:
     SdlAudioDevice() = default;
