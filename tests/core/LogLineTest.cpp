@@ -60,8 +60,8 @@ TEST(LogLineTest, InPlaceLinesAreTheTextTheJsonValuesGive) {
 }
 
 TEST(LogLineTest, TextThatIsNotUtf8IsReplacedAsTheJsonDumpReplacesIt) {
-    const std::string broken[] = {
-        "\xff", "abc\xc3", "\xc3\x28", "\xe2\x82", "\xed\xa0\x80", "\xc0\xaf", "\xf4\x90\x80\x80", "ok \x80 then ok"};
+    const std::string broken[] = {"\xff",         "abc\xc3",  "\xc3\x28",         "\xe2\x82",
+                                  "\xed\xa0\x80", "\xc0\xaf", "\xf4\x90\x80\x80", "ok \x80 then ok"};
     std::string line;
     for (const std::string& text : broken) {
         std::string out;
