@@ -161,9 +161,9 @@ void AudioManager::PlayTrack(int id) {
     music->clip = musicClips_[static_cast<size_t>(id)];
     music->Play();
     // Said only where a device hears it: a headless run's log stays as it was.
-    if (AudioDevice* device = AudioSystem::Of(world()).device())
+    if (AudioSystem::Of(world()).device())
         Log::Info("Music: '" + music->clip->name + "' plays " +
-                      (device->PlaysMusicFiles() ? "from its file" : "as the game's rendition"),
+                      (music->clip->samples.empty() ? "from its file" : "as the game's rendition"),
                   this);
 }
 

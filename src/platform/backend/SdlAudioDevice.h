@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,7 @@ private:
     static constexpr int kMusicVoice = 1 << 30;
     std::string soundFont_;
     std::map<std::string, _Mix_Music*> music_;
+    std::set<std::string> refusedMusic_;
     int musicPlays_ = 0;
     bool warnedNoFont_ = false;
 
