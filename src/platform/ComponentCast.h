@@ -39,13 +39,15 @@ private:
         for (size_t probe = 0; probe < kSlots; ++probe) {
             Entry& e = entries_[(home + probe) & (kSlots - 1)];
             if (e.type == type)
-                return e.shift == kNotA ? nullptr
-                                        : reinterpret_cast<T*>(reinterpret_cast<uintptr_t>(c) + static_cast<uintptr_t>(e.shift));
+                return e.shift == kNotA
+                           ? nullptr
+                           : reinterpret_cast<T*>(reinterpret_cast<uintptr_t>(c) + static_cast<uintptr_t>(e.shift));
             if (!e.type) {
                 T* t = dynamic_cast<T*>(c);
                 e.type = type;
-                e.shift = t ? static_cast<std::ptrdiff_t>(reinterpret_cast<uintptr_t>(t) - reinterpret_cast<uintptr_t>(c))
-                            : kNotA;
+                e.shift =
+                    t ? static_cast<std::ptrdiff_t>(reinterpret_cast<uintptr_t>(t) - reinterpret_cast<uintptr_t>(c))
+                      : kNotA;
                 return t;
             }
         }

@@ -4,7 +4,6 @@
 #include "platform/World.h"
 
 #include <gtest/gtest.h>
-
 #include <utility>
 
 namespace vh {
