@@ -62,6 +62,24 @@ inline void SiftUp(uint64_t* h, size_t i, uint64_t key) {
     h[i] = key;
 }
 
+// `key` sinks from the top of the n keys at `h` and stops where it fits.
+inline void SinkFromTop(uint64_t* h, size_t n, uint64_t key) {
+    size_t i = 0;
+    for (size_t c = 1; c < n; c = 4 * i + 1) {
+        const uint64_t k0 = h[c], k1 = h[c + 1], k2 = h[c + 2], k3 = h[c + 3];
+        const size_t i01 = k1 < k0 ? c + 1 : c;
+        const uint64_t m01 = k1 < k0 ? k1 : k0;
+        const size_t i23 = k3 < k2 ? c + 3 : c + 2;
+        const uint64_t m23 = k3 < k2 ? k3 : k2;
+        const uint64_t least = m23 < m01 ? m23 : m01;
+        if (key <= least)
+            break;
+        h[i] = least;
+        i = m23 < m01 ? i23 : i01;
+    }
+    h[i] = key;
+}
+
 } // namespace
 
 void RouteSearch::GrowHeap(size_t room) {
@@ -169,7 +187,8 @@ template <bool Packed> void RouteSearch::Expand() {
     }
     // Every valid key is the held one or in the heap, and the top is the heap's least: a held key below
     // the top is taken as it is. Otherwise the top leaves, taken or stale, and the held key, if any,
-    // fills its place in the same pass.
+    // fills its place in the same pass. The held key is this expansion's best, so it usually belongs near
+    // the top and sinks from there; a key taken from the end belongs near the bottom and climbs.
     uint64_t key;
     for (;;) {
         if (heapSize_ == 0 || held < h[0]) {
@@ -178,7 +197,7 @@ template <bool Packed> void RouteSearch::Expand() {
         }
         const uint64_t top = h[0];
         if (held != kNoKey) {
-            RefillTop(h, held);
+            SinkFromTop(h, heapSize_, held);
             held = kNoKey;
         } else {
             HeapPop(h);

@@ -77,7 +77,7 @@ private:
     // end is kNoKey, so a short family needs no size test.
     void HeapPush(uint64_t* h, uint64_t key);
     void HeapPop(uint64_t* h);
-    // Fills the top's place with `key`.
+    // Fills the top's place with `key`, the key taken from the end.
     void RefillTop(uint64_t* h, uint64_t key);
 
     NodeGraphPtr graph_;
