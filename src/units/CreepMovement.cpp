@@ -5,6 +5,13 @@
 #include "platform/SceneObject.h"
 #include "units/UnitCreep.h"
 
+#include <algorithm>
+#include <cmath>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vh {
 
 namespace {
@@ -22,6 +29,8 @@ inline void FetchSoon(const void* p) {
 }
 
 } // namespace
+
+CreepMovement::CreepMovement() : arriveSq_(UnitCreep::ArrivalSq()) {}
 
 CreepMovement& CreepMovement::Get(World& world) {
     if (CreepMovement* existing = world.GetSystem<CreepMovement>())
@@ -90,12 +99,85 @@ void CreepMovement::OnFixedMove(World& world) {
             }
         }
         UnitCreep* creep = movers_[i].creep;
-        if (creep && World::RunsHooks(*creep))
+        if (!creep || !World::RunsHooks(*creep))
+            continue;
+        if (!sideBySide_) {
             creep->FixedStep(dt);
+            continue;
+        }
+        // The unit work of a creep may run before the moves of the creeps waiting in the lanes: it reads and
+        // writes only the creep itself and its turret, except the position of what it aims at, so a creep
+        // aiming at a creep, or one hanging under another transform, waits for them.
+        if (lanes_.count > 0) {
+            const Unit* aim = creep->target.Get();
+            if ((aim && aim->isCreep) || creep->transform().parent())
+                MoveLanes();
+        }
+        creep->UnitStep(dt);
+        if (creep->stunned || creep->destroyed)
+            continue;
+        const int k = lanes_.count;
+        Vector3 from, to;
+        if (creep->WalksStraightOn(dt, arriveSq_, from, to, lanes_.sq[k], lanes_.step[k])) {
+            lanes_.fromX[k] = from.x;
+            lanes_.fromY[k] = from.y;
+            lanes_.fromZ[k] = from.z;
+            lanes_.toX[k] = to.x;
+            lanes_.toY[k] = to.y;
+            lanes_.toZ[k] = to.z;
+            lanes_.creep[k] = creep;
+            if (++lanes_.count == kLanes)
+                MoveLanes();
+            continue;
+        }
+        // Anything else (arriving, turning, the end of a section, stopped to attack) is the creep's own
+        // step, after the moves before it.
+        MoveLanes();
+        creep->MoveStep(dt);
     }
+    MoveLanes();
     walking_ = false;
     while (!movers_.empty() && !movers_.back().creep)
         movers_.pop_back();
+}
+
+void CreepMovement::MoveLanes() {
+    const int n = lanes_.count;
+    if (n == 0)
+        return;
+    Lanes& l = lanes_;
+    // The operations of StepTowards in its order, a lane a creep: d = sqrt(sq), the three divisions by d,
+    // min(d, step) (std::min keeps d unless step is smaller), then from + direction * length. Each lane rounds
+    // as the scalar operation does, so the positions are the same bits.
+#if defined(__SSE2__)
+    for (int k = 0; k < n; k += 4) {
+        const __m128 d = _mm_sqrt_ps(_mm_load_ps(l.sq + k));
+        const __m128 len = _mm_min_ps(_mm_load_ps(l.step + k), d);
+        _mm_store_ps(l.fromX + k,
+                     _mm_add_ps(_mm_load_ps(l.fromX + k), _mm_mul_ps(_mm_div_ps(_mm_load_ps(l.toX + k), d), len)));
+        _mm_store_ps(l.fromY + k,
+                     _mm_add_ps(_mm_load_ps(l.fromY + k), _mm_mul_ps(_mm_div_ps(_mm_load_ps(l.toY + k), d), len)));
+        _mm_store_ps(l.fromZ + k,
+                     _mm_add_ps(_mm_load_ps(l.fromZ + k), _mm_mul_ps(_mm_div_ps(_mm_load_ps(l.toZ + k), d), len)));
+    }
+#else
+    for (int k = 0; k < n; ++k) {
+        const float d = std::sqrt(l.sq[k]);
+        const float len = std::min(d, l.step[k]);
+        l.fromX[k] = l.fromX[k] + (l.toX[k] / d) * len;
+        l.fromY[k] = l.fromY[k] + (l.toY[k] / d) * len;
+        l.fromZ[k] = l.fromZ[k] + (l.toZ[k] / d) * len;
+    }
+#endif
+    for (int k = 0; k < n; ++k) {
+        UnitCreep& c = *l.creep[k];
+        Transform& t = c.transform();
+        t.MoveTo({l.fromX[k], l.fromY[k], l.fromZ[k]});
+        c.turnLeftAt_ = t.position();
+        c.distFromDestination -= l.step[k];
+    }
+    sideBySideMoves_ += n;
+    l.count = 0;
 }
 
 } // namespace vh
