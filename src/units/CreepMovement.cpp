@@ -4,6 +4,7 @@
 #include "platform/Assert.h"
 #include "platform/SceneObject.h"
 #include "units/UnitCreep.h"
+#include "waves/PathTD.h"
 
 #include <algorithm>
 #include <cmath>
@@ -98,7 +99,8 @@ void CreepMovement::OnFixedMove(World& world) {
                 FetchSoon(ahead.object);
             }
         }
-        UnitCreep* creep = movers_[i].creep;
+        const Mover& m = movers_[i];
+        UnitCreep* creep = m.creep;
         if (!creep || !World::RunsHooks(*creep))
             continue;
         if (!sideBySide_) {
@@ -110,23 +112,14 @@ void CreepMovement::OnFixedMove(World& world) {
         // aiming at a creep, or one hanging under another transform, waits for them.
         if (lanes_.count > 0) {
             const Unit* aim = creep->target.Get();
-            if ((aim && aim->isCreep) || creep->transform().parent())
+            if ((aim && aim->isCreep) || m.transform->parent())
                 MoveLanes();
         }
         creep->UnitStep(dt);
         if (creep->stunned || creep->destroyed)
             continue;
-        const int k = lanes_.count;
-        Vector3 from, to;
-        if (creep->WalksStraightOn(dt, arriveSq_, from, to, lanes_.sq[k], lanes_.step[k])) {
-            lanes_.fromX[k] = from.x;
-            lanes_.fromY[k] = from.y;
-            lanes_.fromZ[k] = from.z;
-            lanes_.toX[k] = to.x;
-            lanes_.toY[k] = to.y;
-            lanes_.toZ[k] = to.z;
-            lanes_.creep[k] = creep;
-            if (++lanes_.count == kLanes)
+        if (QueueStraightStep(*creep, *m.transform, dt)) {
+            if (lanes_.count == kLanes)
                 MoveLanes();
             continue;
         }
@@ -139,6 +132,38 @@ void CreepMovement::OnFixedMove(World& world) {
     walking_ = false;
     while (!movers_.empty() && !movers_.back().creep)
         movers_.pop_back();
+}
+
+inline bool CreepMovement::QueueStraightStep(UnitCreep& c, Transform& t, float dt) {
+    if (c.subWaypointID < 0 || c.subWaypointID >= static_cast<int>(c.subPath.size()) || !c.path)
+        return false;
+    if (c.type == _CreepType::Offense && c.stopToAttack && c.target)
+        return false;
+    if (t.parent())
+        return false;
+    const Vector3 goal = c.subPath[static_cast<size_t>(c.subWaypointID)] + c.pathDynamicOffset;
+    const Vector3 from = t.localPosition();
+    const Vector3 away{from.x - goal.x, from.y - goal.y, from.z - goal.z};
+    const float sq = away.sqrMagnitude();
+    // Not below the cut-off also means not NaN; d is then above zero, as StepTowards divides by it.
+    if (!(sq >= arriveSq_))
+        return false;
+    if (c.rotateTowardsDestination && c.moveSpeed > 0.0f &&
+        !(c.turnSettled_ && goal == c.turnGoal_ && from == c.turnLeftAt_ && t.localRotation() == c.turnedTo_))
+        return false;
+    Lanes& l = lanes_;
+    const int k = l.count++;
+    l.fromX[k] = from.x;
+    l.fromY[k] = from.y;
+    l.fromZ[k] = from.z;
+    l.toX[k] = goal.x - from.x;
+    l.toY[k] = goal.y - from.y;
+    l.toZ[k] = goal.z - from.z;
+    l.sq[k] = sq;
+    l.step[k] = c.moveSpeed * c.slowMultiplier * dt;
+    l.creep[k] = &c;
+    l.transform[k] = &t;
+    return true;
 }
 
 void CreepMovement::MoveLanes() {
@@ -171,7 +196,7 @@ void CreepMovement::MoveLanes() {
 #endif
     for (int k = 0; k < n; ++k) {
         UnitCreep& c = *l.creep[k];
-        Transform& t = c.transform();
+        Transform& t = *l.transform[k];
         t.MoveTo({l.fromX[k], l.fromY[k], l.fromZ[k]});
         c.turnLeftAt_ = t.position();
         c.distFromDestination -= l.step[k];

@@ -42,6 +42,10 @@ private:
         SceneObject* object;
     };
     void Squeeze();
+    // Whether this step's move of `c` is a plain straight one: on towards the same point it faces (or a creep
+    // that does not turn), not arriving, a root. If so it waits in the next lane with what StepTowards would
+    // work with: where it stands, goal - position, the squared distance as Vector3::Distance sums it, the step.
+    bool QueueStraightStep(UnitCreep& c, Transform& t, float dt);
     // Moves the creeps waiting in the lanes, in the order they came.
     void MoveLanes();
 
@@ -53,6 +57,7 @@ private:
         alignas(16) float toX[kLanes] = {}, toY[kLanes] = {}, toZ[kLanes] = {};
         alignas(16) float sq[kLanes] = {}, step[kLanes] = {};
         UnitCreep* creep[kLanes] = {};
+        Transform* transform[kLanes] = {};
         int count = 0;
     };
     Lanes lanes_;

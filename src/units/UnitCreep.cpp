@@ -160,10 +160,6 @@ bool UnitCreep::MoveToPoint(Vector3 point) {
     return StepTowards(point, world().time.fixedDeltaTime);
 }
 
-namespace {
-constexpr float kArrived = 0.005f;
-} // namespace
-
 float UnitCreep::ArrivalSq() {
     // The square root rounds monotonically, so the squares it leaves below the cut-off are exactly those below
     // one threshold; start next to it and walk to the first square that is not.
@@ -173,30 +169,6 @@ float UnitCreep::ArrivalSq() {
     while (std::sqrt(s) < kArrived)
         s = std::nextafter(s, Mathf::Infinity);
     return s;
-}
-
-bool UnitCreep::WalksStraightOn(float dt, float arriveSq, Vector3& from, Vector3& toGoal, float& sq,
-                                float& step) const {
-    if (subWaypointID < 0 || subWaypointID >= static_cast<int>(subPath.size()) || !path)
-        return false;
-    if (type == _CreepType::Offense && stopToAttack && target)
-        return false;
-    const Transform& t = transform();
-    if (t.parent())
-        return false;
-    const Vector3 goal = subPath[static_cast<size_t>(subWaypointID)] + pathDynamicOffset;
-    from = t.position();
-    const Vector3 away{from.x - goal.x, from.y - goal.y, from.z - goal.z};
-    sq = away.sqrMagnitude();
-    // Not below the cut-off also means not NaN; d is then above zero, as StepTowards divides by it.
-    if (!(sq >= arriveSq))
-        return false;
-    if (rotateTowardsDestination && moveSpeed > 0.0f &&
-        !(turnSettled_ && goal == turnGoal_ && from == turnLeftAt_ && t.rotation() == turnedTo_))
-        return false;
-    toGoal = goal - from;
-    step = moveSpeed * slowMultiplier * dt;
-    return true;
 }
 
 bool UnitCreep::StepTowards(Vector3 point, float dt) {

@@ -17,6 +17,9 @@ enum class _CreepType { Default = 0, Offense = 1, Support = 2 };
 
 class UnitCreep : public Unit {
 public:
+    // Closer to its point than this, a creep has arrived there.
+    static constexpr float kArrived = 0.005f;
+
     ~UnitCreep() override;
     // What a movement step reads, together (see Unit).
     _CreepType type = _CreepType::Default;
@@ -91,11 +94,6 @@ private:
     // One movement step: towards the current point, then on to the next point or section.
     void MoveStep(float dt);
     bool StepTowards(Vector3 point, float dt);
-    // Whether this step's move is a plain straight one: on towards the same point it faces (or a creep that
-    // does not turn), not arriving, its own root. Then `from`, `toGoal` (goal - from), `sq` (the squared
-    // distance, as Vector3::Distance sums it) and `step` are what StepTowards would work with; `arriveSq` is
-    // the smallest squared distance whose square root is not below the arrival distance.
-    bool WalksStraightOn(float dt, float arriveSq, Vector3& from, Vector3& toGoal, float& sq, float& step) const;
     // The squared distance from which StepTowards no longer counts a creep as arrived.
     static float ArrivalSq();
     Routine ReRouteRoutine();
