@@ -5,6 +5,7 @@
 #include "core/Kelvo.h"
 #include "core/ObjectPoolManager.h"
 #include "core/ResourceManager.h"
+#include "platform/Mathf.h"
 #include "platform/World.h"
 #include "platform/physics/SphereCollider.h"
 #include "powers/PerkManager.h"
