@@ -173,7 +173,9 @@ void CreepMovement::MoveLanes() {
     Lanes& l = lanes_;
     // The operations of StepTowards in its order, a lane a creep: d = sqrt(sq), the three divisions by d,
     // min(d, step) (std::min keeps d unless step is smaller), then from + direction * length. Each lane rounds
-    // as the scalar operation does, so the positions are the same bits.
+    // as the scalar operation does, so the positions are the same bits. This holds while the build has no
+    // fused multiply-add to contract the scalar step into (x86-64 baseline, wasm): a build with one must keep
+    // the side-by-side test passing.
 #if defined(__SSE2__)
     for (int k = 0; k < n; k += 4) {
         const __m128 d = _mm_sqrt_ps(_mm_load_ps(l.sq + k));
