@@ -1,10 +1,13 @@
 // Creep movement: 2,000 creeps walking a 20-waypoint route; ns per creep per fixed step, heap allocations per
 // step once warm (target: none), and the ratio to a plain loop moving as many bare positions, timed in the
-// same run.
+// same run. The second argument is 1 with the straight steps worked out side by side, 0 with every creep
+// stepped alone. VH_BENCH_STEPS=N makes one iteration N fixed steps, so instruction counts of the two can be
+// compared over the same steps (run with --benchmark_min_time=0).
 #include "AllocationCounter.h"
 #include "core/GameTypes.h"
 #include "core/ObjectPoolManager.h"
 #include "platform/World.h"
+#include "units/CreepMovement.h"
 #include "units/UnitCreep.h"
 #include "waves/PathTD.h"
 
@@ -12,6 +15,7 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -59,6 +63,9 @@ void BM_CreepsWalkARoute(benchmark::State& state) {
         const float t = static_cast<float>(i / 18) / static_cast<float>(creeps / 18 + 1);
         o->transform().SetPosition(Vector3::Lerp(from, creep->subPath.front(), t) + creep->pathDynamicOffset);
     }
+    CreepMovement::Get(world).SetSideBySide(state.range(1) != 0);
+    const char* stepsEnv = std::getenv("VH_BENCH_STEPS");
+    const int perIteration = stepsEnv ? std::max(1, std::atoi(stepsEnv)) : 1;
     // Warm: every creep has passed several sections and every list has its capacity.
     for (int i = 0; i < 50; ++i)
         world.StepFrame(world.time.fixedDeltaTime);
@@ -66,8 +73,9 @@ void BM_CreepsWalkARoute(benchmark::State& state) {
     long steps = 0;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        world.StepFrame(world.time.fixedDeltaTime);
-        ++steps;
+        for (int k = 0; k < perIteration; ++k)
+            world.StepFrame(world.time.fixedDeltaTime);
+        steps += perIteration;
     }
     const double creepNs = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
     state.counters["allocs_per_step"] =
@@ -95,7 +103,10 @@ void BM_CreepsWalkARoute(benchmark::State& state) {
     state.counters["plain_loop_ns"] = perCreepStep > 0 ? plainNs / perCreepStep : 0.0;
     state.counters["over_plain_loop"] = plainNs > 0 ? creepNs / plainNs : 0.0;
 }
-BENCHMARK(BM_CreepsWalkARoute)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreepsWalkARoute)
+    ->ArgNames({"creeps", "side_by_side"})
+    ->ArgsProduct({{200, 2000}, {1, 0}})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "core/Kelvo.h"
 #include "core/ObjectPoolManager.h"
 #include "core/ResourceManager.h"
+#include "platform/Mathf.h"
 #include "platform/World.h"
 #include "platform/physics/SphereCollider.h"
 #include "powers/PerkManager.h"
@@ -160,6 +161,17 @@ bool UnitCreep::MoveToPoint(Vector3 point) {
     return StepTowards(point, world().time.fixedDeltaTime);
 }
 
+float UnitCreep::ArrivalSq() {
+    // The square root rounds monotonically, so the squares it leaves below the cut-off are exactly those below
+    // one threshold; start next to it and walk to the first square that is not.
+    float s = kArrived * kArrived;
+    while (std::sqrt(s) >= kArrived)
+        s = std::nextafter(s, 0.0f);
+    while (std::sqrt(s) < kArrived)
+        s = std::nextafter(s, Mathf::Infinity);
+    return s;
+}
+
 bool UnitCreep::StepTowards(Vector3 point, float dt) {
     if (type == _CreepType::Offense && stopToAttack && target)
         return false;
@@ -167,7 +179,7 @@ bool UnitCreep::StepTowards(Vector3 point, float dt) {
     Transform& t = transform();
     const Vector3 pos = t.position();
     const float d = Vector3::Distance(pos, goal);
-    if (d < 0.005f)
+    if (d < kArrived)
         return true;
     // A creep that faces the point it walks straight at keeps its heading; turning is only worked out when
     // the point changes, something else moved the creep, or the last turn had not come to rest.

@@ -17,6 +17,9 @@ enum class _CreepType { Default = 0, Offense = 1, Support = 2 };
 
 class UnitCreep : public Unit {
 public:
+    // Closer to its point than this, a creep has arrived there.
+    static constexpr float kArrived = 0.005f;
+
     ~UnitCreep() override;
     // What a movement step reads, together (see Unit).
     _CreepType type = _CreepType::Default;
@@ -91,6 +94,8 @@ private:
     // One movement step: towards the current point, then on to the next point or section.
     void MoveStep(float dt);
     bool StepTowards(Vector3 point, float dt);
+    // The squared distance from which StepTowards no longer counts a creep as arrived.
+    static float ArrivalSq();
     Routine ReRouteRoutine();
 
     EventToken pathChangedToken_;

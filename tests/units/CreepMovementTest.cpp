@@ -5,6 +5,8 @@
 #include "../waves/WaveFixture.h"
 #include "platform/physics/Physics.h"
 
+#include <bit>
+#include <cstdint>
 #include <gtest/gtest.h>
 
 namespace vh {
@@ -176,6 +178,140 @@ TEST_F(MovementFixture, AWalkersColliderIsFoundWhereItWalkedTo) {
     EXPECT_TRUE(physics.OverlapSphere({0, 0, 0}, 0.6f).empty()) << "it left its first place";
     EXPECT_EQ(physics.OverlapSphere({6, 0, 0}, 0.6f).size(), 1u) << "and is found where it stands";
     EXPECT_NEAR(c->transform().position().x, 6.0f, 1e-4f);
+}
+
+// Every kind of walker, stepped by the pass with its straight steps side by side and then again one creep at a
+// time, ends every step on the same bits: position, heading, distance left and place on the route.
+TEST_F(MovementFixture, SideBySideStepsLeaveEveryWalkerOnTheSameBitsAsOneAtATime) {
+    // Corners, a climb and a loop, so walkers turn, arrive at points and change sections.
+    PathTD* p = Straight({{0, 0, 0}, {7.3f, 0, 0.4f}, {7.9f, 0.5f, 9.1f}, {-3.1f, 0, 12.7f}}, [](PathTD& r) {
+        r.loop = true;
+        r.loopPoint = 0;
+    });
+    struct Kind {
+        const char* what;
+        std::function<void(UnitCreep&)> author;
+        // Called before every step with the step's number and the crowd's first creep.
+        std::function<void(World&, UnitCreep&, UnitCreep& other, int)> during;
+    };
+    const Kind kinds[] = {
+        {"walking", {}, {}},
+        {"fast", [](UnitCreep& u) { u.moveSpeed = 9.3f; }, {}},
+        {"slowed",
+         {},
+         [](World&, UnitCreep& u, UnitCreep&, int s) {
+             if (s == 12)
+                 u.ApplySlow(Slow(0.37f, 0.9f));
+         }},
+        {"never turning", [](UnitCreep& u) { u.rotateTowardsDestination = false; }, {}},
+        {"turning on the flat", [](UnitCreep& u) { u.rotateTowardsDestinationX = false; }, {}},
+        {"turning slowly", [](UnitCreep& u) { u.rotateSpd = 0.7f; }, {}},
+        {"standing", [](UnitCreep& u) { u.moveSpeed = 0.0f; }, {}},
+        {"stunned a while",
+         {},
+         [](World&, UnitCreep& u, UnitCreep&, int s) {
+             if (s == 9)
+                 u.ApplyStun(0.25f);
+         }},
+        {"destroyed",
+         {},
+         [](World&, UnitCreep& u, UnitCreep&, int s) {
+             if (s == 30)
+                 u.destroyed = true;
+         }},
+        {"disabled, a hole in the pass, and back at its end",
+         {},
+         [](World&, UnitCreep& u, UnitCreep&, int s) {
+             if (s == 20)
+                 u.SetEnabled(false);
+             if (s == 45)
+                 u.SetEnabled(true);
+         }},
+        {"stopping to attack a creep, aiming at it",
+         {},
+         [](World&, UnitCreep& u, UnitCreep& other, int s) {
+             u.type = _CreepType::Offense;
+             u.stopToAttack = s % 40 < 20;
+             u.target = s >= 5 ? &other : nullptr;
+         }},
+        {"carrying a turret",
+         [](UnitCreep& u) {
+             SceneObject* turret = u.world().CreateObject("turret", &u.transform());
+             turret->transform().SetLocalPosition({0, 0.5f, 0});
+             u.turretObject = &turret->transform();
+         },
+         {}},
+    };
+    constexpr int kCopies = 3; // 12 kinds three times: groups that do not fill the lanes
+    constexpr int kSteps = 160;
+
+    struct Seen {
+        std::vector<uint32_t> bits;
+        long sideBySide = 0;
+    };
+    auto bitsOf = [](float f) { return std::bit_cast<uint32_t>(f); };
+    auto walk = [&](bool sideBySide) {
+        CreepMovement& pass = CreepMovement::Get(g.world);
+        pass.SetSideBySide(sideBySide);
+        const long movesBefore = pass.sideBySideMoves();
+        SceneObject* holder = g.world.CreateObject("holder");
+        holder->transform().SetPosition({0.25f, 0, -0.5f});
+        std::vector<UnitCreep*> crowd;
+        for (int copy = 0; copy < kCopies; ++copy) {
+            for (const Kind& k : kinds) {
+                const float n = static_cast<float>(crowd.size());
+                UnitCreep* c = Walker(p, k.author);
+                // Each its own offset and starting point, so they stand apart and reach corners at other steps.
+                c->pathDynamicOffset = {0.03f * n, 0.0f, -0.02f * n};
+                c->transform().SetPosition({0.11f * n, 0.0f, -0.02f * n});
+                crowd.push_back(c);
+            }
+        }
+        // And one hanging under another object.
+        SceneObject* o = g.world.CreateObject("walker", &holder->transform(), Creation::Dormant);
+        UnitCreep* hung = o->AddComponent<UnitCreep>();
+        hung->stats = {UnitStat{}};
+        g.world.Wake(*o);
+        hung->Init(p, 0, 0, nullptr);
+        crowd.push_back(hung);
+
+        Seen seen;
+        for (int s = 0; s < kSteps; ++s) {
+            for (size_t i = 0; i + 1 < crowd.size(); ++i) {
+                if (const Kind& k = kinds[i % std::size(kinds)]; k.during)
+                    k.during(g.world, *crowd[i], *crowd[0], s);
+            }
+            Steps(1);
+            for (UnitCreep* c : crowd) {
+                const Vector3 at = c->transform().position();
+                const Quaternion q = c->transform().rotation();
+                for (float f : {at.x, at.y, at.z, q.x, q.y, q.z, q.w, c->distFromDestination})
+                    seen.bits.push_back(bitsOf(f));
+                seen.bits.push_back(static_cast<uint32_t>(c->waypointID * 1000 + c->subWaypointID));
+            }
+        }
+        seen.sideBySide = pass.sideBySideMoves() - movesBefore;
+        for (UnitCreep* c : crowd)
+            g.world.Destroy(&c->sceneObject());
+        g.world.Destroy(holder);
+        Steps(1);
+        return seen;
+    };
+
+    const Seen oneAtATime = walk(false);
+    const Seen sideBySide = walk(true);
+    EXPECT_EQ(oneAtATime.sideBySide, 0);
+    // Most steps are straight ones; the test means nothing unless the lanes were used.
+    EXPECT_GT(sideBySide.sideBySide, kSteps * 12);
+    ASSERT_EQ(sideBySide.bits.size(), oneAtATime.bits.size());
+    const size_t perStep = oneAtATime.bits.size() / kSteps;
+    for (size_t i = 0; i < oneAtATime.bits.size(); ++i) {
+        if (sideBySide.bits[i] != oneAtATime.bits[i]) {
+            ADD_FAILURE() << "step " << i / perStep << ", creep " << (i % perStep) / 9 << " ("
+                          << kinds[((i % perStep) / 9) % std::size(kinds)].what << "), value " << i % 9;
+            break;
+        }
+    }
 }
 
 } // namespace
