@@ -280,10 +280,13 @@ void RoutineScheduler::AddWait(Routine::Handle h, WaitKind kind, double seconds,
         PushTimer(realTimers_, {time_.unscaledTimeD + seconds, nextSeq_++, time_.frameCount, slot, task.generation});
         return;
     case WaitKind::Until:
-        frameWaits_.push_back({slot, task.generation, time_.frameCount, nextSeq_++, check, context});
+        frameWaits_.push_back({slot, task.generation, time_.frameCount, nextSeq_++, check, context, false});
+        return;
+    case WaitKind::While:
+        frameWaits_.push_back({slot, task.generation, time_.frameCount, nextSeq_++, check, context, true});
         return;
     case WaitKind::NextFrame:
-        frameWaits_.push_back({slot, task.generation, time_.frameCount, nextSeq_++, nullptr, nullptr});
+        frameWaits_.push_back({slot, task.generation, time_.frameCount, nextSeq_++, nullptr, nullptr, false});
         return;
     }
 }
@@ -376,9 +379,7 @@ void RoutineScheduler::ResumeFrameWaits(int64_t frame) {
     uint64_t shifts = clockShifts_;
     // After a routine set the game clock back, the game timers whose turn is still to come are looked at
     // again against the moved clock, as they would be had they been tested one by one in order.
-    auto afterResume = [&](uint64_t seq) {
-        if (shifts == clockShifts_)
-            return;
+    auto recollect = [&](uint64_t seq) {
         shifts = clockShifts_;
         CollectDue(gameTimers_, time_.timeD, true, frame, seq + 1);
         std::sort(due_.begin() + static_cast<std::ptrdiff_t>(next), due_.end(), bySeq);
@@ -388,16 +389,31 @@ void RoutineScheduler::ResumeFrameWaits(int64_t frame) {
             while (next < due_.size() && due_[next].timer.seq < w.seq) {
                 const uint64_t seq = due_[next].timer.seq;
                 ResumeDue(next++);
-                afterResume(seq);
+                if (shifts != clockShifts_) [[unlikely]]
+                    recollect(seq);
             }
             if (IsStale(w.slot, w.generation))
                 continue;
-            if (w.frame >= frame || (w.check && !w.check(w.context))) {
+            if (w.frame >= frame) {
                 carried_.push_back(w);
                 continue;
             }
+            if (w.check) {
+                const bool holds = w.check(w.context);
+                if (w.whileHolds && holds) {
+                    // What the routine would do resumed: look, then wait for the next frame at the end.
+                    frameWaits_.push_back(
+                        {w.slot, w.generation, time_.frameCount, nextSeq_++, w.check, w.context, true});
+                    continue;
+                }
+                if (!w.whileHolds && !holds) {
+                    carried_.push_back(w);
+                    continue;
+                }
+            }
             Resume(w.slot);
-            afterResume(w.seq);
+            if (shifts != clockShifts_) [[unlikely]]
+                recollect(w.seq);
         }
     };
     walk(walkCarried_);
@@ -405,7 +421,8 @@ void RoutineScheduler::ResumeFrameWaits(int64_t frame) {
     while (next < due_.size()) {
         const uint64_t seq = due_[next].timer.seq;
         ResumeDue(next++);
-        afterResume(seq);
+        if (shifts != clockShifts_) [[unlikely]]
+            recollect(seq);
     }
     walkCarried_.clear();
     walkFrame_.clear();

@@ -64,6 +64,7 @@ private:
         uint64_t seq;
         bool (*check)(void*); // null for a next-frame wait
         void* context;
+        bool whileHolds; // waits while `check` holds, taking a new place each frame, instead of until it does
     };
     // A wait on game or real seconds, kept in a heap by `until` so a frame looks only at the ones due.
     struct Timer {

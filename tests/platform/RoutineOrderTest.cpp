@@ -2,9 +2,9 @@
 // across timers, next-frame waits, predicates, stops, clock shifts and objects switched off and on.
 #include "platform/World.h"
 
-#include <gtest/gtest.h>
 #include <algorithm>
 #include <deque>
+#include <gtest/gtest.h>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,15 +14,15 @@ namespace {
 
 class Host : public Component {};
 
-enum class Kind { Frame, Game, Real, Until };
+enum class Kind { Frame, Game, Real, Until, While };
 
 // One routine's pending wait as the test sees it.
 struct Pending {
     bool waiting = false;
     Kind kind = Kind::Frame;
-    int64_t seq = 0;     // the order it began to wait in
-    int64_t frame = 0;   // the frame it began to wait in
-    double until = 0.0;  // for timers, in the clock the scheduler compares against
+    int64_t seq = 0;    // the order it began to wait in
+    int64_t frame = 0;  // the frame it began to wait in
+    double until = 0.0; // for timers, in the clock the scheduler compares against
     const bool* flag = nullptr;
 };
 
@@ -39,10 +39,10 @@ struct Crowd {
     int64_t nextSeq = 0;
     int nextInstance = 0;
     std::vector<Host*> hosts;
-    std::vector<int> instanceOf;      // per host: the instance running on it, -1 when none
-    std::vector<Pending> pending;     // per instance
-    std::vector<bool> stopped;        // per instance
-    std::deque<bool> flags;           // what Until waits look at (addresses stay put)
+    std::vector<int> instanceOf;  // per host: the instance running on it, -1 when none
+    std::vector<Pending> pending; // per instance
+    std::vector<bool> stopped;    // per instance
+    std::deque<bool> flags;       // what Until waits look at (addresses stay put)
     std::vector<Resumed> log;
     std::vector<std::string> faults;
 
@@ -83,6 +83,8 @@ struct Crowd {
             Fault("real timer early");
         if (p.kind == Kind::Until && !*p.flag)
             Fault("predicate false at resume");
+        if (p.kind == Kind::While && *p.flag)
+            Fault("went on while its predicate held");
         p.waiting = false;
         log.push_back({world.time.frameCount, p.seq, instance});
     }
@@ -102,10 +104,22 @@ struct Crowd {
                 float s = Roll(2) ? 0.05f : 0.1f;
                 Begin(instance, Kind::Real, s, nullptr);
                 co_await WaitRealSeconds(s);
-            } else {
+            } else if (r < 9) {
                 const bool* flag = &flags[static_cast<size_t>(Roll(static_cast<int>(flags.size())))];
                 Begin(instance, Kind::Until, 0.0f, flag);
                 co_await WaitUntil([flag] { return *flag; });
+            } else {
+                // Each frame the flag holds, the wait takes a new place as a next-frame loop would: so does
+                // the number the order is checked by.
+                const bool* flag = &flags[static_cast<size_t>(Roll(static_cast<int>(flags.size())))];
+                if (!*flag)
+                    continue; // it would go on at once, without waiting
+                co_await WaitWhile([this, flag, instance] {
+                    if (!*flag)
+                        return false;
+                    Begin(instance, Kind::While, 0.0f, flag);
+                    return true;
+                });
             }
             Resume(instance);
             // What a routine does to the rest while they resume.
@@ -189,7 +203,8 @@ struct Crowd {
                 due = world.time.unscaledTimeD + 1e-6 >= p.until;
                 break;
             case Kind::Until:
-                // A predicate is looked at once, at its turn; a later routine may have turned it true since.
+            case Kind::While:
+                // A predicate is looked at once, at its turn; a later routine may have changed it since.
                 break;
             }
             if (due)
@@ -228,9 +243,9 @@ TEST(RoutineOrder, ACrowdResumesInTheOrderItBeganToWaitAndNothingIsLostOrEarly) 
     }
     EXPECT_TRUE(crowd.faults.empty()) << crowd.faults.front();
     EXPECT_GT(crowd.log.size(), 5000u) << "the crowd should have resumed many times";
-    EXPECT_EQ(world.routines().RunningCount(), static_cast<int>(crowd.hosts.size()) -
-                                                   static_cast<int>(std::count(crowd.instanceOf.begin(),
-                                                                               crowd.instanceOf.end(), -1)));
+    EXPECT_EQ(world.routines().RunningCount(),
+              static_cast<int>(crowd.hosts.size()) -
+                  static_cast<int>(std::count(crowd.instanceOf.begin(), crowd.instanceOf.end(), -1)));
 }
 
 // Records the order of resumes by name.
@@ -266,6 +281,57 @@ TEST_F(OrderFixture, TimersDueWithNextFrameWaitsInterleaveByWhenTheyBeganToWait)
     // Frame 2: b waited again in frame 1, after a and c began their waits.
     world.StepFrame(0.1);
     EXPECT_EQ(trace, (std::vector<std::string>{"frames d", "timer e", "timer a", "timer c", "frames b"}));
+}
+
+// Two hosts do the same: one loops on NextFrame, the other waits with WaitWhile; timers begun between them
+// interleave alike.
+Routine Looped(std::vector<std::string>* trace, std::string name, const int* left) {
+    while (*left > 0)
+        co_await NextFrame();
+    trace->push_back(name);
+}
+
+Routine WhileWaited(std::vector<std::string>* trace, std::string name, const int* left) {
+    co_await WaitWhile([left] { return *left > 0; });
+    trace->push_back(name);
+}
+
+TEST_F(OrderFixture, WaitWhileKeepsThePlaceOfANextFrameLoop) {
+    std::vector<std::string> traces[2];
+    for (int variant = 0; variant < 2; ++variant) {
+        World w;
+        w.CreateScene("Test");
+        auto* h = w.CreateObject("h")->AddComponent<Host>();
+        std::vector<std::string>* t = &traces[variant];
+        int left = 3;
+        auto gate = [&](const char* name) {
+            return variant == 0 ? Looped(t, name, &left) : WhileWaited(t, name, &left);
+        };
+        h->StartRoutine(Timed(t, "timer 0.4 first", 0.4f));
+        h->StartRoutine(gate("gate a"));
+        h->StartRoutine(Timed(t, "timer 0.4 second", 0.4f));
+        h->StartRoutine(Framed(t, "frames 3", 3));
+        h->StartRoutine(gate("gate b"));
+        h->StartRoutine([](int* l) -> Routine {
+            while (true) {
+                co_await NextFrame();
+                --*l;
+            }
+        }(&left));
+        w.RunFrames(5, 0.1);
+        EXPECT_EQ(left, -2);
+    }
+    // The gates open in frame 4, after both timers: each gate last took its place in frame 3.
+    EXPECT_EQ(traces[0],
+              (std::vector<std::string>{"frames 3", "timer 0.4 first", "timer 0.4 second", "gate a", "gate b"}));
+    EXPECT_EQ(traces[1], traces[0]);
+}
+
+TEST_F(OrderFixture, WaitWhileGoesOnAtOnceWhenItsPredicateIsFalse) {
+    const int none = 0;
+    host->StartRoutine(WhileWaited(&trace, "at once", &none));
+    EXPECT_EQ(trace, (std::vector<std::string>{"at once"}));
+    EXPECT_EQ(world.routines().RunningCount(), 0);
 }
 
 TEST_F(OrderFixture, AStoppedTimerNeverResumesAndItsSlotServesANewRoutine) {
@@ -342,8 +408,8 @@ TEST_F(OrderFixture, RoutinesStartedWhileOthersResumeWaitForTheNextFrame) {
     world.StepFrame(0.1);
     EXPECT_EQ(trace, (std::vector<std::string>{"starter", "sibling"}));
     world.StepFrame(0.1);
-    EXPECT_EQ(trace, (std::vector<std::string>{"starter", "sibling", "started zero", "started frame",
-                                               "started until"}));
+    EXPECT_EQ(trace,
+              (std::vector<std::string>{"starter", "sibling", "started zero", "started frame", "started until"}));
 }
 
 TEST_F(OrderFixture, APooledObjectSwitchedOffAndOnStartsAfreshWithoutItsOldWaits) {
