@@ -46,6 +46,37 @@ void BM_RoutineResume(benchmark::State& state) {
 }
 BENCHMARK(BM_RoutineResume)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
+Routine Ticking(long* resumes, float seconds) {
+    while (true) {
+        co_await WaitSeconds(seconds);
+        ++*resumes;
+    }
+}
+
+// Many routines waiting on seconds (cooldowns, status effects, spawners) and a few on the next frame: a frame
+// should cost what comes due in it, not what waits.
+void BM_RoutineTimers(benchmark::State& state) {
+    const int routines = static_cast<int>(state.range(0));
+    World world;
+    world.CreateScene("Bench");
+    long resumes = 0;
+    auto* host = world.CreateObject("host")->AddComponent<Host>();
+    for (int i = 0; i < routines; ++i)
+        host->StartRoutine(Ticking(&resumes, 0.5f + static_cast<float>(i % 97) * 0.05f));
+    for (int i = 0; i < 100; ++i)
+        host->StartRoutine(Forever(&resumes));
+    world.RunFrames(600); // every wait has come round a few times
+    long framesRun = 0;
+    for (auto _ : state) {
+        world.StepFrame(1.0 / 60.0);
+        ++framesRun;
+    }
+    state.counters["ns_per_frame"] =
+        benchmark::Counter(static_cast<double>(framesRun), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["resumes_per_frame"] = static_cast<double>(resumes) / static_cast<double>(600 + framesRun);
+}
+BENCHMARK(BM_RoutineTimers)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
 void BM_UpdateDispatch(benchmark::State& state) {
     const int components = static_cast<int>(state.range(0));
     World world;

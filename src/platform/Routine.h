@@ -72,7 +72,7 @@ private:
     friend class RoutineScheduler;
 };
 
-enum class WaitKind : uint8_t { NextFrame, GameSeconds, RealSeconds, Until, FixedStep, EndOfFrame };
+enum class WaitKind : uint8_t { NextFrame, GameSeconds, RealSeconds, Until, FixedStep, EndOfFrame, While };
 
 namespace detail {
 void RegisterWait(Routine::Handle h, WaitKind kind, double seconds, bool (*check)(void*), void* context);
@@ -133,5 +133,19 @@ template <typename Predicate> struct WaitUntil {
     static bool Check(void* self) { return static_cast<WaitUntil*>(self)->predicate(); }
 };
 template <typename Predicate> WaitUntil(Predicate) -> WaitUntil<Predicate>;
+
+// Goes on at once while the predicate is false; otherwise looks at it again in each frame and goes on in the
+// first one it is false. It does what `while (predicate()) co_await NextFrame();` does, in the same order
+// among the other waits (each frame it takes its place again at the end, as that loop would), without
+// resuming the routine each frame.
+template <typename Predicate> struct WaitWhile {
+    explicit WaitWhile(Predicate p) : predicate(std::move(p)) {}
+    Predicate predicate;
+    bool await_ready() { return !predicate(); }
+    void await_suspend(Routine::Handle h) { detail::RegisterWait(h, WaitKind::While, 0, &Check, this); }
+    void await_resume() const noexcept {}
+    static bool Check(void* self) { return static_cast<WaitWhile*>(self)->predicate(); }
+};
+template <typename Predicate> WaitWhile(Predicate) -> WaitWhile<Predicate>;
 
 } // namespace vh

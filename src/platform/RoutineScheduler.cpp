@@ -1,5 +1,6 @@
 // Routine bookkeeping. Wait lists are walked as snapshots (a wait added while a list is walked waits for the
-// next walk), and a routine stopped while it runs is freed as soon as it suspends.
+// next walk), and a routine stopped while it runs is freed as soon as it suspends. Within a frame, waits
+// resume in the order they began, next-frame waits, conditions and timers alike.
 #include "platform/RoutineScheduler.h"
 
 #include "platform/Assert.h"
@@ -262,75 +263,177 @@ bool RoutineScheduler::IsRunning(RoutineHandle handle) const {
 }
 
 void RoutineScheduler::AddWait(Routine::Handle h, WaitKind kind, double seconds, bool (*check)(void*), void* context) {
-    uint32_t slot = h.promise().slot;
-    tasks_[slot].leaf = h;
-    double until = 0.0;
-    if (kind == WaitKind::GameSeconds)
-        until = time_.timeD + seconds;
-    else if (kind == WaitKind::RealSeconds)
-        until = time_.unscaledTimeD + seconds;
-    Wait wait{slot, tasks_[slot].generation, kind, time_.frameCount, until, check, context};
-    if (kind == WaitKind::FixedStep)
-        fixedWaits_.push_back(wait);
-    else if (kind == WaitKind::EndOfFrame)
-        endWaits_.push_back(wait);
-    else
-        frameWaits_.push_back(wait);
+    const uint32_t slot = h.promise().slot;
+    Task& task = tasks_[slot];
+    task.leaf = h;
+    switch (kind) {
+    case WaitKind::FixedStep:
+        fixedWaits_.push_back({slot, task.generation});
+        return;
+    case WaitKind::EndOfFrame:
+        endWaits_.push_back({slot, task.generation});
+        return;
+    case WaitKind::GameSeconds:
+        PushTimer(gameTimers_, {time_.timeD + seconds, nextSeq_++, time_.frameCount, slot, task.generation});
+        return;
+    case WaitKind::RealSeconds:
+        PushTimer(realTimers_, {time_.unscaledTimeD + seconds, nextSeq_++, time_.frameCount, slot, task.generation});
+        return;
+    case WaitKind::Until:
+        frameWaits_.push_back({slot, task.generation, time_.frameCount, nextSeq_++, check, context, false});
+        return;
+    case WaitKind::While:
+        frameWaits_.push_back({slot, task.generation, time_.frameCount, nextSeq_++, check, context, true});
+        return;
+    case WaitKind::NextFrame:
+        frameWaits_.push_back({slot, task.generation, time_.frameCount, nextSeq_++, nullptr, nullptr, false});
+        return;
+    }
 }
 
-template <typename Ready> void RoutineScheduler::ResumeList(std::vector<Wait>& list, Ready ready) {
-    constexpr uint32_t kDone = UINT32_MAX;
-    const size_t count = list.size();
-    bool anyDone = false;
-    for (size_t i = 0; i < count; ++i) {
-        Wait wait = list[i];
-        if (IsStale(wait)) {
-            list[i].slot = kDone;
-            anyDone = true;
+namespace {
+// The heaps keep the earliest `until` on top. Ties are left in any order: the due ones are sorted by seq.
+struct EndsLater {
+    template <typename T> bool operator()(const T& a, const T& b) const { return a.until > b.until; }
+};
+} // namespace
+
+void RoutineScheduler::PushTimer(std::vector<Timer>& heap, const Timer& timer) {
+    heap.push_back(timer);
+    std::push_heap(heap.begin(), heap.end(), EndsLater{});
+}
+
+void RoutineScheduler::DropStaleTimers(std::vector<Timer>& heap) {
+    std::erase_if(heap, [this](const Timer& t) { return IsStale(t.slot, t.generation); });
+    std::make_heap(heap.begin(), heap.end(), EndsLater{});
+}
+
+void RoutineScheduler::CollectDue(std::vector<Timer>& heap, double now, bool game, int64_t frame, uint64_t after) {
+    notYet_.clear();
+    while (!heap.empty() && now + kTimeSlack >= heap.front().until) {
+        std::pop_heap(heap.begin(), heap.end(), EndsLater{});
+        const Timer t = heap.back();
+        heap.pop_back();
+        if (IsStale(t.slot, t.generation))
             continue;
-        }
-        if (!ready(wait))
-            continue;
-        list[i].slot = kDone;
-        anyDone = true;
-        Resume(wait.slot);
+        // Begun in this frame, or its turn in this pass is over: it waits on.
+        if (t.frame >= frame || t.seq < after)
+            notYet_.push_back(t);
+        else
+            due_.push_back({t, game});
     }
-    if (anyDone)
-        std::erase_if(list, [](const Wait& w) { return w.slot == kDone; });
+    for (const Timer& t : notYet_)
+        PushTimer(heap, t);
+}
+
+void RoutineScheduler::ResumeDue(size_t i) {
+    const DueTimer e = due_[i];
+    if (IsStale(e.timer.slot, e.timer.generation))
+        return;
+    // Tested again at its turn: a routine resumed earlier in the pass may have set the game clock back.
+    const double now = e.game ? time_.timeD : time_.unscaledTimeD;
+    if (now + kTimeSlack >= e.timer.until)
+        Resume(e.timer.slot);
+    else
+        PushTimer(e.game ? gameTimers_ : realTimers_, e.timer);
+}
+
+void RoutineScheduler::ResumeStepList(std::vector<StepWait>& list) {
+    // Waits begun during the walk go to the emptied list and wait for the next walk.
+    stepWalk_.swap(list);
+    for (const StepWait& w : stepWalk_) {
+        if (!IsStale(w.slot, w.generation))
+            Resume(w.slot);
+    }
+    stepWalk_.clear();
 }
 
 void RoutineScheduler::ShiftGameTime(double delta) {
-    for (Wait& w : frameWaits_) {
-        if (w.kind == WaitKind::GameSeconds)
-            w.until -= delta;
+    // Every until moves by the same amount, so the heap's order holds.
+    for (Timer& t : gameTimers_)
+        t.until -= delta;
+    for (DueTimer& e : due_) {
+        if (e.game)
+            e.timer.until -= delta;
     }
+    ++clockShifts_;
 }
 
 void RoutineScheduler::ResumeFrameWaits(int64_t frame) {
-    ResumeList(frameWaits_, [&](const Wait& w) {
-        if (w.frame >= frame)
-            return false;
-        switch (w.kind) {
-        case WaitKind::NextFrame:
-            return true;
-        case WaitKind::GameSeconds:
-            return time_.timeD + kTimeSlack >= w.until;
-        case WaitKind::RealSeconds:
-            return time_.unscaledTimeD + kTimeSlack >= w.until;
-        case WaitKind::Until:
-            return w.check(w.context);
-        default:
-            return false;
+    // A stopped routine's timer is dropped when it comes due; a pile of long ones stopped early is swept here.
+    const size_t limit = 2 * static_cast<size_t>(running_) + 64;
+    if (gameTimers_.size() > limit)
+        DropStaleTimers(gameTimers_);
+    if (realTimers_.size() > limit)
+        DropStaleTimers(realTimers_);
+    due_.clear();
+    CollectDue(gameTimers_, time_.timeD, true, frame, 0);
+    CollectDue(realTimers_, time_.unscaledTimeD, false, frame, 0);
+    auto bySeq = [](const DueTimer& a, const DueTimer& b) { return a.timer.seq < b.timer.seq; };
+    if (due_.size() > 1)
+        std::sort(due_.begin(), due_.end(), bySeq);
+
+    walkCarried_.swap(carried_);
+    walkFrame_.swap(frameWaits_);
+    size_t next = 0;
+    uint64_t shifts = clockShifts_;
+    // After a routine set the game clock back, the game timers whose turn is still to come are looked at
+    // again against the moved clock, as they would be had they been tested one by one in order.
+    auto recollect = [&](uint64_t seq) {
+        shifts = clockShifts_;
+        CollectDue(gameTimers_, time_.timeD, true, frame, seq + 1);
+        std::sort(due_.begin() + static_cast<std::ptrdiff_t>(next), due_.end(), bySeq);
+    };
+    auto walk = [&](const std::vector<Wait>& list) {
+        for (const Wait& w : list) {
+            while (next < due_.size() && due_[next].timer.seq < w.seq) {
+                const uint64_t seq = due_[next].timer.seq;
+                ResumeDue(next++);
+                if (shifts != clockShifts_) [[unlikely]]
+                    recollect(seq);
+            }
+            if (IsStale(w.slot, w.generation))
+                continue;
+            if (w.frame >= frame) {
+                carried_.push_back(w);
+                continue;
+            }
+            if (w.check) {
+                const bool holds = w.check(w.context);
+                if (w.whileHolds && holds) {
+                    // What the routine would do resumed: look, then wait for the next frame at the end.
+                    frameWaits_.push_back(
+                        {w.slot, w.generation, time_.frameCount, nextSeq_++, w.check, w.context, true});
+                    continue;
+                }
+                if (!w.whileHolds && !holds) {
+                    carried_.push_back(w);
+                    continue;
+                }
+            }
+            Resume(w.slot);
+            if (shifts != clockShifts_) [[unlikely]]
+                recollect(w.seq);
         }
-    });
+    };
+    walk(walkCarried_);
+    walk(walkFrame_);
+    while (next < due_.size()) {
+        const uint64_t seq = due_[next].timer.seq;
+        ResumeDue(next++);
+        if (shifts != clockShifts_) [[unlikely]]
+            recollect(seq);
+    }
+    walkCarried_.clear();
+    walkFrame_.clear();
 }
 
 void RoutineScheduler::ResumeFixedStepWaits() {
-    ResumeList(fixedWaits_, [](const Wait&) { return true; });
+    ResumeStepList(fixedWaits_);
 }
 
 void RoutineScheduler::ResumeEndOfFrameWaits() {
-    ResumeList(endWaits_, [](const Wait&) { return true; });
+    ResumeStepList(endWaits_);
 }
 
 } // namespace vh

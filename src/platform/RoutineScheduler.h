@@ -55,14 +55,33 @@ private:
         bool linked = false;
     };
     static constexpr uint32_t kNone = UINT32_MAX;
+    // A next-frame or condition wait. `seq` numbers every frame-pass wait in the order it began, timers
+    // included: within a frame, waits resume in that order whatever list holds them.
     struct Wait {
         uint32_t slot;
         uint32_t generation;
-        WaitKind kind;
         int64_t frame; // the frame the wait began in
-        double until;
-        bool (*check)(void*);
+        uint64_t seq;
+        bool (*check)(void*); // null for a next-frame wait
         void* context;
+        bool whileHolds; // waits while `check` holds, taking a new place each frame, instead of until it does
+    };
+    // A wait on game or real seconds, kept in a heap by `until` so a frame looks only at the ones due.
+    struct Timer {
+        double until;
+        uint64_t seq;
+        int64_t frame;
+        uint32_t slot;
+        uint32_t generation;
+    };
+    struct DueTimer {
+        Timer timer;
+        bool game;
+    };
+    // A fixed-step or end-of-frame wait: every one resumes at its next walk.
+    struct StepWait {
+        uint32_t slot;
+        uint32_t generation;
     };
 
     void Resume(uint32_t slot);
@@ -72,16 +91,39 @@ private:
     void Unlink(uint32_t slot);
     // Stops the slots of one list, lowest slot first, as a scan over every slot would.
     template <typename Next> void StopList(uint32_t head, Next next);
-    bool IsStale(const Wait& w) const { return !tasks_[w.slot].alive || tasks_[w.slot].generation != w.generation; }
-    template <typename Ready> void ResumeList(std::vector<Wait>& list, Ready ready);
+    bool IsStale(uint32_t slot, uint32_t generation) const {
+        return !tasks_[slot].alive || tasks_[slot].generation != generation;
+    }
+    void ResumeStepList(std::vector<StepWait>& list);
+    // Moves the timers of one heap that are due at `now` and may resume in `frame` into due_, dropping
+    // stopped ones; `after` leaves out those whose turn in this pass has gone by.
+    void CollectDue(std::vector<Timer>& heap, double now, bool game, int64_t frame, uint64_t after);
+    void PushTimer(std::vector<Timer>& heap, const Timer& timer);
+    void DropStaleTimers(std::vector<Timer>& heap);
+    // Resumes due_[i] at its turn, or puts it back if the clock moved past it since it was collected.
+    void ResumeDue(size_t i);
 
     const Time& time_;
     std::vector<Task> tasks_;
     std::vector<uint32_t> free_;
+    // The frame pass walks carried_ (waits an earlier pass left waiting) and then frameWaits_ (begun since),
+    // both in seq order; waits begun during the walk go to the fresh frameWaits_, and the walked lists are
+    // swapped back as the empty buffers of the next pass.
     std::vector<Wait> frameWaits_;
-    std::vector<Wait> fixedWaits_;
-    std::vector<Wait> endWaits_;
+    std::vector<Wait> carried_;
+    std::vector<Wait> walkCarried_;
+    std::vector<Wait> walkFrame_;
+    std::vector<Timer> gameTimers_;
+    std::vector<Timer> realTimers_;
+    std::vector<DueTimer> due_;
+    std::vector<Timer> notYet_;
+    std::vector<StepWait> fixedWaits_;
+    std::vector<StepWait> endWaits_;
+    std::vector<StepWait> stepWalk_;
     std::vector<uint32_t> stopping_;
+    uint64_t nextSeq_ = 0;
+    // Counts game clock shifts, so a pass sees one made by a routine it resumed.
+    uint64_t clockShifts_ = 0;
     int running_ = 0;
 };
 

@@ -115,7 +115,8 @@ void ShootObject::RefreshTargetPos() {
 
 Routine ShootObject::ProjectileRoutine() {
     Transform& t = transform();
-    const float launchTime = world().time.time;
+    const Time& time = world().time;
+    const float launchTime = time.time;
     t.LookAt(targetPos);
     float launchDistance = Vector3::Distance(t.position(), targetPos);
     t.SetRotation(t.rotation() *
@@ -134,7 +135,7 @@ Routine ShootObject::ProjectileRoutine() {
             Hit();
             co_return;
         }
-        if (world().time.time - launchTime < 3.5f) {
+        if (time.time - launchTime < 3.5f) {
             if (!(p == targetPos)) {
                 Vector3 w = Quaternion::LookRotation(targetPos - p).eulerAngles();
                 float level = totalDistance > 0.0f ? 1.0f - Mathf::Min(1.0f, f / totalDistance) : 1.0f;
@@ -143,7 +144,7 @@ Routine ShootObject::ProjectileRoutine() {
         } else {
             t.LookAt(targetPos);
         }
-        t.Translate(Vector3::forward() * Mathf::Min(speed * world().time.deltaTime, g), Space::Self);
+        t.Translate(Vector3::forward() * Mathf::Min(speed * time.deltaTime, g), Space::Self);
         if (Vector3::Distance(t.position(), targetPos) < hitThreshold) {
             Hit();
             co_return;
@@ -177,15 +178,16 @@ Routine ShootObject::MissileRoutine() {
     const Vector3 start = t.position();
     const float totalDistance = Vector3::Distance(start, targetPos);
     const float estimate = totalDistance / speed;
-    const float t0 = world().time.time;
-    const float step = world().time.fixedDeltaTime;
+    const Time& time = world().time;
+    const float t0 = time.time;
+    const float step = time.fixedDeltaTime;
     while (true) {
         if (hit)
             co_return;
         RefreshTargetPos();
         float d = Vector3::Distance(t.position(), targetPos);
         float E = estimate - (totalDistance - Vector3::Distance(start, targetPos)) / speed;
-        float now = world().time.time;
+        float now = time.time;
         if (now - t0 <= E) {
             t.SetRotation(Quaternion::Slerp(t.rotation(), wanted, step * turnRate));
         } else if (!(t.position() == targetPos)) {

@@ -226,10 +226,8 @@ Routine Unit::ScanForTargetRoutine() {
         ScanForTarget();
         co_await WaitSeconds(0.1f);
         // With reset-after-shoot the unit picks afresh after each cycle, never in the middle of one.
-        if (GameControl::ResetTargetAfterShoot()) {
-            while (turretOnCooldown)
-                co_await NextFrame();
-        }
+        if (GameControl::ResetTargetAfterShoot())
+            co_await WaitWhile([this] { return turretOnCooldown; });
     }
 }
 
@@ -373,10 +371,8 @@ Routine Unit::TurretRoutine() {
     }
     co_await NextFrame();
     while (true) {
-        if (!target || stunned || IsInConstruction() || !targetInLOS) {
-            co_await NextFrame();
-            continue;
-        }
+        // An idle turret is looked at each frame without being resumed.
+        co_await WaitWhile([this] { return !target || stunned || IsInConstruction() || !targetInLOS; });
         turretOnCooldown = true;
         Ref<Unit> cycleTarget = target;
         float animationDelay = PlayAnimAttack();
