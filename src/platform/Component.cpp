@@ -8,12 +8,6 @@ namespace vh {
 
 Component::~Component() = default;
 
-Transform& Component::transform() const {
-    return object_->transform();
-}
-World& Component::world() const {
-    return object_->world();
-}
 const std::string& Component::GetName() const {
     return object_->name;
 }

@@ -21,8 +21,10 @@ public:
     ~Component() override;
 
     SceneObject& sceneObject() const { return *object_; }
-    Transform& transform() const;
-    World& world() const;
+    // Kept in the component: these are asked for on every step of every unit, and the object's transform and
+    // world never change.
+    Transform& transform() const { return *transform_; }
+    World& world() const { return *world_; }
     const std::string& GetName() const override;
 
     bool enabled() const { return enabled_; }
@@ -68,6 +70,8 @@ private:
     friend class RoutineScheduler;
 
     SceneObject* object_ = nullptr;
+    Transform* transform_ = nullptr;
+    World* world_ = nullptr;
     uint8_t hooks_ = 0;
     // The hooks the type overrides; hooks_ holds those of them that are dispatched.
     uint8_t typeHooks_ = 0;

@@ -40,6 +40,9 @@ void SceneObject::GatherHooks() {
 Component* SceneObject::AttachComponent(std::unique_ptr<Component> component, uint8_t hooks) {
     Component* raw = component.get();
     raw->object_ = this;
+    // Null for the transform itself, which the world sets as soon as it is attached.
+    raw->transform_ = transform_;
+    raw->world_ = world_;
     raw->hooks_ = hooks;
     raw->typeHooks_ = hooks;
     world_->AssignInstanceId(*raw);

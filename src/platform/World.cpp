@@ -131,6 +131,7 @@ SceneObject* World::CreateObjectInScene(Scene& scene, std::string name, Creation
     raw->activeInHierarchy_ = raw->activeSelf_;
     objects_.push_back(std::move(object));
     raw->transform_ = static_cast<Transform*>(raw->AttachComponent(std::unique_ptr<Component>(new Transform()), 0));
+    raw->transform_->transform_ = raw->transform_;
     // A new object holds only its transform, which has no per-frame hooks: the frame's lists stay as they are.
     scene.roots_.PushBack(raw);
     if (creation == Creation::Wake)

@@ -15,7 +15,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <typeindex>
 #include <vector>
 
 namespace vh {
@@ -202,7 +201,10 @@ private:
         double due;
     };
     std::vector<PendingDestroy> pendingDestroys_;
-    std::vector<std::pair<std::type_index, std::unique_ptr<WorldSystem>>> systems_;
+    // Keyed by an address of the system's type: comparing type_info objects compares their names as strings
+    // when they differ, and systems are looked up on every scan and query.
+    template <typename T> static inline const char systemKey_ = 0;
+    std::vector<std::pair<const void*, std::unique_ptr<WorldSystem>>> systems_;
     int lastInstanceId_ = 0;
     int nextSceneHandle_ = 1;
     static inline World* current_ = nullptr;
@@ -230,13 +232,13 @@ template <typename T> T* World::FindObjectOfType(bool includeInactive) const {
 template <typename T, typename... Args> T& World::AddSystem(Args&&... args) {
     auto system = std::make_unique<T>(std::forward<Args>(args)...);
     T& ref = *system;
-    systems_.emplace_back(std::type_index(typeid(T)), std::move(system));
+    systems_.emplace_back(&systemKey_<T>, std::move(system));
     return ref;
 }
 
 template <typename T> T* World::GetSystem() const {
     for (const auto& [type, system] : systems_) {
-        if (type == std::type_index(typeid(T)))
+        if (type == &systemKey_<T>)
             return static_cast<T*>(system.get());
     }
     return nullptr;
