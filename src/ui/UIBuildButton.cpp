@@ -433,7 +433,7 @@ std::optional<UiRect> ShownRect(SceneObject* obj, float screenHeight) {
 } // namespace
 
 // The bar grows a row for every few towers; the tooltip sits just above its top row, never over the
-// buttons the pointer is choosing between. The pie ring keeps the authored place on a wide screen.
+// buttons the pointer is choosing between.
 void UIBuildButton::PlaceTooltipAboveBar(SceneObject& tip) {
     RectTransform* tipRect = GetRectTransform(tip);
     if (!tipRect)
@@ -444,12 +444,10 @@ void UIBuildButton::PlaceTooltipAboveBar(SceneObject& tip) {
     }
     tipRect->SetAnchoredPosition(tooltipPlace_);
     tooltipUpright_ = world().input.screenHeight > world().input.screenWidth;
-    if (tooltipUpright_) {
-        PlaceTooltipUpright(*tipRect);
+    if (tooltipUpright_ || UIMainControl::UsePieMenu()) {
+        PlaceTooltipClear(*tipRect);
         return;
     }
-    if (UIMainControl::UsePieMenu())
-        return;
     float barTop = -1.0f;
     for (UIButton& b : buttonList) {
         SceneObject* obj = b.rootObj.Get();
@@ -470,10 +468,10 @@ void UIBuildButton::PlaceTooltipAboveBar(SceneObject& tip) {
 }
 
 // Upright, the bars stack at the bottom (build buttons, energy, abilities) and the top (the two-row bar, the
-// next wave's list) with the board between. The tooltip takes the lowest place that covers no button and no
-// figure of the bars, nor the chosen spot and the ring of buttons around it; where the ring leaves no such
-// place, the one that covers least of the ring.
-void UIBuildButton::PlaceTooltipUpright(RectTransform& tipRect) {
+// next wave's list) with the board between; the ring of buttons may stand anywhere. The tooltip takes the lowest place
+// that covers no button and no figure of the bars, nor the chosen spot and the ring of buttons around it; where the
+// ring leaves no such place, the one that covers least of the ring.
+void UIBuildButton::PlaceTooltipClear(RectTransform& tipRect) {
     const float screenHeight = static_cast<float>(world().input.screenHeight);
     const UiRect authored = tipRect.GetWorldRect();
     if (authored.height <= 0.0f || tipRect.size().y <= 0.0f)
@@ -521,21 +519,28 @@ void UIBuildButton::PlaceTooltipUpright(RectTransform& tipRect) {
         return area;
     };
     // A bar's control covered weighs more than any stretch of the board.
-    auto cost = [&](float y) {
-        const UiRect box{authored.x, y, authored.width, authored.height};
+    auto cost = [&](float x, float y) {
+        const UiRect box{x, y, authored.width, authored.height};
         return coveredOf(bars, box) * 1e4f + coveredOf(board, box);
     };
+    // The authored side first, then the other side of the screen.
+    const float screenWidth = static_cast<float>(world().input.screenWidth);
+    const float sides[] = {authored.x, std::max(authored.x, screenWidth - authored.x - authored.width)};
     const float highest = std::max(gap, screenHeight - gap - authored.height);
+    float x = authored.x;
     float y = gap;
-    float least = cost(gap);
-    for (float at = gap + gap; least > 0.0f && at <= highest; at += gap) {
-        const float c = cost(at);
-        if (c < least) {
-            least = c;
-            y = at;
+    float least = cost(x, y);
+    for (float side : sides)
+        for (float at = gap; least > 0.0f && at <= highest; at += gap) {
+            const float c = cost(side, at);
+            if (c < least) {
+                least = c;
+                x = side;
+                y = at;
+            }
         }
-    }
     Vector2 at = tooltipPlace_;
+    at.x += (x - authored.x) / scale;
     at.y += (y - authored.y) / scale;
     tipRect.SetAnchoredPosition(at);
 }

@@ -81,7 +81,8 @@ public:
     UiRect PieArea() const;
     void ShowTooltip(UnitTower* tower);
     void PlaceTooltipAboveBar(SceneObject& tip);
-    void PlaceTooltipUpright(RectTransform& tipRect);
+    // Upright, or beside a ring of buttons: the lowest place clear of the bars, the spot and the ring.
+    void PlaceTooltipClear(RectTransform& tipRect);
     void HideTooltip();
     void ClearTouchModeButton();
     // Writes the bought levels into the tower database's first stat blocks.

@@ -573,7 +573,7 @@ TEST_F(PieOnBothScreensTest, TheRingStaysOnScreenAndClearOfTheTopBarAtEveryShape
                 EXPECT_LE(r.x + r.width, static_cast<float>(shape.width) + 0.5f);
                 EXPECT_LE(r.y + r.height, bar.y + 0.5f) << "under the top bar at " << RectText(bar);
             }
-            // The first tap on a ring button shows what it builds: on screen, and upright clear of the ring.
+            // The first tap on a ring button shows what it builds: on screen and clear of the ring.
             UIBuildButton::instance->OnTowerButton(buttons[0].rootObj.Get(), 0);
             Frames(1);
             UICanvasSystem::UpdateLayout(g.world);
@@ -585,10 +585,8 @@ TEST_F(PieOnBothScreensTest, TheRingStaysOnScreenAndClearOfTheTopBarAtEveryShape
             EXPECT_GE(tip.y, -0.5f);
             EXPECT_LE(tip.x + tip.width, static_cast<float>(shape.width) + 0.5f);
             EXPECT_LE(tip.y + tip.height, bar.y + 0.5f);
-            if (shape.height > shape.width) {
-                for (const UIButton& b : buttons)
-                    EXPECT_FALSE(Overlaps(tip, b.rectT->GetWorldRect())) << "over " << b.rootObj->name;
-            }
+            for (const UIButton& b : buttons)
+                EXPECT_FALSE(Overlaps(tip, b.rectT->GetWorldRect())) << "over " << b.rootObj->name;
             UIBuildButton::Hide();
             Frames(2);
         }
