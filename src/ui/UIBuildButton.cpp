@@ -504,7 +504,8 @@ void UIBuildButton::PlaceTooltipClear(RectTransform& tipRect) {
         if (Camera* cam = Camera::main(world())) {
             const Vector3 spot = cam->WorldToScreenPoint(buildInfo->position);
             if (spot.z > 0.0f) {
-                const float reach = 44.0f * scale;
+                // The spot and the ground round it, where the tower's range shows.
+                const float reach = 120.0f * scale;
                 board.push_back({spot.x - reach, spot.y - reach, 2.0f * reach, 2.0f * reach});
             }
         }
