@@ -9,6 +9,7 @@
 #include <boost/graph/astar_search.hpp>
 #include <chrono>
 #include <random>
+#include <time.h>
 
 namespace {
 
@@ -149,7 +150,16 @@ void BM_BoostAstar(benchmark::State& state) {
         benchmark::DoNotOptimize(BoostRoute(b, *grid.graph, grid.start, grid.goal, pred, dist));
 }
 
-// Both searches on the same grid, alternating, timed separately: the ratio is game time over Boost time.
+// This thread's processor time in µs: unlike the wall clock it stops while the thread waits for a core, so
+// on a busy machine it keeps the time other programs took out of the ratio (their cache traffic stays in).
+double ThreadMicros() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) * 1e-3;
+}
+
+// Both searches on the same grid, alternating, timed separately: the ratio is game time over Boost time,
+// by the wall clock and by this thread's processor time.
 void BM_HeapVersusBoost(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     Grid grid = MakeGrid(static_cast<int>(state.range(0)), static_cast<Kind>(state.range(1)));
@@ -163,23 +173,29 @@ void BM_HeapVersusBoost(benchmark::State& state) {
     search.Run();
     size_t ourLen = search.RouteNodes().size();
     size_t boostLen = BoostRoute(b, *grid.graph, grid.start, grid.goal, pred, dist);
-    double ours = 0.0, theirs = 0.0;
+    double ours = 0.0, theirs = 0.0, oursCpu = 0.0, theirsCpu = 0.0;
     long runs = 0;
     for (auto _ : state) {
+        const double c0 = ThreadMicros();
         const auto t0 = Clock::now();
         search.Begin(grid.graph, grid.start, grid.goal);
         search.Run();
         ourLen = search.RouteNodes().size();
         const auto t1 = Clock::now();
+        const double c1 = ThreadMicros();
         boostLen = BoostRoute(b, *grid.graph, grid.start, grid.goal, pred, dist);
         const auto t2 = Clock::now();
+        const double c2 = ThreadMicros();
         ours += std::chrono::duration<double, std::micro>(t1 - t0).count();
         theirs += std::chrono::duration<double, std::micro>(t2 - t1).count();
+        oursCpu += c1 - c0;
+        theirsCpu += c2 - c1;
         ++runs;
     }
     state.counters["game_us"] = ours / runs;
     state.counters["boost_us"] = theirs / runs;
     state.counters["game_over_boost"] = theirs > 0 ? ours / theirs : 0.0;
+    state.counters["cpu_game_over_boost"] = theirsCpu > 0 ? oursCpu / theirsCpu : 0.0;
     state.counters["game_len"] = static_cast<double>(ourLen);
     if (ourLen != boostLen)
         state.SkipWithError("the searches found routes of different lengths");

@@ -6,6 +6,7 @@
 #include "core/GameTypes.h"
 #include "platform/Log.h"
 #include "platform/World.h"
+#include "platform/audio/MidiFile.h"
 #include "play/LevelPlayer.h"
 
 #include <algorithm>
@@ -139,6 +140,29 @@ BENCHMARK_CAPTURE(BM_ShippedLevel, level10_endless, "Level 10 EndLess", 72000, f
 BENCHMARK_CAPTURE(BM_ShippedLevel, level10_endless_raises_logged, "Level 10 EndLess", 72000, true)
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
+
+// What a level's load pays for its music: the shipped tracks read and voiced (what every load did before a
+// device was asked for), and read only (a load without a device, or with one that plays the files itself).
+void BM_MusicAtLoad(benchmark::State& state, bool voiced) {
+    const std::string folder = std::string(VH_SOURCE_DIR) + "/content/music/";
+    size_t frames = 0;
+    for (auto _ : state) {
+        for (const char* track : {"Outpost", "Siege", "Clearing"}) {
+            MidiSong song;
+            auto clip = voiced ? Midi::LoadClip(folder + track + ".mid")
+                               : Midi::LoadUnvoicedClip(folder + track + ".mid", song);
+            if (clip.IsError()) {
+                state.SkipWithError(clip.GetError().message.c_str());
+                return;
+            }
+            frames += clip.Value()->frames();
+            benchmark::DoNotOptimize(clip.Value()->samples.data());
+        }
+    }
+    state.counters["seconds_of_music"] = static_cast<double>(frames) / AudioClip::kSampleRate / state.iterations();
+}
+BENCHMARK_CAPTURE(BM_MusicAtLoad, voiced, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MusicAtLoad, read_only, false)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -17,6 +17,8 @@ void RouteSearch::Begin(NodeGraphPtr graph, int start, int goal, int blocked) {
     expansions_ = 0;
     openCount_ = 0;
     found_ = false;
+    // Keys left over from a search that was not run to the end.
+    std::fill(HeapBase(), HeapBase() + heapSize_, kNoKey);
     heapSize_ = 0;
     freeHead_ = 0;
     freeTail_ = 0;
@@ -51,7 +53,7 @@ namespace {
 // `key` climbs from the hole at `i` to its place.
 inline void SiftUp(uint64_t* h, size_t i, uint64_t key) {
     while (i > 0) {
-        const size_t up = (i - 1) / 2;
+        const size_t up = (i - 1) / 4;
         if (h[up] <= key)
             break;
         h[i] = h[up];
@@ -60,36 +62,64 @@ inline void SiftUp(uint64_t* h, size_t i, uint64_t key) {
     h[i] = key;
 }
 
-} // namespace
-
-// Room for the push and the sentinel behind it was made before the expansion's pushes.
-inline void RouteSearch::HeapPush(uint64_t key) {
-    uint64_t* h = heap_.data();
-    size_t i = heapSize_++;
-    h[heapSize_] = kNoKey;
-    SiftUp(h, i, key);
+// `key` sinks from the top of the n keys at `h` and stops where it fits.
+inline void SinkFromTop(uint64_t* h, size_t n, uint64_t key) {
+    size_t i = 0;
+    for (size_t c = 1; c < n; c = 4 * i + 1) {
+        const uint64_t k0 = h[c], k1 = h[c + 1], k2 = h[c + 2], k3 = h[c + 3];
+        const size_t i01 = k1 < k0 ? c + 1 : c;
+        const uint64_t m01 = k1 < k0 ? k1 : k0;
+        const size_t i23 = k3 < k2 ? c + 3 : c + 2;
+        const uint64_t m23 = k3 < k2 ? k3 : k2;
+        const uint64_t least = m23 < m01 ? m23 : m01;
+        if (key <= least)
+            break;
+        h[i] = least;
+        i = m23 < m01 ? i23 : i01;
+    }
+    h[i] = key;
 }
 
-// The hole left at the top runs down to a leaf along the smaller children (one comparison a level: the
-// slot past the end holds the largest key, so a lone child needs no test), then `key` climbs from there:
+} // namespace
+
+void RouteSearch::GrowHeap(size_t room) {
+    std::vector<uint64_t> grown(std::max(room + kHeapSlack, 2 * heap_.size()), kNoKey);
+    size_t pad = 0;
+    while ((reinterpret_cast<uintptr_t>(grown.data() + pad + 1) & 31u) != 0)
+        ++pad;
+    if (!heap_.empty())
+        std::copy(HeapBase(), HeapBase() + heapSize_, grown.begin() + static_cast<std::ptrdiff_t>(pad));
+    heap_.swap(grown);
+    heapPad_ = static_cast<uint32_t>(pad);
+}
+
+// Room for the push and the kNoKey keys behind it was made before the expansion's pushes.
+inline void RouteSearch::HeapPush(uint64_t* h, uint64_t key) {
+    SiftUp(h, heapSize_++, key);
+}
+
+// The hole left at the top runs down to a leaf along the smallest children, then `key` climbs from there:
 // it usually belongs near the bottom.
-void RouteSearch::RefillTop(uint64_t key) {
-    uint64_t* h = heap_.data();
+void RouteSearch::RefillTop(uint64_t* h, uint64_t key) {
     const size_t n = heapSize_;
     size_t i = 0;
-    for (size_t c = 1; c < n; c = 2 * i + 1) {
-        c += h[c + 1] < h[c] ? 1 : 0;
-        h[i] = h[c];
-        i = c;
+    for (size_t c = 1; c < n; c = 4 * i + 1) {
+        const uint64_t k0 = h[c], k1 = h[c + 1], k2 = h[c + 2], k3 = h[c + 3];
+        const size_t i01 = k1 < k0 ? c + 1 : c;
+        const uint64_t m01 = k1 < k0 ? k1 : k0;
+        const size_t i23 = k3 < k2 ? c + 3 : c + 2;
+        const uint64_t m23 = k3 < k2 ? k3 : k2;
+        h[i] = m23 < m01 ? m23 : m01;
+        i = m23 < m01 ? i23 : i01;
     }
     SiftUp(h, i, key);
 }
 
-void RouteSearch::HeapPop() {
-    const uint64_t last = heap_[--heapSize_];
-    heap_[heapSize_] = kNoKey;
+void RouteSearch::HeapPop(uint64_t* h) {
+    const uint64_t last = h[--heapSize_];
+    h[heapSize_] = kNoKey;
     if (heapSize_ > 0)
-        RefillTop(last);
+        RefillTop(h, last);
 }
 
 template <bool Packed> void RouteSearch::Expand() {
@@ -103,17 +133,18 @@ template <bool Packed> void RouteSearch::Expand() {
     const uint32_t mark = mark_;
     NodeState* state = state_.data();
     const float g = currentG_;
-    if (heap_.size() < heapSize_ + count + 1)
-        heap_.resize(heapSize_ + count + 1, kNoKey);
+    if (heap_.size() < heapSize_ + count + kHeapSlack)
+        GrowHeap(heapSize_ + count);
+    uint64_t* const h = HeapBase();
     // The best key of this expansion is held back from the heap: it is often the next one taken.
     uint64_t held = kNoKey;
     auto offer = [&](uint64_t key) {
         if (key < held) {
             if (held != kNoKey)
-                HeapPush(held);
+                HeapPush(h, held);
             held = key;
         } else {
-            HeapPush(key);
+            HeapPush(h, key);
         }
     };
     for (size_t k = 0; k < count; ++k) {
@@ -156,19 +187,20 @@ template <bool Packed> void RouteSearch::Expand() {
     }
     // Every valid key is the held one or in the heap, and the top is the heap's least: a held key below
     // the top is taken as it is. Otherwise the top leaves, taken or stale, and the held key, if any,
-    // fills its place in the same pass.
+    // fills its place in the same pass. The held key is this expansion's best, so it usually belongs near
+    // the top and sinks from there; a key taken from the end belongs near the bottom and climbs.
     uint64_t key;
     for (;;) {
-        if (heapSize_ == 0 || held < heap_[0]) {
+        if (heapSize_ == 0 || held < h[0]) {
             key = held;
             break;
         }
-        const uint64_t top = heap_[0];
+        const uint64_t top = h[0];
         if (held != kNoKey) {
-            RefillTop(held);
+            SinkFromTop(h, heapSize_, held);
             held = kNoKey;
         } else {
-            HeapPop();
+            HeapPop(h);
         }
         if (!Stale<Packed>(top)) {
             key = top;

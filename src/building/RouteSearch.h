@@ -72,11 +72,13 @@ private:
         const NodeState& s = state_[NodeOf<Packed>(key)];
         return ScoreBits(s.g + s.h) != static_cast<uint32_t>(key >> 32);
     }
-    // A binary heap of keys in heap_[0, heapSize_); heap_[heapSize_] is always kNoKey.
-    void HeapPush(uint64_t key);
-    void HeapPop();
-    // Fills the top's place with `key`.
-    void RefillTop(uint64_t key);
+    // A four-way heap of keys in HeapBase()[0, heapSize_): the children of i are 4i + 1 to 4i + 4, one 32-byte
+    // line, so a level down costs one line and three comparisons that need no branch. Every key past the
+    // end is kNoKey, so a short family needs no size test.
+    void HeapPush(uint64_t* h, uint64_t key);
+    void HeapPop(uint64_t* h);
+    // Fills the top's place with `key`, the key taken from the end.
+    void RefillTop(uint64_t* h, uint64_t key);
 
     NodeGraphPtr graph_;
     int start_ = -1;
@@ -98,7 +100,13 @@ private:
     std::vector<int> parent_;
     std::vector<int> slotNode_;
 
+    // The heap starts heapPad_ keys into heap_ (up to three), so that key 1 starts a 32-byte line, and
+    // heap_ has room for a family read past the end.
+    static constexpr size_t kHeapSlack = 8;
+    void GrowHeap(size_t room);
+    uint64_t* HeapBase() { return heap_.data() + heapPad_; }
     std::vector<uint64_t> heap_;
+    uint32_t heapPad_ = 0; // not a size_t: stores of keys could alias it
     size_t heapSize_ = 0;
     // Freed slots, oldest first, in freeSlots_[freeHead_, freeTail_).
     std::vector<int> freeSlots_;

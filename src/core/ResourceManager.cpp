@@ -100,9 +100,26 @@ void ResourceManager::ChangeResource(const std::vector<int>& rscL, const std::ve
                                      int sign) {
     if (rscL.size() != rscList.size())
         return;
-    std::vector<int> amounts = rscL;
+    if (changing_) {
+        std::vector<int> amounts;
+        std::vector<float> fractions;
+        ApplyChange(rscL, mulL, useMul, sign, amounts, fractions);
+        return;
+    }
+    changing_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{changing_};
+    ApplyChange(rscL, mulL, useMul, sign, amounts_, fractions_);
+}
+
+void ResourceManager::ApplyChange(const std::vector<int>& rscL, const std::vector<float>* mulL, bool useMul, int sign,
+                                  std::vector<int>& amounts, std::vector<float>& fractions) {
+    amounts.assign(rscL.begin(), rscL.end());
     if (sign > 0 && useMul) {
-        std::vector<float> fractions = PerkManager::GetRscGain();
+        const std::vector<float>& gain = PerkManager::GetRscGain();
+        fractions.assign(gain.begin(), gain.end());
         if (mulL) {
             if (fractions.size() < mulL->size())
                 fractions.resize(mulL->size(), 0.0f);

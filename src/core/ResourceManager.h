@@ -38,7 +38,15 @@ public:
 
 private:
     void ChangeResource(const std::vector<int>& rscL, const std::vector<float>* mulL, bool useMul, int sign);
+    void ApplyChange(const std::vector<int>& rscL, const std::vector<float>* mulL, bool useMul, int sign,
+                     std::vector<int>& amounts, std::vector<float>& fractions);
     Routine RegenRoutine();
+
+    // A change works in these, kept from change to change (a kill pays out without heap); a change made by a
+    // listener of another's announcement works in its own.
+    std::vector<int> amounts_;
+    std::vector<float> fractions_;
+    bool changing_ = false;
 };
 
 } // namespace vh

@@ -3,6 +3,7 @@
 
 #include "core/GameControl.h"
 #include "core/Kelvo.h"
+#include "core/LogLine.h"
 #include "core/ResourceManager.h"
 #include "core/RunState.h"
 #include "platform/Application.h"
@@ -81,17 +82,16 @@ public:
         out_ << line.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
     }
     void Write(const LogRecord& record) override {
-        const char* level = record.level == LogLevel::Info      ? "info"
-                            : record.level == LogLevel::Warning ? "warning"
-                                                                : "error";
-        Json context =
-            record.contextName.empty() ? Json() : Json{{"name", record.contextName}, {"id", record.contextId}};
-        Line({{"log", level}, {"message", record.message}, {"context", context}});
+        // Written in place into a kept line: a log line once warm costs no heap.
+        WriteLogLine(line_, world_.time.frameCount, world_.time.time, record);
+        line_.push_back('\n');
+        out_.write(line_.data(), static_cast<std::streamsize>(line_.size()));
     }
 
 private:
     std::ostream& out_;
     World& world_;
+    std::string line_;
 };
 
 // Refuses keys a step or an input object does not have, so a misspelt key is not silently ignored.

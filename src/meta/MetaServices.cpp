@@ -87,9 +87,9 @@ LevelProgressStore& MetaServices::levels() {
 }
 
 void MetaServices::Bind(World& world) {
-    if (&world == boundWorld_)
+    if (world.serial() == boundWorld_)
         return;
-    boundWorld_ = &world;
+    boundWorld_ = world.serial();
     stores_->levelProgress().SetLoader(SceneManagerLoader(world));
     // A new run's stores (a restart, a test) replace the old ones the world's services still point at.
     Services& services = Services::Of(world);

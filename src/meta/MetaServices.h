@@ -74,7 +74,7 @@ private:
     Stores* stores_;
     Settings settings_;
     std::unique_ptr<Shop> shop_;
-    World* boundWorld_ = nullptr;
+    uint64_t boundWorld_ = 0; // the bound world's serial
 
     friend std::unique_ptr<MetaServices> OpenDefaultMetaServices();
 };

@@ -4,6 +4,7 @@
 #include "platform/Object.h"
 
 #include <algorithm>
+#include <memory>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
@@ -11,10 +12,20 @@ namespace vh {
 
 namespace {
 
+// What one write of a record needs, kept from line to line so that a line costs no heap once its strings have
+// grown to the longest text (a record's strings and the copy of the sink list keep their capacity).
+struct Pass {
+    LogRecord record;
+    std::vector<LogSink*> sinks;
+};
+
 struct LogState {
     std::vector<LogSink*> sinks;
     bool console = true;
     std::shared_ptr<spdlog::logger> logger;
+    // One pass per nesting depth: a sink may log while it writes.
+    std::vector<std::unique_ptr<Pass>> passes;
+    size_t depth = 0;
 
     spdlog::logger& Console() {
         if (!logger) {
@@ -31,12 +42,26 @@ LogState& State() {
 }
 
 void Emit(LogLevel level, std::string_view message, const Object* context) {
-    LogRecord record{level, std::string(message), {}, 0};
-    if (context) {
-        record.contextName = context->GetName();
-        record.contextId = context->GetInstanceID();
-    }
     LogState& state = State();
+    if (state.depth == state.passes.size())
+        state.passes.push_back(std::make_unique<Pass>());
+    Pass& pass = *state.passes[state.depth];
+    struct Depth {
+        size_t& depth;
+        explicit Depth(size_t& d) : depth(d) { ++depth; }
+        ~Depth() { --depth; }
+    } nested(state.depth);
+
+    LogRecord& record = pass.record;
+    record.level = level;
+    record.message.assign(message);
+    if (context) {
+        record.contextName.assign(context->GetName());
+        record.contextId = context->GetInstanceID();
+    } else {
+        record.contextName.clear();
+        record.contextId = 0;
+    }
     if (state.console) {
         auto spdLevel = level == LogLevel::Info      ? spdlog::level::info
                         : level == LogLevel::Warning ? spdlog::level::warn
@@ -47,8 +72,8 @@ void Emit(LogLevel level, std::string_view message, const Object* context) {
             state.Console().log(spdLevel, "{}", record.message);
     }
     // Sinks may remove themselves while writing; walk a copy.
-    std::vector<LogSink*> sinks = state.sinks;
-    for (LogSink* sink : sinks)
+    pass.sinks.assign(state.sinks.begin(), state.sinks.end());
+    for (LogSink* sink : pass.sinks)
         sink->Write(record);
 }
 

@@ -2,8 +2,10 @@
 // reaches the installed sinks (the scenario runner's log, a test's capture).
 #pragma once
 
+#include <charconv>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace vh {
@@ -30,6 +32,24 @@ namespace Log {
 void Info(std::string_view message, const Object* context = nullptr);
 void Warning(std::string_view message, const Object* context = nullptr);
 void Error(std::string_view message, const Object* context = nullptr);
+
+// A line made of texts and whole numbers, written into `buffer` (kept by the caller, so that a line written
+// again and again costs no heap once the buffer has grown): Log::Info(Log::Text(line_, "wave ", id + 1), this).
+template <typename... Parts> std::string_view Text(std::string& buffer, const Parts&... parts) {
+    buffer.clear();
+    auto append = [&buffer](const auto& part) {
+        using P = std::decay_t<decltype(part)>;
+        if constexpr (std::is_integral_v<P> && !std::is_same_v<P, char> && !std::is_same_v<P, bool>) {
+            char digits[24];
+            auto [end, ec] = std::to_chars(digits, digits + sizeof digits, part);
+            buffer.append(digits, end);
+        } else {
+            buffer.append(std::string_view(part));
+        }
+    };
+    (append(parts), ...);
+    return buffer;
+}
 
 void AddSink(LogSink* sink);
 void RemoveSink(LogSink* sink);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/Component.h"
+#include "platform/ComponentCast.h"
 #include "platform/Transform.h"
 
 #include <array>
@@ -111,7 +112,7 @@ template <typename T> T* SceneObject::GetComponent() const {
     }
     T* found = nullptr;
     for (const auto& c : components_) {
-        if (auto* t = dynamic_cast<T*>(c.get())) {
+        if (auto* t = ComponentAs<T>(c.get())) {
             found = t;
             break;
         }
@@ -124,7 +125,7 @@ template <typename T> T* SceneObject::GetComponent() const {
 template <typename T> std::vector<T*> SceneObject::GetComponents() const {
     std::vector<T*> out;
     for (const auto& c : components_) {
-        if (auto* t = dynamic_cast<T*>(c.get()))
+        if (auto* t = ComponentAs<T>(c.get()))
             out.push_back(t);
     }
     return out;
@@ -132,7 +133,7 @@ template <typename T> std::vector<T*> SceneObject::GetComponents() const {
 
 template <typename T, typename Fn> void SceneObject::ForEachComponent(Fn&& fn) const {
     for (const auto& c : components_) {
-        if (auto* t = dynamic_cast<T*>(c.get()))
+        if (auto* t = ComponentAs<T>(c.get()))
             fn(*t);
     }
 }

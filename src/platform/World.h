@@ -10,6 +10,8 @@
 #include "platform/SceneObject.h"
 #include "platform/Time.h"
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -136,6 +138,9 @@ public:
     // The world the game's static operations act on: the most recently created one that is still alive.
     // The game runs one world; tests and the scenario runner make theirs current by creating it.
     static World* Current() { return current_; }
+    // A number no other world of this run has had: a new world may be built where an old one was, so its
+    // address does not tell them apart.
+    uint64_t serial() const { return serial_; }
     void MakeCurrent() { current_ = this; }
 
 private:
@@ -201,6 +206,8 @@ private:
     int lastInstanceId_ = 0;
     int nextSceneHandle_ = 1;
     static inline World* current_ = nullptr;
+    static inline std::atomic<uint64_t> serials_{0};
+    const uint64_t serial_ = ++serials_;
     static inline std::vector<World*> live_;
 };
 

@@ -595,17 +595,22 @@ int PerkManager::GetLifeWaveClearedModifier() {
 std::vector<float> PerkManager::GetRscRegen() {
     return instance ? instance->rscRegen : std::vector<float>{};
 }
-std::vector<float> PerkManager::GetRscGain() {
-    return instance ? instance->rscGain : std::vector<float>{};
+namespace {
+// What the resource modifiers read without a perk manager: no bonus.
+const std::vector<float> kNoRscModifier;
+} // namespace
+
+const std::vector<float>& PerkManager::GetRscGain() {
+    return instance ? instance->rscGain : kNoRscModifier;
 }
-std::vector<float> PerkManager::GetRscCreepKilled() {
-    return instance ? instance->rscCreepKilledGain : std::vector<float>{};
+const std::vector<float>& PerkManager::GetRscCreepKilled() {
+    return instance ? instance->rscCreepKilledGain : kNoRscModifier;
 }
-std::vector<float> PerkManager::GetRscWaveCleared() {
-    return instance ? instance->rscWaveClearedGain : std::vector<float>{};
+const std::vector<float>& PerkManager::GetRscWaveCleared() {
+    return instance ? instance->rscWaveClearedGain : kNoRscModifier;
 }
-std::vector<float> PerkManager::GetRscTowerGain() {
-    return instance ? instance->rscRscTowerGain : std::vector<float>{};
+const std::vector<float>& PerkManager::GetRscTowerGain() {
+    return instance ? instance->rscRscTowerGain : kNoRscModifier;
 }
 float PerkManager::GetEnergyRegenModifier() {
     return instance ? instance->energyRegen : 0.0f;

@@ -138,10 +138,11 @@ public:
     static float GetLifeRegenModifier();
     static int GetLifeWaveClearedModifier();
     static std::vector<float> GetRscRegen();
-    static std::vector<float> GetRscGain();
-    static std::vector<float> GetRscCreepKilled();
-    static std::vector<float> GetRscWaveCleared();
-    static std::vector<float> GetRscTowerGain();
+    // The resource modifiers by resource, held by the manager (an empty list without one).
+    static const std::vector<float>& GetRscGain();
+    static const std::vector<float>& GetRscCreepKilled();
+    static const std::vector<float>& GetRscWaveCleared();
+    static const std::vector<float>& GetRscTowerGain();
     static float GetEnergyRegenModifier();
     static float GetEnergyCapModifier();
     static float GetEnergyCreepKilledModifier();

@@ -160,6 +160,11 @@ void AudioManager::PlayTrack(int id) {
         id = currentTrackID = 0;
     music->clip = musicClips_[static_cast<size_t>(id)];
     music->Play();
+    // Said only where a device hears it: a headless run's log stays as it was.
+    if (AudioSystem::Of(world()).device())
+        Log::Info("Music: '" + music->clip->name + "' plays " +
+                      (music->clip->samples.empty() ? "from its file" : "as the game's rendition"),
+                  this);
 }
 
 void AudioManager::PlaySound(std::shared_ptr<const AudioClip> clip) {

@@ -232,8 +232,7 @@ void UnitCreep::Destroyed(float /*delay*/) {
         const int hi = i < valueRscMax.size() ? valueRscMax[i] : valueRscMin[i];
         reward_[i] = rng.Range(valueRscMin[i], hi);
     }
-    const std::vector<float> mul = PerkManager::GetRscCreepKilled();
-    ResourceManager::GainResource(reward_, &mul, true);
+    ResourceManager::GainResource(reward_, &PerkManager::GetRscCreepKilled(), true);
     AbilityEnergy::GainEnergy(static_cast<float>(valueEnergyGain) + PerkManager::GetEnergyCreepKilledModifier());
     if (lifeValue > 0)
         GameControl::GainLife(lifeValue);

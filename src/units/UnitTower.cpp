@@ -20,6 +20,7 @@
 #include "ui/IndicatorControl.h"
 
 #include <algorithm>
+#include <deque>
 
 namespace vh {
 
@@ -292,7 +293,20 @@ void UnitTower::RemoveFromGame() {
 }
 
 void UnitTower::HitAllInRange(float radius, uint32_t mask) {
-    for (Unit* unit : Kelvo::GetUnitInRange(transform().position(), radius, LayerMask::FromBits(mask))) {
+    // The units hit are gathered into lists kept from hit to hit, so an area hit costs no heap once warm; one
+    // list per nesting depth, should a hit ever set off another (a deque keeps the outer lists in place).
+    static std::deque<std::vector<Unit*>> lists;
+    static size_t depth = 0;
+    if (depth == lists.size())
+        lists.emplace_back();
+    std::vector<Unit*>& hit = lists[depth];
+    struct Nested {
+        size_t& depth;
+        explicit Nested(size_t& d) : depth(d) { ++depth; }
+        ~Nested() { --depth; }
+    } nested(depth);
+    Kelvo::GetUnitInRange(transform().position(), radius, 0.0f, LayerMask::FromBits(mask), hit);
+    for (Unit* unit : hit) {
         AttackInstance attack(this, unit);
         attack.Process();
         unit->ApplyEffect(attack);

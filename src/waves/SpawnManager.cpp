@@ -235,7 +235,7 @@ float SpawnManager::SpawnWaveFinite() {
     ++currentWaveID;
     if (spawnLimit == _SpawnLimit::Finite && currentWaveID >= WaveCount())
         return 0.0f;
-    Log::Info("spawning wave" + std::to_string(currentWaveID + 1), this);
+    Log::Info(Log::Text(logText_, "spawning wave", currentWaveID + 1), this);
     Kelvo::OnNewWave(currentWaveID + 1);
     Wave* wave = nullptr;
     if (spawnLimit == _SpawnLimit::Infinite) {
@@ -263,7 +263,7 @@ float SpawnManager::SpawnWaveFinite() {
         // Nothing to spawn: the wave is done at once, and cleared at once since nobody is left of it.
         wave->spawned = true;
         spawning = false;
-        Log::Info("wave " + std::to_string(id + 1) + " has done spawning", this);
+        Log::Info(Log::Text(logText_, "wave ", id + 1, " has done spawning"), this);
         if (wave->activeUnitCount == 0)
             ClearWave(*wave);
         StartNextIfFieldClear();
@@ -314,9 +314,9 @@ Routine SpawnManager::SpawnSubWave(int waveID, int subWaveIndex) {
                 creep->defaultShield = sw->overrideShield > 0.0f ? sw->overrideShield : tpl.defaultShield;
                 creep->moveSpeed = sw->overrideMoveSpd > 0.0f ? sw->overrideMoveSpd : tpl.moveSpeed;
                 creep->Init(route, totalSpawnCount, waveID, nullptr);
-                Log::Info(obj->name + "-" + route->sceneObject().name + "-" + std::to_string(totalSpawnCount) + "-" +
-                              std::to_string(waveID),
-                          this);
+                Log::Info(
+                    Log::Text(logText_, obj->name, "-", route->sceneObject().name, "-", totalSpawnCount, "-", waveID),
+                    this);
                 ++activeUnitCount;
                 ++totalSpawnCount;
                 ++RunState::Of(world()).creepsSpawnedCounter;
@@ -339,7 +339,7 @@ Routine SpawnManager::SpawnSubWave(int waveID, int subWaveIndex) {
         co_return;
     wave->spawned = true;
     spawning = false;
-    Log::Info("wave " + std::to_string(waveID + 1) + " has done spawning", this);
+    Log::Info(Log::Text(logText_, "wave ", waveID + 1, " has done spawning"), this);
     // Its creeps may all be gone already (or it had none): then it is cleared now, as no later report
     // would clear it.
     if (wave->activeUnitCount == 0 && !wave->cleared) {
@@ -384,9 +384,8 @@ void SpawnManager::ClearWave(Wave& wave) {
     ++waveClearedCount;
     const int id = wave.waveID;
     Kelvo::OnWaveCleared(id);
-    Log::Info("wave" + std::to_string(id + 1) + " is cleared", this);
-    const std::vector<float> mul = PerkManager::GetRscWaveCleared();
-    ResourceManager::GainResource(wave.rscGainList, &mul, true);
+    Log::Info(Log::Text(logText_, "wave", id + 1, " is cleared"), this);
+    ResourceManager::GainResource(wave.rscGainList, &PerkManager::GetRscWaveCleared(), true);
     GameControl::GainLife(wave.lifeGain + PerkManager::GetLifeWaveClearedModifier());
     AbilityEnergy::GainEnergy(static_cast<float>(wave.energyGain) + PerkManager::GetEnergyWaveClearedModifier());
     if (spawnLimit == _SpawnLimit::Infinite)

@@ -98,6 +98,8 @@ private:
     // Endless play draws each wave one wave ahead, so the coming wave can be shown before it starts.
     void GenerateNext(int waveID);
     std::optional<Wave> nextGenerated_;
+    // The log lines of spawns and waves are written here (one per creep: no heap for each).
+    std::string logText_;
 };
 
 } // namespace vh

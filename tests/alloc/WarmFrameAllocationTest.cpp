@@ -2,11 +2,16 @@
 // counter (this program replaces the global operator new). The test is about counts, never time.
 #include "../bench/AllocationCounter.h"
 #include "core/GameTypes.h"
+#include "core/Kelvo.h"
+#include "core/ResourceManager.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "platform/ui/UICanvasSystem.h"
 #include "play/LevelPlayer.h"
+#include "powers/PerkManager.h"
+#include "units/UnitCreep.h"
+#include "waves/SpawnManager.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -153,6 +158,109 @@ TEST(WarmFrameAllocationTest, InterfacePassesOfAShippedLevelInCombatAllocateNoth
         << "in " << counts.input.allocatingFrames << " of " << counts.input.frames << " frames";
     EXPECT_EQ(counts.draw.allocations, 0)
         << "in " << counts.draw.allocatingFrames << " of " << counts.draw.frames << " frames";
+}
+
+// The work a spawn, a kill and an area hit do on the way, asked of a warm level at its last frame: the second
+// time of each must allocate nothing (the first may grow a kept buffer to this crowd).
+struct EventWork {
+    long logLine[2] = {-1, -1};
+    long killReward[2] = {-1, -1};
+    long rangeQuery[2] = {-1, -1};
+    size_t crowd = 0;
+    int lastFrame = 0;
+    bool done = false;
+};
+
+// Keeps nothing of the runner's log but how many of its lines hold the probe's text, in room taken up front
+// (a stream that grows would count against the probe).
+class LastLines final : public std::streambuf {
+public:
+    LastLines() { line_.reserve(1 << 16); }
+    int seen = 0;
+
+protected:
+    int overflow(int c) override {
+        Put(static_cast<char>(c));
+        return c;
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        for (std::streamsize i = 0; i < n; ++i)
+            Put(s[i]);
+        return n;
+    }
+
+private:
+    void Put(char c) {
+        if (c != '\n') {
+            if (line_.size() < line_.capacity())
+                line_.push_back(c);
+            return;
+        }
+        seen += line_.find("Path North-1234-5") != std::string::npos ? 1 : 0;
+        line_.clear();
+    }
+    std::string line_;
+};
+
+class EventWorkProbe final : public WorldSystem {
+public:
+    explicit EventWorkProbe(EventWork& work) : work_(work) {}
+    void OnEndOfFrame(World& world) override {
+        if (work_.done || world.time.frameCount < work_.lastFrame)
+            return;
+        work_.done = true;
+        auto* spawner = world.FindObjectOfType<SpawnManager>();
+        std::vector<UnitCreep*> creeps = world.FindObjectsOfType<UnitCreep>();
+        ASSERT_NE(spawner, nullptr);
+        ASSERT_FALSE(creeps.empty());
+        std::string text;
+        std::vector<int> reward(ResourceManager::GetResourceCount(), 3);
+        std::vector<Unit*> inRange;
+        const Vector3 centre = creeps.front()->transform().position();
+        for (int pass = 0; pass < 2; ++pass) {
+            long start = bench::Allocations();
+            // The line of a spawned creep, through the runner's log sink.
+            Log::Info(Log::Text(text, creeps.front()->sceneObject().name, "-", "Path North", "-", 1234, "-", 5),
+                      spawner);
+            work_.logLine[pass] = bench::Allocations() - start;
+            start = bench::Allocations();
+            ResourceManager::GainResource(reward, &PerkManager::GetRscCreepKilled(), true);
+            work_.killReward[pass] = bench::Allocations() - start;
+            start = bench::Allocations();
+            Kelvo::GetUnitInRange(centre, 1000.0f, 0.0f, LayerMask::FromBits(~0u), inRange);
+            work_.rangeQuery[pass] = bench::Allocations() - start;
+        }
+        work_.crowd = inRange.size();
+    }
+
+private:
+    EventWork& work_;
+};
+
+TEST(WarmFrameAllocationTest, ALogLineAKillsRewardAndAnAreaQueryOfAWarmLevelAllocateNothing) {
+    Log::SetConsoleEnabled(false);
+    GameContentRegistry();
+    EventWork work;
+    work.lastFrame = static_cast<int>(kWarmFrames);
+    PlayOptions options;
+    options.level = "Level 20";
+    options.seed = 3;
+    options.strategy = PlayStrategy::Greedy;
+    options.maxFrames = work.lastFrame + 1;
+    options.contentDirectory = std::string(VH_SOURCE_DIR) + "/content";
+    options.logRaises = false;
+    options.prepare = [&work](World& world) { world.AddSystem<EventWorkProbe>(work); };
+    // The runner's own log sink writes every line: it must not allocate either.
+    LastLines lines;
+    std::ostream log(&lines);
+    auto played = PlayLevel(options, log, [](const std::string&) {});
+    ASSERT_FALSE(played.IsError()) << played.GetError().message;
+    ASSERT_TRUE(work.done);
+    EXPECT_GE(lines.seen, 2) << "both lines reached the runner's log";
+    EXPECT_GT(work.crowd, 5u) << "the query met a crowd";
+    EXPECT_EQ(work.logLine[1], 0);
+    EXPECT_EQ(work.killReward[1], 0);
+    EXPECT_EQ(work.rangeQuery[1], 0);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "building/PathFinder.h"
 #include "platform/World.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
@@ -349,6 +350,42 @@ TEST(RouteSearchProperty, MatchesSlotScanOnGridsPastTheNodesAKeyCanHold) {
     EXPECT_GE(withRoute, 4);
     // Enough of the large grids is searched for slots to be freed and taken many times over.
     EXPECT_GT(largeExpanded, 20000);
+}
+
+// Open grids with whole costs are full of equal scores, and a search from the middle keeps hundreds of open
+// keys at once, most of them tied. One search object runs them in turn, and every other search is left
+// unfinished after a few expansions, so the next one starts over the keys a longer queue left behind.
+TEST(RouteSearchProperty, MatchesSlotScanOnOpenGridsFullOfEqualScores) {
+    struct Case {
+        int cols, rows;
+        bool diagonal;
+        float cell;
+    };
+    const Case cases[] = {{1, 40, false, 1.0f}, {2, 2, true, 1.0f},    {17, 5, false, 1.0f},  {40, 40, false, 1.0f},
+                          {40, 40, true, 1.0f}, {64, 48, false, 2.0f}, {96, 96, false, 1.0f}, {33, 65, true, 1.5f}};
+    RouteSearch search;
+    int widest = 0;
+    for (const Case& k : cases) {
+        auto graph = MakeGrid(k.cols, k.rows, k.diagonal, {}, k.cell);
+        const int n = k.cols * k.rows;
+        const int middle = (k.rows / 2) * k.cols + k.cols / 2;
+        const std::pair<int, int> ends[] = {{0, n - 1}, {middle, 0}, {n - 1, middle}, {middle, n - 1}};
+        for (const auto& [start, goal] : ends) {
+            SCOPED_TRACE(std::to_string(k.cols) + " x " + std::to_string(k.rows) + (k.diagonal ? " diagonal" : "") +
+                         ", " + std::to_string(start) + " to " + std::to_string(goal));
+            // Left unfinished: its open keys are still queued when the next search begins.
+            search.Begin(graph, goal, start);
+            search.Step(n / 3 + 1);
+            int refExpanded = 0;
+            const std::vector<int> ref = SearchAgainstReference(search, graph, start, goal, refExpanded);
+            if (HasFatalFailure())
+                return;
+            ASSERT_FALSE(ref.empty());
+            widest = std::max(widest, refExpanded);
+        }
+    }
+    // The middle of the 96 x 96 grid to a corner expands most of the grid, ties all the way.
+    EXPECT_GT(widest, 4000);
 }
 
 // A node's connections can be set again (longer, shorter, at the array's end or not); every node must read

@@ -9,11 +9,13 @@
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/audio/MidiFile.h"
 #include "platform/ui/Button.h"
 
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <set>
 
 namespace vh {
@@ -354,6 +356,99 @@ TEST_F(MusicTest, AMissingOrBrokenTrackIsLeftOutWithAWarning) {
     for (const LogRecord& r : log.records)
         refused += r.message.rfind("Music track refused: ", 0) == 0 ? 1 : 0;
     EXPECT_EQ(refused, 2);
+}
+
+// What a device was asked to play: the clip, and how many samples it came with.
+class MusicDevice : public AudioDevice {
+public:
+    bool playsFiles = false;
+    // A device that plays files but cannot open this one (a broken sound font).
+    bool refusesFiles = false;
+    std::vector<std::pair<std::string, size_t>> plays;
+    int Play(const AudioClip& clip, float, bool) override {
+        plays.emplace_back(clip.name, clip.samples.size());
+        if (!clip.midiFile.empty() && playsFiles && !refusesFiles)
+            return static_cast<int>(plays.size());
+        return clip.samples.empty() ? -1 : static_cast<int>(plays.size());
+    }
+    void Stop(int) override {}
+    void SetVolume(int, float) override {}
+    void SetPaused(bool) override {}
+    bool PlaysMusicFiles() const override { return playsFiles; }
+};
+
+TEST_F(MusicTest, WithoutADeviceNoTrackIsRenderedAndEachLastsAsItsRendition) {
+    AudioManager* m = MakeManager([](AudioManager& a) {
+        a.playMusic = true;
+        a.musicList = {{"T0"}, {"T1"}, {"T2"}};
+    });
+    ASSERT_EQ(m->musicClips().size(), 3u);
+    EXPECT_EQ(AudioSystem::Of(world).musicRenditions(), 0);
+    for (const auto& clip : m->musicClips()) {
+        SCOPED_TRACE(clip->name);
+        EXPECT_TRUE(clip->samples.empty());
+        auto voiced = Midi::LoadClip(clip->midiFile);
+        ASSERT_FALSE(voiced.IsError());
+        // The track changes when the rendition would have ended.
+        EXPECT_EQ(clip->frames(), voiced.Value()->samples.size());
+        EXPECT_FLOAT_EQ(clip->length(), voiced.Value()->length());
+    }
+    EXPECT_TRUE(m->musicSource->isPlaying());
+}
+
+TEST_F(MusicTest, ADeviceWithoutASoundFontHearsEveryTrackAsItsRendition) {
+    auto owned = std::make_unique<MusicDevice>();
+    MusicDevice* device = owned.get();
+    AudioSystem::Of(world).SetDevice(std::move(owned));
+    AudioManager* m = MakeManager([](AudioManager& a) {
+        a.playMusic = true;
+        a.musicList = {{"T0"}, {"T1"}, {"T2"}};
+    });
+    ASSERT_EQ(m->musicClips().size(), 3u);
+    EXPECT_EQ(AudioSystem::Of(world).musicRenditions(), 3) << "each track once, the later ones on a worker";
+    // T0, T1, T2 and T0 again.
+    std::vector<std::string> heard = Listen(*m, 4.0f);
+    ASSERT_GE(heard.size(), 4u);
+    ASSERT_GE(device->plays.size(), 4u);
+    for (const auto& [name, samples] : device->plays) {
+        SCOPED_TRACE(name);
+        auto voiced = Midi::LoadClip(folder / "music" / (name + ".mid"));
+        ASSERT_FALSE(voiced.IsError());
+        EXPECT_EQ(samples, voiced.Value()->samples.size()) << "the device got the whole rendition";
+    }
+    EXPECT_EQ(m->musicClips()[1]->samples, Midi::LoadClip(folder / "music/T1.mid").Value()->samples);
+    EXPECT_EQ(AudioSystem::Of(world).musicRenditions(), 3) << "a replay renders nothing again";
+    world.RunFrames(1);
+}
+
+TEST_F(MusicTest, ADeviceThatPlaysTheFilesGetsNoRenditionUnlessItRefusesOne) {
+    for (bool refuses : {false, true}) {
+        SCOPED_TRACE(refuses ? "refuses the file" : "plays the file");
+        test::GameWorld other;
+        World& w = other.world;
+        w.CreateScene("Level");
+        w.CreateObject("Main Camera")->AddComponent<AudioListener>();
+        Resources::Install(w, GameContentRegistry(), folder.path());
+        auto owned = std::make_unique<MusicDevice>();
+        MusicDevice* device = owned.get();
+        device->playsFiles = true;
+        device->refusesFiles = refuses;
+        AudioSystem::Of(w).SetDevice(std::move(owned));
+        SceneObject* o = w.CreateObject("AudioManager", nullptr, Creation::Dormant);
+        auto* m = o->AddComponent<AudioManager>();
+        m->playMusic = true;
+        m->musicList = {{"T0"}, {"T1"}};
+        w.Wake(*o);
+        ASSERT_TRUE(m->musicSource->isPlaying());
+        const std::vector<std::pair<std::string, size_t>> expected =
+            refuses ? std::vector<std::pair<std::string, size_t>>{{"T0", 0}, {"T0", m->musicClips()[0]->frames()}}
+                    : std::vector<std::pair<std::string, size_t>>{{"T0", 0}};
+        EXPECT_EQ(device->plays, expected);
+        EXPECT_EQ(AudioSystem::Of(w).musicRenditions(), refuses ? 1 : 0);
+        EXPECT_TRUE(m->musicClips()[1]->samples.empty()) << "a track not played yet is not rendered";
+        w.Destroy(o);
+        w.RunFrames(1);
+    }
 }
 
 } // namespace

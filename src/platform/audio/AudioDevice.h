@@ -16,6 +16,8 @@ public:
     virtual void SetVolume(int voice, float volume) = 0;
     // Pauses every voice while the game window is not in front.
     virtual void SetPaused(bool paused) = 0;
+    // A device that plays a music clip's MIDI file itself needs no rendition of it.
+    virtual bool PlaysMusicFiles() const { return false; }
 };
 
 } // namespace vh

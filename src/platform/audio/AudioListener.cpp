@@ -1,5 +1,6 @@
 #include "platform/audio/AudioListener.h"
 
+#include "platform/SceneObject.h"
 #include "platform/World.h"
 #include "platform/audio/AudioSystem.h"
 
@@ -14,11 +15,19 @@ void AudioListener::SetVolume(World& world, float volume) {
 }
 
 AudioListener* AudioListener::main(const World& world) {
-    for (AudioListener* l : world.FindObjectsOfType<AudioListener>()) {
-        if (l->enabled())
-            return l;
-    }
-    return nullptr;
+    // The first enabled one in scene order, found without collecting them all: every sound played asks.
+    AudioListener* found = nullptr;
+    world.ForEachObject(
+        [&found](SceneObject& o) {
+            if (found)
+                return;
+            o.ForEachComponent<AudioListener>([&found](AudioListener& l) {
+                if (!found && l.enabled())
+                    found = &l;
+            });
+        },
+        false);
+    return found;
 }
 
 } // namespace vh

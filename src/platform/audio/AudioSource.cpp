@@ -47,8 +47,17 @@ void AudioSource::Play() {
     playing_ = true;
     startTime_ = Clock();
     AudioSystem& audio = AudioSystem::Of(world());
-    if (AudioDevice* device = audio.device())
+    if (AudioDevice* device = audio.device()) {
+        const bool fileAlone = device->PlaysMusicFiles();
+        if (!fileAlone)
+            audio.VoiceMusic(*clip);
         voice_ = device->Play(*clip, EffectiveVolume(), loop);
+        // A file the device could not play after all is heard as the rendition.
+        if (voice_ < 0 && fileAlone && clip->AwaitsRendition()) {
+            audio.VoiceMusic(*clip);
+            voice_ = device->Play(*clip, EffectiveVolume(), loop);
+        }
+    }
     audio.AddPlaying(this);
     tracked_ = true;
 }

@@ -72,15 +72,37 @@ ErrorOr<void> AudioSystem::LoadSoundContent(const std::filesystem::path& content
 ErrorOr<std::shared_ptr<const AudioClip>> AudioSystem::MusicClip(const std::filesystem::path& contentDirectory,
                                                                  std::string_view name) {
     if (auto it = music_.find(name); it != music_.end())
-        return it->second;
+        return std::shared_ptr<const AudioClip>(it->second.clip);
     if (auto valid = ValidateContentPath(name); valid.IsError())
         return valid.GetError();
-    auto clip = Midi::LoadClip(contentDirectory / "music" / (std::string(name) + ".mid"));
+    Track track;
+    auto clip = Midi::LoadUnvoicedClip(contentDirectory / "music" / (std::string(name) + ".mid"), track.song);
     if (clip.IsError())
         return clip.GetError();
-    std::shared_ptr<const AudioClip> shared = clip.Value();
-    music_.emplace(std::string(name), shared);
+    track.clip = clip.Value();
+    if (device_ && !device_->PlaysMusicFiles()) {
+        ++musicRenditions_;
+        track.rendering = std::async(std::launch::async, [song = track.song] { return Midi::Render(song); });
+    }
+    std::shared_ptr<const AudioClip> shared = track.clip;
+    music_.emplace(std::string(name), std::move(track));
     return shared;
+}
+
+void AudioSystem::VoiceMusic(const AudioClip& clip) {
+    if (!clip.AwaitsRendition())
+        return;
+    for (auto& [name, track] : music_) {
+        if (track.clip.get() != &clip)
+            continue;
+        if (track.rendering.valid()) {
+            track.clip->samples = track.rendering.get();
+        } else {
+            ++musicRenditions_;
+            track.clip->samples = Midi::Render(track.song);
+        }
+        return;
+    }
 }
 
 } // namespace vh

@@ -6,8 +6,10 @@
 #include "platform/World.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioPackage.h"
+#include "platform/audio/MidiFile.h"
 
 #include <filesystem>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -39,9 +41,17 @@ public:
     // file is refused whole with its file and field named, and the built-in sounds stay.
     ErrorOr<void> LoadSoundContent(const std::filesystem::path& contentDirectory);
     bool soundContentLoaded() const { return soundContentLoaded_; }
-    // The music track <content>/music/<name>.mid, read and voiced once per world.
+    // The music track <content>/music/<name>.mid, read once per world. Its rendition is made only for a device
+    // that cannot play the file itself: without a device nobody hears it, and a device with a sound font plays
+    // the file. A device that needs it gets it rendered on a worker thread from the load on, so that only the
+    // first track to play waits for its own.
     ErrorOr<std::shared_ptr<const AudioClip>> MusicClip(const std::filesystem::path& contentDirectory,
                                                         std::string_view name);
+    // Makes the rendition of a music clip of this world now if it has none yet (waiting for the worker that
+    // makes it); any other clip is left as it is.
+    void VoiceMusic(const AudioClip& clip);
+    // Music renditions made so far, on this thread or a worker (for tests and the load figures).
+    int musicRenditions() const { return musicRenditions_; }
 
     // Kept by the sources while they play, so volume changes reach them.
     void AddPlaying(AudioSource* source);
@@ -54,7 +64,13 @@ private:
     bool paused_ = false;
     AudioPackage package_;
     bool soundContentLoaded_ = false;
-    std::map<std::string, std::shared_ptr<const AudioClip>, std::less<>> music_;
+    struct Track {
+        std::shared_ptr<AudioClip> clip;
+        MidiSong song;
+        std::future<std::vector<int16_t>> rendering;
+    };
+    std::map<std::string, Track, std::less<>> music_;
+    int musicRenditions_ = 0;
     std::vector<AudioSource*> playing_;
 };
 

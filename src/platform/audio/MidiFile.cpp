@@ -243,8 +243,12 @@ void Tone(std::vector<float>& mix, int rate, const MidiNote& n) {
 
 } // namespace
 
+size_t RenditionFrames(const MidiSong& song, int sampleRate) {
+    return static_cast<size_t>((song.length + 0.5f) * static_cast<float>(sampleRate));
+}
+
 std::vector<int16_t> Render(const MidiSong& song, int sampleRate) {
-    std::vector<float> mix(static_cast<size_t>((song.length + 0.5f) * static_cast<float>(sampleRate)), 0.0f);
+    std::vector<float> mix(RenditionFrames(song, sampleRate), 0.0f);
     for (const MidiNote& n : song.notes) {
         if (n.channel == 9)
             Drum(mix, sampleRate, n);
@@ -263,6 +267,17 @@ ErrorOr<std::shared_ptr<AudioClip>> LoadClip(const std::filesystem::path& file) 
         return song.GetError();
     auto clip = std::make_shared<AudioClip>(file.stem().string(), Render(song.Value()));
     clip->midiFile = file.string();
+    return clip;
+}
+
+ErrorOr<std::shared_ptr<AudioClip>> LoadUnvoicedClip(const std::filesystem::path& file, MidiSong& song) {
+    auto loaded = Load(file);
+    if (loaded.IsError())
+        return loaded.GetError();
+    song = std::move(loaded.Value());
+    auto clip = std::make_shared<AudioClip>(file.stem().string(), std::vector<int16_t>{});
+    clip->midiFile = file.string();
+    clip->lengthFrames = std::max<size_t>(RenditionFrames(song), 1);
     return clip;
 }
 

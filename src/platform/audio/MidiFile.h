@@ -38,10 +38,15 @@ ErrorOr<MidiSong> Load(const std::filesystem::path& file);
 
 // The synthesised rendition: drums on channel 10, bass, pads and leads by program family.
 std::vector<int16_t> Render(const MidiSong& song, int sampleRate = AudioClip::kSampleRate);
+// Sample frames of the rendition: the song and half a second of release.
+size_t RenditionFrames(const MidiSong& song, int sampleRate = AudioClip::kSampleRate);
 
 // A music clip for the file: the rendition as samples, and the file's path so that a device with a sound
 // font plays the file itself.
 ErrorOr<std::shared_ptr<AudioClip>> LoadClip(const std::filesystem::path& file);
+// The same clip without its samples (`lengthFrames` says how long it lasts); `song` receives the notes for
+// a rendition made later.
+ErrorOr<std::shared_ptr<AudioClip>> LoadUnvoicedClip(const std::filesystem::path& file, MidiSong& song);
 
 } // namespace Midi
 

@@ -182,8 +182,12 @@ Mix_Chunk* SdlAudioDevice::ChunkFor(const AudioClip& clip) {
 int SdlAudioDevice::PlayMusic(const AudioClip& clip, float volume, bool loop) {
     auto it = music_.find(clip.midiFile);
     if (it == music_.end()) {
+        // A file that could not be opened once is not tried again: it plays as its rendition from then on.
+        if (refusedMusic_.count(clip.midiFile))
+            return -1;
         Mix_Music* music = Mix_LoadMUS(clip.midiFile.c_str());
         if (!music) {
+            refusedMusic_.insert(clip.midiFile);
             Log::Warning("Music '" + clip.name + "' plays as its own rendition: " + Mix_GetError());
             return -1;
         }

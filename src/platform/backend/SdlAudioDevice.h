@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,7 @@ public:
     void Stop(int voice) override;
     void SetVolume(int voice, float volume) override;
     void SetPaused(bool paused) override;
+    bool PlaysMusicFiles() const override { return !soundFont_.empty(); }
 
 private:
     SdlAudioDevice() = default;
@@ -67,6 +69,7 @@ private:
     static constexpr int kMusicVoice = 1 << 30;
     std::string soundFont_;
     std::map<std::string, _Mix_Music*> music_;
+    std::set<std::string> refusedMusic_;
     int musicPlays_ = 0;
     bool warnedNoFont_ = false;
 

@@ -15,7 +15,7 @@ namespace {
 
 bool HasHandler(const SceneObject& object) {
     for (const auto& c : object.components()) {
-        if (c->isActiveAndEnabled() && dynamic_cast<IPointerHandler*>(c.get()))
+        if (c->isActiveAndEnabled() && ComponentAs<IPointerHandler>(c.get()))
             return true;
     }
     return false;
@@ -33,7 +33,7 @@ template <typename Fn> void Send(SceneObject* object, Fn&& fn) {
     for (const auto& c : object->components()) {
         if (!c->isActiveAndEnabled())
             continue;
-        if (auto* h = dynamic_cast<IPointerHandler*>(c.get())) {
+        if (auto* h = ComponentAs<IPointerHandler>(c.get())) {
             if (count < kHeld)
                 held[count] = h;
             else

@@ -19,7 +19,7 @@ ShareRequest Picture(int width, int height) {
     return request;
 }
 
-std::string ReadFile(const std::filesystem::path& path) {
+std::string ReadSharedFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
@@ -42,10 +42,10 @@ TEST(ShareSheetTest, SavesThePictureAndTextUnderNewNames) {
         EXPECT_EQ(path.parent_path(), folder / "Pictures");
         EXPECT_TRUE(std::regex_match(path.filename().string(), std::regex(R"(vornhald-\d{8}-\d{6}(-\d+)?\.png)")))
             << path;
-        EXPECT_EQ(ReadFile(path).substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+        EXPECT_EQ(ReadSharedFile(path).substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
         std::filesystem::path text = path;
         text.replace_extension(".txt");
-        EXPECT_EQ(ReadFile(text), "Share Text\nVornhald\n");
+        EXPECT_EQ(ReadSharedFile(text), "Share Text\nVornhald\n");
     }
 }
 
