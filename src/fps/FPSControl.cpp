@@ -43,6 +43,7 @@ void FPSControl::Init() {
         camFPS = t->GetComponent<Camera>();
     if (Camera* cam = camFPS.Get()) {
         fpsFieldOfView_ = cam->fieldOfView;
+        fpsKeepWidthAspect_ = cam->keepWidthAspect;
         cam->SetEnabled(false);
         cam->sceneObject().tag = "Untagged";
         SetListener(cam, false);
@@ -271,6 +272,23 @@ void FPSControl::SwapCameras(bool toFirstPerson) {
     Kelvo::OnFPSSwitchCamera();
 }
 
+// A camera widens its view on a narrow screen by its own rules, so the flights move the view as drawn: the
+// first-person camera draws exactly the blended angle (its widening off) and takes its own settings back
+// only where they draw that same angle, so nothing jumps at either end.
+float FPSControl::DrawnFieldOfView(const Camera& cam) {
+    return cam.FieldOfViewAt(cam.aspect());
+}
+
+void FPSControl::DrawFlightFieldOfView(Camera& fps, float drawn) {
+    fps.keepWidthAspect = 0.0f;
+    fps.fieldOfView = drawn;
+}
+
+void FPSControl::RestoreFirstPersonView(Camera& fps) const {
+    fps.keepWidthAspect = fpsKeepWidthAspect_;
+    fps.fieldOfView = fpsFieldOfView_;
+}
+
 Routine FPSControl::FlyInRoutine() {
     lerping = true;
     Camera* fps = camFPS.Get();
@@ -281,27 +299,49 @@ Routine FPSControl::FlyInRoutine() {
     }
     fps->SetEnabled(true);
     SwapCameras(true);
-    const float targetFov = fpsFieldOfView_;
     const Vector3 startPos = main ? main->transform().position() : camT->position();
-    const float startFov = main ? main->fieldOfView : targetFov;
-    if (main)
-        cameraPivot->SetRotation(main->transform().rotation());
+    RestoreFirstPersonView(*fps);
+    const float startFov = main ? DrawnFieldOfView(*main) : DrawnFieldOfView(*fps);
+    const Quaternion startRot = main ? main->transform().rotation() : cameraPivot->rotation();
+    cameraPivot->SetRotation(startRot);
     camT->SetPosition(startPos);
-    fps->fieldOfView = startFov;
+    DrawFlightFieldOfView(*fps, startFov);
     float t = 0.0f;
     while (t < 1.0f) {
         co_await NextFrame();
         t += world().time.deltaTime;
-        if (Camera* cam = camFPS.Get())
-            cam->fieldOfView = Mathf::Lerp(startFov, targetFov, t);
+        if (Camera* cam = camFPS.Get()) {
+            // The targets read each frame: a window turned during the flight still lands where it draws.
+            RestoreFirstPersonView(*cam);
+            const float targetFov = DrawnFieldOfView(*cam);
+            DrawFlightFieldOfView(*cam, Mathf::Lerp(startFov, targetFov, t));
+            if (cameraPivot)
+                cameraPivot->SetRotation(Quaternion::Slerp(startRot, ArrivalRotation(startRot, targetFov), t));
+        }
         if (camT)
             camT->SetPosition(Vector3::Lerp(startPos, thisT->position(), t));
     }
-    if (Camera* cam = camFPS.Get())
-        cam->fieldOfView = targetFov;
+    if (Camera* cam = camFPS.Get()) {
+        RestoreFirstPersonView(*cam);
+        if (cameraPivot)
+            cameraPivot->SetRotation(ArrivalRotation(startRot, DrawnFieldOfView(*cam)));
+    }
     if (camT)
         camT->SetPosition(thisT->position());
     lerping = false;
+}
+
+// Widened on a narrow screen, the view reaches further down than on a wide one: onto the tower's own base
+// under the rig. The rig arrives looking up by the widening's extra half angle, so the view's lower edge is
+// where a wide screen has it and the extra angle goes to the sky.
+Quaternion FPSControl::ArrivalRotation(Quaternion levelRotation, float drawnFieldOfView) const {
+    const float extra = (drawnFieldOfView - fpsFieldOfView_) * 0.5f;
+    if (extra < 0.01f)
+        return levelRotation;
+    const Vector3 e = levelRotation.eulerAngles();
+    const float pitch = e.x > 180.0f ? e.x - 360.0f : e.x;
+    return Quaternion::AngleAxis(e.y, Vector3::up()) *
+           Quaternion::AngleAxis(Mathf::Clamp(pitch - extra, -kPitchLimit, kPitchLimit), Vector3::right());
 }
 
 Routine FPSControl::FlyOutRoutine() {
@@ -315,21 +355,23 @@ Routine FPSControl::FlyOutRoutine() {
     }
     const Vector3 startPos = camT->position();
     const Quaternion startRot = camT->rotation();
-    const float startFov = fps->fieldOfView;
+    const float startFov = DrawnFieldOfView(*fps);
     const Vector3 endPos = main ? main->transform().position() : startPos;
     const Quaternion endRot = main ? main->transform().rotation() : startRot;
-    const float endFov = main ? main->fieldOfView : startFov;
+    auto endFov = [&] { return main ? DrawnFieldOfView(*main) : startFov; };
+    DrawFlightFieldOfView(*fps, startFov);
     float t = 0.0f;
     while (t < 1.0f) {
         co_await NextFrame();
         t += world().time.deltaTime;
         camT->SetPosition(Vector3::Lerp(startPos, endPos, t));
         camT->SetRotation(Quaternion::Lerp(startRot, endRot, t));
-        fps->fieldOfView = Mathf::Lerp(startFov, endFov, t);
+        DrawFlightFieldOfView(*fps, Mathf::Lerp(startFov, endFov(), t));
     }
     camT->SetPosition(endPos);
     camT->SetRotation(endRot);
-    fps->fieldOfView = endFov;
+    // Left drawing the level camera's view; the next flight in takes the first-person settings back.
+    DrawFlightFieldOfView(*fps, endFov());
     SwapCameras(false);
     fps->SetEnabled(false);
     lerping = false;

@@ -99,12 +99,17 @@ private:
     void SwapCameras(bool toFirstPerson);
     void StartFlight(Routine routine);
     Routine FlyInRoutine();
+    static float DrawnFieldOfView(const Camera& cam);
+    static void DrawFlightFieldOfView(Camera& fps, float drawn);
+    void RestoreFirstPersonView(Camera& fps) const;
+    Quaternion ArrivalRotation(Quaternion levelRotation, float drawnFieldOfView) const;
     Routine FlyOutRoutine();
     Routine RecoilRoutine();
     Routine ShakeRoutine();
 
     bool instancesCreated_ = false;
     float fpsFieldOfView_ = 60.0f;
+    float fpsKeepWidthAspect_ = 0.0f;
     RoutineHandle flight_;
     std::vector<Ref<SceneObject>> lastShots_;
 };

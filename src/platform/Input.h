@@ -119,6 +119,9 @@ public:
 
     int screenWidth = 1280;
     int screenHeight = 720;
+    // Screen pixels per point of the window (the drawable size over the window size): above 1 on a high-density
+    // screen, such as a phone's browser drawing at its device pixel ratio. The interface keeps its size in points.
+    float pixelsPerPoint = 1.0f;
     bool touchSupported = false;
     // Read by the named axes and buttons; the settings replace them.
     KeyBindings bindings;

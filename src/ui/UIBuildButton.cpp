@@ -9,9 +9,13 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/LayoutGroup.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
+#include "ui/UIAbilityButton.h"
+#include "ui/UIHUD.h"
 #include "ui/UIMainControl.h"
 #include "ui/UIMessage.h"
+#include "ui/UIWavePreview.h"
 #include "units/UnitTower.h"
 
 #include <algorithm>
@@ -95,9 +99,12 @@ void UIBuildButton::Start() {
     if (LayoutGroup* layout = layoutGroup.Get()) {
         const bool pie = !dragNDrop && UIMainControl::UsePieMenu();
         layout->SetEnabled(!pie);
+        // No bar row under the tooltip: it comes down by the row's height. Moved by its anchored place, which
+        // holds on every screen; its local position depends on the screen it was last laid out for.
         if (pie)
             if (SceneObject* tip = tooltipObj.Get())
-                tip->transform().SetLocalPosition(tip->transform().localPosition() + Vector3(0.0f, -60.0f, 0.0f));
+                if (RectTransform* r = GetRectTransform(*tip))
+                    r->SetAnchoredPosition(r->anchoredPosition + Vector2(0.0f, -60.0f));
     }
 
     const std::vector<Rsc>& resources = ResourceManager::GetResourceList();
@@ -152,10 +159,30 @@ void UIBuildButton::RefreshPrices(bool readPrices) {
     }
 }
 
-// Canvas units the HUD's top bar covers; the pie stays below it.
-constexpr float kTopBarHeight = 60.0f;
+// Where the ring may stand, in canvas units: the screen below the top bar, whose height depends on the
+// screen's shape (two rows upright). Without a top bar on screen, the whole screen.
+UiRect UIBuildButton::PieArea() const {
+    const float scale = UIMainControl::GetScaleFactor();
+    const float width = static_cast<float>(world().input.screenWidth) * scale;
+    const float height = static_cast<float>(world().input.screenHeight) * scale;
+    float top = height;
+    if (UIHUD* hud = UIHUD::instance)
+        if (hud->sceneObject().activeInHierarchy())
+            if (RectTransform* bar = GetRectTransform(hud->sceneObject())) {
+                bar->SyncChain();
+                const UiRect r = bar->GetWorldRect();
+                const float bottom = r.y * scale;
+                if (r.width > 0.0f && r.height > 0.0f && bottom > 0.0f && bottom < height)
+                    top = bottom;
+            }
+    return {0.0f, 0.0f, width, top};
+}
 
 void UIBuildButton::Update() {
+    // A turn while the tooltip shows moves it to the new screen's place.
+    if (SceneObject* tip = tooltipObj.Get())
+        if (tip->activeSelf() && tooltipUpright_ != (world().input.screenHeight > world().input.screenWidth))
+            PlaceTooltipAboveBar(*tip);
     if (BuildManager::UseDragNDrop() || !UIMainControl::UsePieMenu() || !buildInfo)
         return;
     Camera* cam = Camera::main(world());
@@ -169,9 +196,7 @@ void UIBuildButton::Update() {
     float fit = 1.0f;
     if (!activeButtonList.empty())
         if (RectTransform* r = activeButtonList[0].rectT.Get())
-            fit = FitPieOnScreen(points, r->size(),
-                                 {static_cast<float>(world().input.screenWidth) * scale,
-                                  static_cast<float>(world().input.screenHeight) * scale - kTopBarHeight});
+            fit = FitPieOnScreen(points, r->size(), PieArea());
     for (size_t i = 0; i < activeButtonList.size(); ++i) {
         Transform* t = activeButtonList[i].rootT.Get();
         if (!t)
@@ -245,6 +270,10 @@ std::vector<Vector3> UIBuildButton::GetPieMenuPos(int num, Vector3 screenPos, fl
 }
 
 float UIBuildButton::FitPieOnScreen(std::vector<Vector3>& points, Vector2 button, Vector2 canvas) {
+    return FitPieOnScreen(points, button, UiRect{0.0f, 0.0f, canvas.x, canvas.y});
+}
+
+float UIBuildButton::FitPieOnScreen(std::vector<Vector3>& points, Vector2 button, const UiRect& area) {
     if (points.empty())
         return 1.0f;
     // Two neighbouring boxes part when they are apart along either axis by their width or height.
@@ -263,15 +292,17 @@ float UIBuildButton::FitPieOnScreen(std::vector<Vector3>& points, Vector2 button
         lo = {std::min(lo.x, q.x), std::min(lo.y, q.y)};
         hi = {std::max(hi.x, q.x), std::max(hi.y, q.y)};
     }
-    auto shift = [](float low, float high, float limit) {
-        if (low < 0.0f)
-            return -low;
-        if (high > limit)
-            return std::max(limit - high, -low);
+    // A ring taller or wider than the area keeps its low side in it: the bottom and left edges are the ones a
+    // finger reaches from the bar.
+    auto shift = [](float low, float high, float from, float to) {
+        if (low < from)
+            return from - low;
+        if (high > to)
+            return std::max(to - high, from - low);
         return 0.0f;
     };
-    const Vector3 move(shift(lo.x - half.x, hi.x + half.x, canvas.x), shift(lo.y - half.y, hi.y + half.y, canvas.y),
-                       0.0f);
+    const Vector3 move(shift(lo.x - half.x, hi.x + half.x, area.x, area.x + area.width),
+                       shift(lo.y - half.y, hi.y + half.y, area.y, area.y + area.height), 0.0f);
     for (Vector3& q : points)
         q = q + move;
     return fit;
@@ -369,8 +400,40 @@ void UIBuildButton::ShowTooltip(UnitTower* tower) {
     }
 }
 
+namespace {
+
+bool RectsOverlap(const UiRect& a, const UiRect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+// The screen rectangle a shown element takes with everything shown under it (a button's name may stand
+// outside the button), if it is on the screen at all.
+std::optional<UiRect> ShownRect(SceneObject* obj, float screenHeight) {
+    if (!obj || !obj->activeInHierarchy())
+        return std::nullopt;
+    RectTransform* r = GetRectTransform(*obj);
+    if (!r)
+        return std::nullopt;
+    r->SyncChain();
+    UiRect box = r->GetWorldRect();
+    for (int i = 0; i < obj->transform().childCount(); ++i)
+        if (const std::optional<UiRect> child = ShownRect(&obj->transform().GetChild(i)->sceneObject(), screenHeight)) {
+            const float right = std::max(box.x + box.width, child->x + child->width);
+            const float top = std::max(box.y + box.height, child->y + child->height);
+            box.x = std::min(box.x, child->x);
+            box.y = std::min(box.y, child->y);
+            box.width = right - box.x;
+            box.height = top - box.y;
+        }
+    if (box.width <= 0.0f || box.height <= 0.0f || box.y >= screenHeight || box.y + box.height <= 0.0f)
+        return std::nullopt;
+    return box;
+}
+
+} // namespace
+
 // The bar grows a row for every few towers; the tooltip sits just above its top row, never over the
-// buttons the pointer is choosing between. The pie ring keeps the authored place.
+// buttons the pointer is choosing between.
 void UIBuildButton::PlaceTooltipAboveBar(SceneObject& tip) {
     RectTransform* tipRect = GetRectTransform(tip);
     if (!tipRect)
@@ -380,8 +443,11 @@ void UIBuildButton::PlaceTooltipAboveBar(SceneObject& tip) {
         tooltipPlaceKnown_ = true;
     }
     tipRect->SetAnchoredPosition(tooltipPlace_);
-    if (UIMainControl::UsePieMenu())
+    tooltipUpright_ = world().input.screenHeight > world().input.screenWidth;
+    if (tooltipUpright_ || UIMainControl::UsePieMenu()) {
+        PlaceTooltipClear(*tipRect);
         return;
+    }
     float barTop = -1.0f;
     for (UIButton& b : buttonList) {
         SceneObject* obj = b.rootObj.Get();
@@ -399,6 +465,85 @@ void UIBuildButton::PlaceTooltipAboveBar(SceneObject& tip) {
     Vector2 at = tooltipPlace_;
     at.y += (barTop + gap - world.y) / scale;
     tipRect->SetAnchoredPosition(at);
+}
+
+// Upright, the bars stack at the bottom (build buttons, energy, abilities) and the top (the two-row bar, the
+// next wave's list) with the board between; the ring of buttons may stand anywhere. The tooltip takes the lowest place
+// that covers no button and no figure of the bars, nor the chosen spot and the ring of buttons around it; where the
+// ring leaves no such place, the one that covers least of the ring.
+void UIBuildButton::PlaceTooltipClear(RectTransform& tipRect) {
+    const float screenHeight = static_cast<float>(world().input.screenHeight);
+    const UiRect authored = tipRect.GetWorldRect();
+    if (authored.height <= 0.0f || tipRect.size().y <= 0.0f)
+        return;
+    const float scale = authored.height / tipRect.size().y;
+    const float gap = 8.0f * scale;
+
+    std::vector<UiRect> bars;
+    std::vector<UiRect> board;
+    auto add = [&](std::vector<UiRect>& to, SceneObject* obj) {
+        if (const std::optional<UiRect> r = ShownRect(obj, screenHeight))
+            to.push_back(*r);
+    };
+    const bool pie = UIMainControl::UsePieMenu();
+    for (UIButton& b : activeButtonList)
+        add(pie ? board : bars, b.rootObj.Get());
+    if (UIAbilityButton* abilities = UIAbilityButton::instance) {
+        for (UIButton& b : abilities->buttonList)
+            add(bars, b.rootObj.Get());
+        if (Slider* bar = abilities->energyBar.Get())
+            add(bars, &bar->sceneObject());
+        if (Text* label = abilities->lbEnergy.Get())
+            add(bars, &label->sceneObject());
+    }
+    if (UIHUD* hud = UIHUD::instance)
+        add(bars, &hud->sceneObject());
+    if (UIWavePreview* preview = UIWavePreview::instance)
+        add(bars, &preview->sceneObject());
+    if (buildInfo)
+        if (Camera* cam = Camera::main(world())) {
+            const Vector3 spot = cam->WorldToScreenPoint(buildInfo->position);
+            if (spot.z > 0.0f) {
+                // The spot and the ground round it, where the tower's range shows.
+                const float reach = 120.0f * scale;
+                board.push_back({spot.x - reach, spot.y - reach, 2.0f * reach, 2.0f * reach});
+            }
+        }
+    auto coveredOf = [&](const std::vector<UiRect>& rects, const UiRect& box) {
+        float area = 0.0f;
+        for (const UiRect& k : rects)
+            if (RectsOverlap(box, k)) {
+                const float w = std::min(box.x + box.width, k.x + k.width) - std::max(box.x, k.x);
+                const float h = std::min(box.y + box.height, k.y + k.height) - std::max(box.y, k.y);
+                area += w * h;
+            }
+        return area;
+    };
+    // A bar's control covered weighs more than any stretch of the board.
+    auto cost = [&](float x, float y) {
+        const UiRect box{x, y, authored.width, authored.height};
+        return coveredOf(bars, box) * 1e4f + coveredOf(board, box);
+    };
+    // The authored side first, then the other side of the screen.
+    const float screenWidth = static_cast<float>(world().input.screenWidth);
+    const float sides[] = {authored.x, std::max(authored.x, screenWidth - authored.x - authored.width)};
+    const float highest = std::max(gap, screenHeight - gap - authored.height);
+    float x = authored.x;
+    float y = gap;
+    float least = cost(x, y);
+    for (float side : sides)
+        for (float at = gap; least > 0.0f && at <= highest; at += gap) {
+            const float c = cost(side, at);
+            if (c < least) {
+                least = c;
+                x = side;
+                y = at;
+            }
+        }
+    Vector2 at = tooltipPlace_;
+    at.x += (x - authored.x) / scale;
+    at.y += (y - authored.y) / scale;
+    tipRect.SetAnchoredPosition(at);
 }
 
 void UIBuildButton::HideTooltip() {

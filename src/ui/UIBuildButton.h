@@ -4,6 +4,7 @@
 #pragma once
 
 #include "building/BuildManager.h"
+#include "platform/render/UiDrawList.h"
 #include "ui/UI.h"
 #include "ui/UIPanel.h"
 #include "ui/UpgradeLevels.h"
@@ -17,6 +18,7 @@ class CanvasGroup;
 class LevelProgressStore;
 class SaveStore;
 class LayoutGroup;
+class RectTransform;
 class Text;
 
 class UIBuildButton : public UIPanel {
@@ -73,8 +75,14 @@ public:
     // Keeps a pie of buttons of `button` size readable inside `canvas`: returns the scale at which neighbours
     // stop overlapping (never below 0.55) and moves the whole ring inside the canvas edges.
     static float FitPieOnScreen(std::vector<Vector3>& points, Vector2 button, Vector2 canvas);
+    // The same inside an area of the canvas (canvas units, from the bottom-left corner).
+    static float FitPieOnScreen(std::vector<Vector3>& points, Vector2 button, const UiRect& area);
+    // The canvas area the ring keeps inside: the screen under the top bar.
+    UiRect PieArea() const;
     void ShowTooltip(UnitTower* tower);
     void PlaceTooltipAboveBar(SceneObject& tip);
+    // Upright, or beside a ring of buttons: the lowest place clear of the bars, the spot and the ring.
+    void PlaceTooltipClear(RectTransform& tipRect);
     void HideTooltip();
     void ClearTouchModeButton();
     // Writes the bought levels into the tower database's first stat blocks.
@@ -102,6 +110,8 @@ private:
     // The tooltip's authored place, taken the first time it shows.
     Vector2 tooltipPlace_;
     bool tooltipPlaceKnown_ = false;
+    // The screen's shape the tooltip was last placed for.
+    bool tooltipUpright_ = false;
 };
 
 } // namespace vh

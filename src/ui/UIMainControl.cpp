@@ -47,31 +47,41 @@ void UIMainControl::OnDestroy() {
 
 void UIMainControl::FitScalers() {
     const Input& in = world().input;
-    if (in.screenWidth == scaledForWidth_ && in.screenHeight == scaledForHeight_)
+    const float density = in.pixelsPerPoint > 0.0f ? in.pixelsPerPoint : 1.0f;
+    if (in.screenWidth == scaledForWidth_ && in.screenHeight == scaledForHeight_ && density == scaledForDensity_)
         return;
     scaledForWidth_ = in.screenWidth;
     scaledForHeight_ = in.screenHeight;
+    scaledForDensity_ = density;
     const bool upright = in.screenHeight > in.screenWidth;
-    for (const Ref<CanvasScaler>& ref : scalerList) {
-        CanvasScaler* s = ref.Get();
+    authoredFactors_.resize(scalerList.size(), 0.0f);
+    for (size_t i = 0; i < scalerList.size(); ++i) {
+        CanvasScaler* s = scalerList[i].Get();
         if (!s)
             continue;
+        if (authoredFactors_[i] <= 0.0f)
+            authoredFactors_[i] = s->scaleFactor > 0.0f ? s->scaleFactor : 1.0f;
         if (uprightReference) {
             const Vector2 r = s->referenceResolution;
             const float longSide = std::max(r.x, r.y);
             const float shortSide = std::min(r.x, r.y);
             s->referenceResolution = upright ? Vector2{shortSide, longSide} : Vector2{longSide, shortSide};
         }
-        // The mode reads the reference width just turned, so an upright screen is compared with the upright width.
+        // Sizes are compared in points, so a screen that reports its device pixels (three to a point on many
+        // phones) is not taken for a big one and drawn at a third of the size; at constant size a canvas unit
+        // stays a point. The mode reads the reference width just turned, so an upright screen is compared with
+        // the upright width.
         if (limitScale)
-            s->uiScaleMode = static_cast<float>(in.screenWidth) < s->referenceResolution.x
+            s->uiScaleMode = static_cast<float>(in.screenWidth) < s->referenceResolution.x * density
                                  ? CanvasScaler::ScaleMode::ScaleWithScreenSize
                                  : CanvasScaler::ScaleMode::ConstantPixelSize;
+        s->scaleFactor = authoredFactors_[i] * density;
     }
 }
 
 void UIMainControl::Start() {
     scaledForWidth_ = scaledForHeight_ = -1;
+    scaledForDensity_ = -1.0f;
     FitScalers();
     if (perkMenuOnly) {
         for (Component* panel : std::initializer_list<Component*>{UIHUD::instance, UIBuildButton::instance,

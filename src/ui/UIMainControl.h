@@ -80,6 +80,9 @@ private:
     // The screen the scalers were last set for.
     int scaledForWidth_ = -1;
     int scaledForHeight_ = -1;
+    float scaledForDensity_ = -1.0f;
+    // Each scaler's own constant factor, before the screen's pixels per point multiply it.
+    std::vector<float> authoredFactors_;
     Routine FadeInRoutine(Ref<CanvasGroup> group, float rate, Ref<SceneObject> obj);
     Routine FadeOutRoutine(Ref<CanvasGroup> group, float rate, Ref<SceneObject> obj);
     Routine ResumeGameRoutine();

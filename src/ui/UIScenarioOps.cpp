@@ -385,6 +385,17 @@ void RegisterUIScenarioOps(ScenarioRegistry& r) {
                                {"pausePanel", UIPauseMenu::IsOn()},
                                {"gameOverPanel", UIGameOver::IsOn()}};
                }));
+    // The screen as the game sees it: its size in pixels, the pixels per point it reported, and the canvas
+    // units per pixel the level's interface is drawn at.
+    r.AddQuery("UIMainControl.GetScreen", NoArgs([]() -> ErrorOr<Json> {
+                   World* world = World::Current();
+                   if (!world)
+                       return Json();
+                   return Json{{"width", world->input.screenWidth},
+                               {"height", world->input.screenHeight},
+                               {"pixelsPerPoint", world->input.pixelsPerPoint},
+                               {"unitsPerPixel", UIMainControl::GetScaleFactor()}};
+               }));
     r.AddOperation("UIMainControl.TogglePause", NoArgs([]() -> ErrorOr<Json> {
                        UIMainControl::TogglePause();
                        return Json();

@@ -3,6 +3,8 @@
 #include "platform/Mathf.h"
 #include "platform/render/Camera.h"
 
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace vh {
@@ -93,6 +95,80 @@ TEST_F(FPSFixture, EnteringFliesInWithInputFrozenAndLeavingFliesBack) {
     EXPECT_EQ(Camera::main(g.world), levelCam);
     EXPECT_FALSE(fps->sceneObject().activeSelf());
     EXPECT_FLOAT_EQ(fps->camFPS->fieldOfView, 60.0f) << "arrives with the level camera's view";
+}
+
+// The angle the screen shows: the main camera's field of view as drawn at the screen's shape.
+float ShownFieldOfView(const World& world) {
+    const Camera* cam = Camera::main(world);
+    return cam ? cam->FieldOfViewAt(cam->aspect()) : 0.0f;
+}
+
+struct FlightScreen {
+    int width, height;
+    const char* what;
+};
+
+TEST_F(FPSFixture, TheViewAngleMovesSmoothlyThroughBothFlightsOnEveryScreenShape) {
+    WeaponTemplate(10);
+    // Both cameras widen on narrow screens, each with its own cap: the level wide, first person narrower.
+    levelCam->keepWidthAspect = 16.0f / 9.0f;
+    levelCam->maxWidenedFieldOfView = 100.0f;
+    Rig([](FPSControl& f) {
+        Camera* cam = f.camT->GetComponent<Camera>();
+        cam->fieldOfView = 50.0f;
+        cam->keepWidthAspect = 16.0f / 9.0f;
+        cam->maxWidenedFieldOfView = 72.0f;
+    });
+    Camera* fpsCam = fps->camFPS.Get();
+    const FlightScreen screens[] = {
+        {720, 1280, "upright phone"}, {1280, 720, "wide"}, {1170, 2532, "tall phone"}, {1000, 1000, "square"}};
+    for (const FlightScreen& s : screens) {
+        SCOPED_TRACE(s.what);
+        g.world.input.screenWidth = s.width;
+        g.world.input.screenHeight = s.height;
+        const float levelShown = ShownFieldOfView(g.world);
+        float before = levelShown;
+        float largestStep = 0.0f;
+        float pitchBefore = 40.0f;
+        float largestTurn = 0.0f;
+        FPSControl::Show(PlainTower());
+        for (int i = 0; i < 70; ++i) {
+            const float shown = ShownFieldOfView(g.world);
+            largestStep = std::max(largestStep, std::fabs(shown - before));
+            before = shown;
+            const float pitch = ReadPitch(*fps->cameraPivot);
+            largestTurn = std::max(largestTurn, std::fabs(pitch - pitchBefore));
+            pitchBefore = pitch;
+            Frames(1);
+        }
+        ASSERT_TRUE(FPSControl::EnableInput());
+        const float fpsShown = ShownFieldOfView(g.world);
+        largestStep = std::max(largestStep, std::fabs(fpsShown - before));
+        // The level camera looks 40 down; the first-person view's own half angle is 25. Widened, the view
+        // would reach down onto the tower under the rig: it looks up by as much as it widened.
+        EXPECT_NEAR(ReadPitch(*fps->cameraPivot) + fpsShown * 0.5f, 40.0f + 25.0f, 0.05f)
+            << "the view's lower edge where a wide screen has it";
+        EXPECT_LE(largestTurn, (fpsShown - 50.0f) * 0.5f / 50.0f + 0.05f) << "it looks up along the flight";
+        EXPECT_FLOAT_EQ(fpsShown, fpsCam->FieldOfViewAt(fpsCam->aspect()));
+        EXPECT_FLOAT_EQ(fpsCam->fieldOfView, 50.0f) << "arrives with its own settings";
+        EXPECT_FLOAT_EQ(fpsCam->keepWidthAspect, 16.0f / 9.0f);
+        // A second's flight at 60 frames moves the whole difference in about 60 steps.
+        const float smooth = std::fabs(levelShown - fpsShown) / 50.0f + 0.01f;
+        EXPECT_LE(largestStep, smooth) << "flying in from " << levelShown << " to " << fpsShown;
+
+        FPSControl::Hide();
+        before = fpsShown;
+        largestStep = 0.0f;
+        for (int i = 0; i < 70; ++i) {
+            Frames(1);
+            const float shown = ShownFieldOfView(g.world);
+            largestStep = std::max(largestStep, std::fabs(shown - before));
+            before = shown;
+        }
+        ASSERT_EQ(Camera::main(g.world), levelCam);
+        EXPECT_FLOAT_EQ(ShownFieldOfView(g.world), levelShown);
+        EXPECT_LE(largestStep, smooth) << "flying out";
+    }
 }
 
 TEST_F(FPSFixture, LeavingDuringTheFlightInTurnsBackWithoutStrandingTheCamera) {

@@ -7,7 +7,9 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasScaler.h"
+#include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/UICanvasSystem.h"
 #include "support/GameWorld.h"
 #include "ui/LevelUiFixture.h"
@@ -24,6 +26,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -181,6 +184,66 @@ TEST_F(UprightLevelTest, TheCanvasTurnsWithTheScreenAndKeepsAboutAPixelPerUnit) 
         EXPECT_NEAR(UIMainControl::GetScaleFactor(), c.scale, 1e-4f);
         EXPECT_NEAR(canvas->scaleFactor(), 1.0f / c.scale, 1e-4f) << "the canvas draws as the overlays measure";
     }
+}
+
+// A screen reports its size in device pixels and how many of them make a point (a phone's browser draws at its
+// device pixel ratio). The interface measures the same in points on one screen whatever pixels it reports:
+// a phone in device pixels is not taken for a big screen and drawn small.
+TEST_F(UprightLevelTest, TheInterfaceKeepsItsSizeInPointsWhateverPixelsTheScreenReports) {
+    Start("Level 40", 390, 844);
+    ASSERT_NE(UIMainControl::instance, nullptr);
+    Canvas* canvas = UIMainControl::instance->sceneObject().GetComponent<Canvas>();
+    ASSERT_NE(canvas, nullptr);
+    struct Case {
+        int width, height;
+        float pixelsPerPoint;
+        float pointsPerUnit; // how big a canvas unit shows
+        const char* what;
+    };
+    // Upright the layout is 720 units wide, sideways 1280; a screen narrower in points shrinks to fit, a wider
+    // one draws a unit as a point.
+    const Case cases[] = {
+        {390, 844, 1.0f, 390.0f / 720.0f, "phone upright, in points"},
+        {1170, 2532, 3.0f, 390.0f / 720.0f, "the same phone in device pixels"},
+        {780, 1688, 2.0f, 390.0f / 720.0f, "the same at two pixels a point"},
+        {1080, 2400, 2.75f, 1080.0f / 2.75f / 720.0f, "a phone at a fractional ratio"},
+        {844, 390, 1.0f, 844.0f / 1280.0f, "phone sideways"},
+        {2532, 1170, 3.0f, 844.0f / 1280.0f, "sideways in device pixels"},
+        {720, 1280, 1.0f, 1.0f, "upright at the layout's width"},
+        {1440, 2560, 2.0f, 1.0f, "the same at two pixels a point"},
+        {1080, 1920, 1.0f, 1.0f, "a larger screen is never scaled up"},
+        {1280, 720, 1.0f, 1.0f, "desktop"},
+        {2560, 1440, 2.0f, 1.0f, "desktop at double density"},
+        {3840, 2160, 1.5f, 1.0f, "a big screen at a fractional ratio"},
+        {2048, 2732, 2.0f, 1.0f, "a tablet upright, 1024 points wide"},
+        {2732, 2048, 2.0f, 1.0f, "a tablet sideways, 1366 points wide"},
+    };
+    std::map<std::string, UiRect> pauseInPoints;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ": " + std::to_string(c.width) + " x " + std::to_string(c.height) + " at " +
+                     std::to_string(c.pixelsPerPoint));
+        g.world.input.pixelsPerPoint = c.pixelsPerPoint;
+        Turn(c.width, c.height);
+        EXPECT_NEAR(canvas->scaleFactor() / c.pixelsPerPoint, c.pointsPerUnit, 1e-3f);
+        EXPECT_NEAR(UIMainControl::GetScaleFactor(), 1.0f / canvas->scaleFactor(), 1e-4f)
+            << "overlays measure as the canvas draws";
+        // A control measured in points, the screen's size in points as the key.
+        const std::optional<UiRect> pause = Shown("PauseButton");
+        ASSERT_TRUE(pause);
+        const float p = c.pixelsPerPoint;
+        const UiRect points{pause->x / p, pause->y / p, pause->width / p, pause->height / p};
+        const std::string key =
+            std::to_string(std::lround(c.width / p)) + " x " + std::to_string(std::lround(c.height / p));
+        auto [seen, fresh] = pauseInPoints.emplace(key, points);
+        if (!fresh) {
+            const UiRect& first = seen->second;
+            EXPECT_NEAR(points.x, first.x, 0.01f) << "the pause button in points, as on the same screen at 1";
+            EXPECT_NEAR(points.y, first.y, 0.01f);
+            EXPECT_NEAR(points.width, first.width, 0.01f);
+            EXPECT_NEAR(points.height, first.height, 0.01f);
+        }
+    }
+    EXPECT_EQ(pauseInPoints.size(), 9u) << "five sizes in points met at more than one ratio";
 }
 
 TEST_F(UprightLevelTest, TheControlsStayOnScreenApartAndFingerSizedInEveryState) {
@@ -356,6 +419,21 @@ TEST_F(UprightLevelTest, TheSpawnButtonComesBackToThePlaceOfTheScreenItComesBack
     EXPECT_EQ(RectText(*Shown("SpawnButton")), RectText(*wide)) << "back in its wide place";
 }
 
+// Whether a tap at a screen point lands on the interface: on a shown graphic that takes taps.
+bool OverInterface(World& world, Vector2 p) {
+    bool over = false;
+    UICanvasSystem::UpdateLayout(world);
+    UICanvasSystem::ForEachElement(world, [&](SceneObject& o, const CanvasGroupState& state) {
+        if (over || state.alpha <= 0.0f || !state.blocksRaycasts)
+            return;
+        o.ForEachComponent<Graphic>([&](Graphic& graphic) {
+            if (graphic.enabled() && graphic.raycastTarget && GetRectTransform(o)->GetWorldRect().Contains(p))
+                over = true;
+        });
+    });
+    return over;
+}
+
 // The build menu around the spot on either screen: the row's grid stands aside, so the layout pass that
 // precedes the draw leaves the buttons on their ring around the spot instead of in the bar's rows.
 struct PieOnBothScreensTest : test::LevelUiFixture {
@@ -388,6 +466,130 @@ TEST_F(PieOnBothScreensTest, TheButtonsAreDrawnOnTheirRingAroundTheSpot) {
         EXPECT_LE(most, 2) << "buttons side by side at one height: laid out in rows";
         UIBuildButton::Hide();
         Frames(2);
+    }
+}
+
+// Upright, the tooltip of the tower being chosen covers no button, no figure of the bars and not the chosen
+// spot, wherever on the board the spot is.
+TEST_F(UprightLevelTest, TheBuildTooltipCoversNoControlAndNotTheChosenSpot) {
+    Start("Level 40", 720, 1280);
+    ASSERT_NE(UIMainControl::instance, nullptr);
+    UIMainControl::instance->touchMode = true;
+    Camera* cam = Camera::main(g.world);
+    ASSERT_NE(cam, nullptr);
+    // The pads from the lowest on screen to the highest: both ends of the board.
+    std::vector<std::pair<float, Vector3>> spots;
+    for (PlatformTD* pad : g.world.FindObjectsOfType<PlatformTD>()) {
+        const Vector3 s = cam->WorldToScreenPoint(pad->transform().position());
+        spots.emplace_back(s.y, pad->transform().position());
+    }
+    std::sort(spots.begin(), spots.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    ASSERT_GE(spots.size(), 3u);
+    std::set<int> places;
+    for (size_t i : {size_t{0}, spots.size() / 2, spots.size() - 1}) {
+        const Vector3 s = cam->WorldToScreenPoint(spots[i].second);
+        SCOPED_TRACE("spot at " + std::to_string(static_cast<int>(s.x)) + ", " + std::to_string(static_cast<int>(s.y)));
+        UIMainControl::instance->OnCursorDown({s.x, s.y, 0.0f});
+        g.world.RunFrames(30, 1.0 / 60.0);
+        ASSERT_TRUE(UIBuildButton::IsOn());
+        ASSERT_FALSE(UIBuildButton::instance->activeButtonList.empty());
+        // The first tap on a button in touch mode shows what it builds.
+        UIBuildButton::instance->OnTowerButton(UIBuildButton::instance->activeButtonList[0].rootObj.Get(), 0);
+        g.world.RunFrames(2, 1.0 / 60.0);
+        UICanvasSystem::UpdateLayout(g.world);
+        SceneObject* tipObj = UIBuildButton::instance->tooltipObj.Get();
+        ASSERT_NE(tipObj, nullptr);
+        ASSERT_TRUE(tipObj->activeInHierarchy()) << "the tooltip shows";
+        const UiRect tip = GetRectTransform(*tipObj)->GetWorldRect();
+        SCOPED_TRACE("tooltip at " + RectText(tip));
+        EXPECT_GE(tip.x, 0.0f);
+        EXPECT_GE(tip.y, 0.0f);
+        EXPECT_LE(tip.x + tip.width, 720.5f);
+        EXPECT_LE(tip.y + tip.height, 1280.5f);
+        places.insert(static_cast<int>(tip.y));
+        for (const ShownControl& c : Tappable({"HUD", "BuildBar", "AbilityBar", "WavePreview"}))
+            EXPECT_FALSE(Overlaps(tip, c.rect)) << "over " << c.name << " at " << RectText(c.rect);
+        // The figures and names the bars show, the ability names above their buttons among them.
+        UICanvasSystem::ForEachElement(g.world, [&](SceneObject& o, const CanvasGroupState& state) {
+            if (state.alpha <= 0.0f || !o.GetComponent<Text>() || HasAncestorNamed(o, "Tooltip"))
+                return;
+            for (const char* bar : {"HUD", "Abilities", "WavePreview"})
+                if (HasAncestorNamed(o, bar)) {
+                    const UiRect r = GetRectTransform(o)->GetWorldRect();
+                    EXPECT_FALSE(Overlaps(tip, r)) << "over " << bar << "/" << o.name << " at " << RectText(r);
+                }
+        });
+        EXPECT_FALSE(tip.Contains({s.x, s.y})) << "over the chosen spot";
+        UIBuildButton::Hide();
+        g.world.RunFrames(30, 1.0 / 60.0);
+    }
+    EXPECT_GE(places.size(), 2u) << "a spot low and one high send it to different places";
+}
+
+// The build menu around the spot keeps every button on the screen and clear of the top bar, whose height
+// depends on the screen's shape (two rows upright), for spots all over the board.
+TEST_F(PieOnBothScreensTest, TheRingStaysOnScreenAndClearOfTheTopBarAtEveryShape) {
+    ASSERT_TRUE(UIMainControl::UsePieMenu());
+    struct Shape {
+        int width, height;
+        float pixelsPerPoint;
+    };
+    for (const Shape& shape :
+         {Shape{1280, 720, 1.0f}, Shape{720, 1280, 1.0f}, Shape{390, 844, 1.0f}, Shape{1170, 2532, 3.0f},
+          Shape{2532, 1170, 3.0f}, Shape{1000, 1000, 1.0f}, Shape{1920, 1080, 1.0f}}) {
+        SCOPED_TRACE(std::to_string(shape.width) + " x " + std::to_string(shape.height));
+        g.world.input.screenWidth = shape.width;
+        g.world.input.screenHeight = shape.height;
+        g.world.input.pixelsPerPoint = shape.pixelsPerPoint;
+        Frames(2);
+        // Build spots on screen and under no control, from the lowest to the highest.
+        std::vector<Vector2> spots;
+        for (int row = 1; row < 12; ++row)
+            for (int column = 1; column < 8; ++column) {
+                const Vector2 p{static_cast<float>(shape.width) * static_cast<float>(column) / 8.0f,
+                                static_cast<float>(shape.height) * static_cast<float>(row) / 12.0f};
+                if (!OverInterface(g.world, p) &&
+                    BuildManager::CheckBuildPoint({p.x, p.y, 0.0f}, -1).status == _TileStatus::Available)
+                    spots.push_back(p);
+            }
+        ASSERT_GE(spots.size(), 3u);
+        for (const Vector2& at : {spots.front(), spots[spots.size() / 2], spots.back()}) {
+            SCOPED_TRACE("pad at " + std::to_string(static_cast<int>(at.x)) + ", " +
+                         std::to_string(static_cast<int>(at.y)));
+            Tap(at);
+            ASSERT_TRUE(UIBuildButton::IsOn());
+            Frames(1);
+            UICanvasSystem::UpdateLayout(g.world);
+            SceneObject* hud = UIHUD::instance ? &UIHUD::instance->sceneObject() : nullptr;
+            ASSERT_NE(hud, nullptr);
+            const UiRect bar = GetRectTransform(*hud)->GetWorldRect();
+            const auto& buttons = UIBuildButton::instance->activeButtonList;
+            ASSERT_GT(buttons.size(), 2u);
+            for (const UIButton& b : buttons) {
+                const UiRect r = b.rectT->GetWorldRect();
+                SCOPED_TRACE(b.rootObj->name + " at " + RectText(r));
+                EXPECT_GE(r.x, -0.5f);
+                EXPECT_GE(r.y, -0.5f);
+                EXPECT_LE(r.x + r.width, static_cast<float>(shape.width) + 0.5f);
+                EXPECT_LE(r.y + r.height, bar.y + 0.5f) << "under the top bar at " << RectText(bar);
+            }
+            // The first tap on a ring button shows what it builds: on screen and clear of the ring.
+            UIBuildButton::instance->OnTowerButton(buttons[0].rootObj.Get(), 0);
+            Frames(1);
+            UICanvasSystem::UpdateLayout(g.world);
+            SceneObject* tipObj = UIBuildButton::instance->tooltipObj.Get();
+            ASSERT_TRUE(tipObj && tipObj->activeInHierarchy());
+            const UiRect tip = GetRectTransform(*tipObj)->GetWorldRect();
+            SCOPED_TRACE("tooltip at " + RectText(tip));
+            EXPECT_GE(tip.x, -0.5f);
+            EXPECT_GE(tip.y, -0.5f);
+            EXPECT_LE(tip.x + tip.width, static_cast<float>(shape.width) + 0.5f);
+            EXPECT_LE(tip.y + tip.height, bar.y + 0.5f);
+            for (const UIButton& b : buttons)
+                EXPECT_FALSE(Overlaps(tip, b.rectT->GetWorldRect())) << "over " << b.rootObj->name;
+            UIBuildButton::Hide();
+            Frames(2);
+        }
     }
 }
 

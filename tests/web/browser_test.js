@@ -302,6 +302,15 @@ async function main() {
       return c.width === 720 && c.height === 1280 && [c.width, c.height];
     }));
     check(true, `the canvas follows a turn to ${upright[0]}x${upright[1]}`);
+    // The game reads the device's pixel ratio and draws the interface by points: 360 points across the
+    // 720-unit upright layout, as on a screen of 360 x 640 pixels at a ratio of 1.
+    const screen = await waitFor('the upright screen measured', async () => {
+      const s = await query('UIMainControl.GetScreen');
+      return s && s.width === 720 && s;
+    });
+    check(Math.abs(screen.pixelsPerPoint - 2) < 1e-3, `the game sees 2 pixels a point (${screen.pixelsPerPoint})`);
+    check(Math.abs(screen.unitsPerPixel * screen.pixelsPerPoint - 2) < 1e-3,
+          `two canvas units a point upright (${screen.unitsPerPixel} a pixel)`);
     check(faults.length === 0, 'no errors on the page');
     figures.wasmBytes = fs.statSync(path.join(webDir, 'vornhald.wasm')).size;
     figures.dataBytes = fs.statSync(path.join(webDir, 'vornhald.data')).size;

@@ -96,6 +96,7 @@ void WindowedApp::UpdateMetrics() {
     input_.SetWindowMetrics(ww, wh, dw, dh);
     world_.input.screenWidth = dw;
     world_.input.screenHeight = dh;
+    world_.input.pixelsPerPoint = ww > 0 && dw > 0 ? static_cast<float>(dw) / static_cast<float>(ww) : 1.0f;
 }
 
 void WindowedApp::ApplyDisplayRequest(bool force) {
