@@ -7,6 +7,8 @@
 #include "platform/World.h"
 #include "units/UnitTower.h"
 
+#include <optional>
+
 namespace vh {
 
 void RegisterCoreScenarioOps(ScenarioRegistry& r) {
@@ -41,18 +43,27 @@ void RegisterCoreScenarioOps(ScenarioRegistry& r) {
     r.AddOperation(
         "Screen.SetSize",
         [](const Json& args) -> ErrorOr<Json> {
-            VH_TRY(ArgCount(args, 2, 2));
+            VH_TRY(ArgCount(args, 2, 3));
             int w = VH_TRY(ArgInt(args, 0));
             int h = VH_TRY(ArgInt(args, 1));
             if (w < 1 || h < 1 || w > 16384 || h > 16384)
                 return MakeError("a screen is 1 to 16384 pixels each way");
+            // Without a density the screen keeps the one it has.
+            std::optional<float> ratio;
+            if (args.size() == 3) {
+                ratio = VH_TRY(ArgFloat(args, 2));
+                if (!(*ratio >= kMinPixelsPerPoint && *ratio <= kMaxPixelsPerPoint))
+                    return MakeError("a screen has 0.25 to 16 pixels per point");
+            }
             if (World* world = World::Current()) {
                 world->input.screenWidth = w;
                 world->input.screenHeight = h;
+                if (ratio)
+                    world->input.pixelsPerPoint = *ratio;
             }
             return Json();
         },
-        "[width, height]");
+        "[width, height, pixels per point?]");
     r.AddOperation("GameControl.PauseGame", NoArgs([] {
                        GameControl::PauseGame();
                        return Json();

@@ -107,6 +107,13 @@ ErrorOr<Replay> ReadReplay(const Json& j, const std::string& label) {
     r.seed = j["seed"].get<uint64_t>();
     r.screenWidth = VH_TRY(WholeField(j, "screenWidth", label, 1, 16384));
     r.screenHeight = VH_TRY(WholeField(j, "screenHeight", label, 1, 16384));
+    if (j.contains("pixelsPerPoint")) {
+        const Json& ratio = j["pixelsPerPoint"];
+        if (!ratio.is_number() ||
+            !(ratio.get<double>() >= kMinPixelsPerPoint && ratio.get<double>() <= kMaxPixelsPerPoint))
+            return MakeError(label + ": \"pixelsPerPoint\" must be a number from 0.25 to 16");
+        r.pixelsPerPoint = ratio.get<float>();
+    }
     r.frames = VH_TRY(WholeField(j, "frames", label, 0, 100000000));
     if (j.contains("carried")) {
         if (!j["carried"].is_array())
@@ -224,11 +231,13 @@ void ReplayRecorder::BeforeWake(Scene& scene, LoadSceneMode mode) {
         a.seed = playback_->seed;
         a.screenWidth = playback_->screenWidth;
         a.screenHeight = playback_->screenHeight;
+        a.pixelsPerPoint = playback_->pixelsPerPoint;
         a.carried = playback_->carried;
         a.store = playback_->store;
         run.lastLevelValueList = a.carried;
         world_.input.screenWidth = a.screenWidth;
         world_.input.screenHeight = a.screenHeight;
+        world_.input.pixelsPerPoint = a.pixelsPerPoint;
         world_.input.WarpPointer(playback_->mouse);
         world_.deviceInputBlocked = true;
         playbackStep_ = 0;
@@ -236,6 +245,7 @@ void ReplayRecorder::BeforeWake(Scene& scene, LoadSceneMode mode) {
         a.seed = NextSeed();
         a.screenWidth = world_.input.screenWidth;
         a.screenHeight = world_.input.screenHeight;
+        a.pixelsPerPoint = world_.input.pixelsPerPoint;
         a.carried = run.lastLevelValueList;
         a.store = storeSnapshot ? storeSnapshot() : Json::object();
     }
@@ -245,6 +255,7 @@ void ReplayRecorder::BeforeWake(Scene& scene, LoadSceneMode mode) {
     baseFrame_ = world_.time.frameCount;
     a.startWidth = a.screenWidth;
     a.startHeight = a.screenHeight;
+    a.startPixelsPerPoint = a.pixelsPerPoint;
     a.mouse = Vector2(world_.input.mousePosition().x, world_.input.mousePosition().y);
     a.startMouse = a.mouse;
     attempt_ = std::move(a);
@@ -255,13 +266,19 @@ void ReplayRecorder::OnFrameEvents(const std::vector<InputEvent>& events) {
     if (!attempt_ || !attempt_->summary.is_null())
         return;
     // The window changed size: the replay has to change it at the same frame.
-    if (world_.input.screenWidth != attempt_->screenWidth || world_.input.screenHeight != attempt_->screenHeight) {
-        if (!playback_ || catchUpUntil_ >= 0)
-            attempt_->script.push_back({{"frame", LevelFrame()},
-                                        {"do", "Screen.SetSize"},
-                                        {"args", {world_.input.screenWidth, world_.input.screenHeight}}});
-        attempt_->screenWidth = world_.input.screenWidth;
-        attempt_->screenHeight = world_.input.screenHeight;
+    const Input& in = world_.input;
+    const bool newRatio = in.pixelsPerPoint != attempt_->pixelsPerPoint;
+    if (in.screenWidth != attempt_->screenWidth || in.screenHeight != attempt_->screenHeight || newRatio) {
+        if (!playback_ || catchUpUntil_ >= 0) {
+            // The density only when it matters, so scripts of ordinary screens read as they always did.
+            Json args = {in.screenWidth, in.screenHeight};
+            if (newRatio || in.pixelsPerPoint != 1.0f)
+                args.push_back(in.pixelsPerPoint);
+            attempt_->script.push_back({{"frame", LevelFrame()}, {"do", "Screen.SetSize"}, {"args", args}});
+        }
+        attempt_->screenWidth = in.screenWidth;
+        attempt_->screenHeight = in.screenHeight;
+        attempt_->pixelsPerPoint = in.pixelsPerPoint;
     }
     for (const InputEvent& e : events)
         AppendInputSteps(attempt_->script, LevelFrame(), e, attempt_->mouse);
@@ -279,6 +296,7 @@ void ReplayRecorder::OnBeforeInput(World&) {
         if (step.contains("do") && step["do"] == "Screen.SetSize") {
             attempt_->screenWidth = world_.input.screenWidth;
             attempt_->screenHeight = world_.input.screenHeight;
+            attempt_->pixelsPerPoint = world_.input.pixelsPerPoint;
         }
     }
     // A file played to its end hands the level to the player.
@@ -317,6 +335,7 @@ ScenarioOptions ReplayOptions(const Replay& replay) {
     options.frames = static_cast<int>(replay.frames);
     options.screenWidth = replay.screenWidth;
     options.screenHeight = replay.screenHeight;
+    options.pixelsPerPoint = replay.pixelsPerPoint;
     options.prepare = [carried = replay.carried, mouse = replay.mouse](World& world) {
         RunState::Of(world).lastLevelValueList = carried;
         world.input.WarpPointer(mouse);
@@ -344,6 +363,8 @@ Json ReplayRecorder::CurrentReplay() const {
     // The screen the level started on; a later change is a step of the script.
     j["screenWidth"] = attempt_->startWidth;
     j["screenHeight"] = attempt_->startHeight;
+    if (attempt_->startPixelsPerPoint != 1.0f)
+        j["pixelsPerPoint"] = attempt_->startPixelsPerPoint;
     j["carried"] = attempt_->carried;
     j["mouse"] = {Coordinate(attempt_->startMouse.x), Coordinate(attempt_->startMouse.y)};
     j["store"] = attempt_->store;
@@ -377,6 +398,7 @@ bool ReplayRecorder::RestartFromWave(int wave) {
     r.seed = attempt_->seed;
     r.screenWidth = attempt_->startWidth;
     r.screenHeight = attempt_->startHeight;
+    r.pixelsPerPoint = attempt_->startPixelsPerPoint;
     r.carried = attempt_->carried;
     r.mouse = attempt_->startMouse;
     r.store = attempt_->store;

@@ -26,6 +26,8 @@ struct Replay {
     uint64_t seed = 0;
     int screenWidth = 1280;
     int screenHeight = 720;
+    // Drawn pixels per window point (a high-density screen): the interface's scale depends on it.
+    float pixelsPerPoint = 1.0f;
     std::vector<int> carried;
     // Where the pointer was when the level started.
     Vector2 mouse;
@@ -91,9 +93,11 @@ private:
         uint64_t seed = 0;
         int startWidth = 0;
         int startHeight = 0;
+        float startPixelsPerPoint = 1.0f;
         // The size as the script has it so far.
         int screenWidth = 0;
         int screenHeight = 0;
+        float pixelsPerPoint = 1.0f;
         std::vector<int> carried;
         Json store;
         Json script = Json::array();

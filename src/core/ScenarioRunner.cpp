@@ -445,6 +445,7 @@ ErrorOr<Json> RunScenario(const ScenarioOptions& options, std::ostream& out) {
     world.random.Seed(options.seed);
     world.input.screenWidth = options.screenWidth;
     world.input.screenHeight = options.screenHeight;
+    world.input.pixelsPerPoint = options.pixelsPerPoint;
     if (!options.contentDirectory.empty())
         Resources::Install(world, ContentRegistry::Default(), options.contentDirectory);
     if (options.prepare)

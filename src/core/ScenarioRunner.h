@@ -47,6 +47,8 @@ struct ScenarioOptions {
     // The screen the run pretends to have, in pixels (layout and pointer rays depend on it).
     int screenWidth = 1280;
     int screenHeight = 720;
+    // Drawn pixels per point of that screen.
+    float pixelsPerPoint = 1.0f;
     // Runs on the new world before the scene loads (a replay puts back the values its level started from).
     std::function<void(World&)> prepare;
     // Writes a line for every hub raise to the log (off: only log messages and steps are written).

@@ -87,6 +87,10 @@ struct KeyBindings {
     bool operator==(const KeyBindings&) const = default;
 };
 
+// The densities a screen (and a replay of one) may report.
+inline constexpr float kMinPixelsPerPoint = 0.25f;
+inline constexpr float kMaxPixelsPerPoint = 16.0f;
+
 class Input {
 public:
     // Which frame's state this is: it changes at every BeginFrame. Work started by a tap can wait for the next

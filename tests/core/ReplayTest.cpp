@@ -9,6 +9,7 @@
 #include "units/UnitCreep.h"
 #include "units/UnitTower.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -191,6 +192,57 @@ TEST_F(WindowPlay, ARecordedLevelPlayedBackHeadlessReachesTheSameSummary) {
     EXPECT_EQ(played.Value(), recorded);
 }
 
+// A high-density screen: the interface's scale depends on the pixels per point, so a replay that dropped it
+// would play a differently sized interface (and its taps would land elsewhere).
+TEST_F(WindowPlay, AReplayKeepsTheScreensPixelsPerPointAndItsChanges) {
+    world->input.pixelsPerPoint = 2.0f;
+    Load("Play Test", true);
+    std::vector<Json> seen;
+    auto screen = [] {
+        return ScenarioRegistry::Default()
+            .Find("UIMainControl.GetScreen", ScenarioRegistry::Kind::Query)
+            ->fn(Json::array())
+            .Value();
+    };
+    for (int i = 0; i < 900 && !GameControl::IsGameOver(); ++i) {
+        // The window moves to an ordinary screen half way.
+        if (i == 450) {
+            world->input.pixelsPerPoint = 1.0f;
+            world->input.screenWidth = 1024;
+        }
+        if (i == 5 || i == 300 || i == 700)
+            seen.push_back(screen());
+        Frame();
+    }
+    Json recorded = recorder->CurrentSummary();
+    auto replay = ReadReplay(recorder->CurrentReplay(), "recorded");
+    ASSERT_FALSE(replay.IsError()) << replay.GetError().message;
+    EXPECT_EQ(replay.Value().pixelsPerPoint, 2.0f);
+    world.reset();
+
+    ScenarioOptions options = ReplayOptions(replay.Value());
+    options.contentDirectory = std::string(VH_SOURCE_DIR) + "/content";
+    options.script.push_back({{"frame", 5}, {"query", "UIMainControl.GetScreen"}});
+    options.script.push_back({{"frame", 300}, {"query", "UIMainControl.GetScreen"}});
+    options.script.push_back({{"frame", 700}, {"query", "UIMainControl.GetScreen"}});
+    std::stable_sort(options.script.begin(), options.script.end(), [](const Json& a, const Json& b) {
+        return a["frame"].get<int64_t>() < b["frame"].get<int64_t>();
+    });
+    std::ostringstream log;
+    auto played = RunScenario(options, log);
+    ASSERT_FALSE(played.IsError()) << played.GetError().message;
+    EXPECT_EQ(played.Value(), recorded);
+    std::vector<Json> replayed;
+    for (const Json& line : test::LogLines(log.str())) {
+        if (line.value("query", "") == "UIMainControl.GetScreen")
+            replayed.push_back(line["result"]);
+    }
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[1]["pixelsPerPoint"], 2.0f);
+    EXPECT_EQ(seen[2]["pixelsPerPoint"], 1.0f);
+    EXPECT_EQ(replayed, seen) << "the replayed screen differs from the one played on";
+}
+
 TEST_F(WindowPlay, RestartingFromWaveThreeGivesTheStateTheLevelHadWhenWaveThreeStarted) {
     // An endless level: its waves are drawn from the generator, so the restart has to draw them again alike.
     Load("Level 05 EndLess", true, false);
@@ -235,6 +287,9 @@ TEST(ReplayFileTest, BrokenReplaysAreRefusedNamingTheFault) {
         {R"({"format":"vornhald-replay","version":1,"scene":"Play Test","seed":1,"screenWidth":1280,
              "screenHeight":720,"frames":10,"script":[{"frame":1,"key":"NoSuchKey"}]})",
          "unknown key"},
+        {R"({"format":"vornhald-replay","version":1,"scene":"Play Test","seed":1,"screenWidth":1280,
+             "screenHeight":720,"pixelsPerPoint":0,"frames":10,"script":[]})",
+         "pixelsPerPoint"},
     };
     for (const Case& c : cases) {
         auto r = ReadReplay(Json::parse(c.text), "r.json");
