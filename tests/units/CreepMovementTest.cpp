@@ -3,9 +3,9 @@
 #include "units/CreepMovement.h"
 
 #include "../waves/WaveFixture.h"
+#include "platform/Mathf.h"
 #include "platform/physics/Physics.h"
 
-#include <bit>
 #include <cstdint>
 #include <gtest/gtest.h>
 
@@ -249,7 +249,7 @@ TEST_F(MovementFixture, SideBySideStepsLeaveEveryWalkerOnTheSameBitsAsOneAtATime
         std::vector<uint32_t> bits;
         long sideBySide = 0;
     };
-    auto bitsOf = [](float f) { return std::bit_cast<uint32_t>(f); };
+    auto bitsOf = [](float f) { return Mathf::FloatBits(f); };
     auto walk = [&](bool sideBySide) {
         CreepMovement& pass = CreepMovement::Get(g.world);
         pass.SetSideBySide(sideBySide);
