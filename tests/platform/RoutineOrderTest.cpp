@@ -12,7 +12,7 @@
 namespace vh {
 namespace {
 
-class Host : public Component {};
+class OrderHost : public Component {};
 
 enum class Kind { Frame, Game, Real, Until, While };
 
@@ -38,7 +38,7 @@ struct Crowd {
     std::mt19937 rng{12345};
     int64_t nextSeq = 0;
     int nextInstance = 0;
-    std::vector<Host*> hosts;
+    std::vector<OrderHost*> hosts;
     std::vector<int> instanceOf;  // per host: the instance running on it, -1 when none
     std::vector<Pending> pending; // per instance
     std::vector<bool> stopped;    // per instance
@@ -175,7 +175,7 @@ struct Crowd {
     void Spawn(int count, int flagCount) {
         flags.assign(static_cast<size_t>(flagCount), false);
         for (int i = 0; i < count; ++i) {
-            hosts.push_back(world.CreateObject("h" + std::to_string(i))->AddComponent<Host>());
+            hosts.push_back(world.CreateObject("h" + std::to_string(i))->AddComponent<OrderHost>());
             instanceOf.push_back(-1);
         }
         for (int i = 0; i < count; ++i)
@@ -262,11 +262,11 @@ Routine Framed(std::vector<std::string>* trace, std::string name, int frames) {
 
 struct OrderFixture : ::testing::Test {
     World world;
-    Host* host = nullptr;
+    OrderHost* host = nullptr;
     std::vector<std::string> trace;
     void SetUp() override {
         world.CreateScene("Test");
-        host = world.CreateObject("host")->AddComponent<Host>();
+        host = world.CreateObject("host")->AddComponent<OrderHost>();
     }
 };
 
@@ -301,7 +301,7 @@ TEST_F(OrderFixture, WaitWhileKeepsThePlaceOfANextFrameLoop) {
     for (int variant = 0; variant < 2; ++variant) {
         World w;
         w.CreateScene("Test");
-        auto* h = w.CreateObject("h")->AddComponent<Host>();
+        auto* h = w.CreateObject("h")->AddComponent<OrderHost>();
         std::vector<std::string>* t = &traces[variant];
         int left = 3;
         auto gate = [&](const char* name) {
@@ -394,7 +394,7 @@ TEST_F(OrderFixture, ClockSetBackByARoutineWhileOthersResume) {
 }
 
 TEST_F(OrderFixture, RoutinesStartedWhileOthersResumeWaitForTheNextFrame) {
-    host->StartRoutine([](Host* h, std::vector<std::string>* t) -> Routine {
+    host->StartRoutine([](OrderHost* h, std::vector<std::string>* t) -> Routine {
         co_await NextFrame();
         t->push_back("starter");
         h->StartRoutine(Timed(t, "started zero", 0.0f));
@@ -414,7 +414,7 @@ TEST_F(OrderFixture, RoutinesStartedWhileOthersResumeWaitForTheNextFrame) {
 
 TEST_F(OrderFixture, APooledObjectSwitchedOffAndOnStartsAfreshWithoutItsOldWaits) {
     SceneObject* pooled = world.CreateObject("pooled");
-    auto* shot = pooled->AddComponent<Host>();
+    auto* shot = pooled->AddComponent<OrderHost>();
     shot->StartRoutine(Timed(&trace, "old timer", 0.1f));
     shot->StartRoutine(Framed(&trace, "old frames", 1));
     host->StartRoutine(Framed(&trace, "host", 1));
