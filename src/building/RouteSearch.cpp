@@ -62,20 +62,30 @@ inline void SiftUp(uint64_t* h, size_t i, uint64_t key) {
     h[i] = key;
 }
 
+// The smallest of the four children that start at c, and where it is: picked without branches, as each
+// comparison on the way down follows no pattern.
+struct Least {
+    uint64_t key;
+    size_t at;
+};
+[[gnu::always_inline]] inline Least LeastOfFour(const uint64_t* h, size_t c) {
+    const uint64_t k0 = h[c], k1 = h[c + 1], k2 = h[c + 2], k3 = h[c + 3];
+    const size_t i01 = k1 < k0 ? c + 1 : c;
+    const uint64_t m01 = k1 < k0 ? k1 : k0;
+    const size_t i23 = k3 < k2 ? c + 3 : c + 2;
+    const uint64_t m23 = k3 < k2 ? k3 : k2;
+    return {m23 < m01 ? m23 : m01, m23 < m01 ? i23 : i01};
+}
+
 // `key` sinks from the top of the n keys at `h` and stops where it fits.
 inline void SinkFromTop(uint64_t* h, size_t n, uint64_t key) {
     size_t i = 0;
     for (size_t c = 1; c < n; c = 4 * i + 1) {
-        const uint64_t k0 = h[c], k1 = h[c + 1], k2 = h[c + 2], k3 = h[c + 3];
-        const size_t i01 = k1 < k0 ? c + 1 : c;
-        const uint64_t m01 = k1 < k0 ? k1 : k0;
-        const size_t i23 = k3 < k2 ? c + 3 : c + 2;
-        const uint64_t m23 = k3 < k2 ? k3 : k2;
-        const uint64_t least = m23 < m01 ? m23 : m01;
-        if (key <= least)
+        const Least least = LeastOfFour(h, c);
+        if (key <= least.key)
             break;
-        h[i] = least;
-        i = m23 < m01 ? i23 : i01;
+        h[i] = least.key;
+        i = least.at;
     }
     h[i] = key;
 }
@@ -104,13 +114,9 @@ void RouteSearch::RefillTop(uint64_t* h, uint64_t key) {
     const size_t n = heapSize_;
     size_t i = 0;
     for (size_t c = 1; c < n; c = 4 * i + 1) {
-        const uint64_t k0 = h[c], k1 = h[c + 1], k2 = h[c + 2], k3 = h[c + 3];
-        const size_t i01 = k1 < k0 ? c + 1 : c;
-        const uint64_t m01 = k1 < k0 ? k1 : k0;
-        const size_t i23 = k3 < k2 ? c + 3 : c + 2;
-        const uint64_t m23 = k3 < k2 ? k3 : k2;
-        h[i] = m23 < m01 ? m23 : m01;
-        i = m23 < m01 ? i23 : i01;
+        const Least least = LeastOfFour(h, c);
+        h[i] = least.key;
+        i = least.at;
     }
     SiftUp(h, i, key);
 }
