@@ -69,6 +69,16 @@ ErrorOr<void> AudioSystem::LoadSoundContent(const std::filesystem::path& content
     return {};
 }
 
+namespace {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+// The browser build has no threads: a thread's rendition would never come, and the first track to play would
+// wait for it for ever. The track is rendered when it first plays instead.
+constexpr std::launch kRenderLaunch = std::launch::deferred;
+#else
+constexpr std::launch kRenderLaunch = std::launch::async;
+#endif
+} // namespace
+
 ErrorOr<std::shared_ptr<const AudioClip>> AudioSystem::MusicClip(const std::filesystem::path& contentDirectory,
                                                                  std::string_view name) {
     if (auto it = music_.find(name); it != music_.end())
@@ -82,7 +92,7 @@ ErrorOr<std::shared_ptr<const AudioClip>> AudioSystem::MusicClip(const std::file
     track.clip = clip.Value();
     if (device_ && !device_->PlaysMusicFiles()) {
         ++musicRenditions_;
-        track.rendering = std::async(std::launch::async, [song = track.song] { return Midi::Render(song); });
+        track.rendering = std::async(kRenderLaunch, [song = track.song] { return Midi::Render(song); });
     }
     std::shared_ptr<const AudioClip> shared = track.clip;
     music_.emplace(std::string(name), std::move(track));
