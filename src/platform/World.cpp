@@ -430,6 +430,34 @@ void World::ForEachObject(const std::function<void(SceneObject&)>& fn, bool incl
     EachSibling(persistent_->roots_, [&](SceneObject& root) { WalkObject(root, fn, includeInactive); });
 }
 
+SceneObject* World::FirstInTree(SceneObject& object, const std::function<bool(SceneObject&)>& test) const {
+    if (!object.activeInHierarchy_)
+        return nullptr;
+    if (test(object))
+        return &object;
+    SceneObject* found = nullptr;
+    EachChild(object, [&](SceneObject& child) {
+        if (!found)
+            found = FirstInTree(child, test);
+    });
+    return found;
+}
+
+SceneObject* World::FindFirstObject(const std::function<bool(SceneObject&)>& test) const {
+    SceneObject* found = nullptr;
+    auto inRoots = [&](SceneObject& root) {
+        if (!found)
+            found = FirstInTree(root, test);
+    };
+    for (Scene* scene : sceneList_) {
+        EachSibling(scene->roots_, inRoots);
+        if (found)
+            return found;
+    }
+    EachSibling(persistent_->roots_, inRoots);
+    return found;
+}
+
 SceneObject* World::FindObject(std::string_view name) const {
     SceneObject* found = nullptr;
     ForEachObject(

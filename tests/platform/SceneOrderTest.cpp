@@ -292,5 +292,59 @@ TEST(SceneOrderTest, DispatchOrderAfterSpawnAndReturnChurnMatchesAWalkOverTheSce
     EXPECT_EQ(world.DispatchOrder(Component::kUpdate).size(), 2u);
 }
 
+struct Marker : Component {
+    int value = 0;
+};
+
+// The first-match search must agree with a walk over every active object, wherever the match sits and
+// however many inactive branches hide others.
+TEST(SceneOrderTest, FindFirstComponentIsTheFirstMatchOfTheWalk) {
+    World world;
+    world.CreateScene("A");
+    Lcg rng{17};
+    std::vector<SceneObject*> all;
+    for (int i = 0; i < 300; ++i) {
+        SceneObject* o = world.CreateObject("o" + std::to_string(i));
+        if (!all.empty() && rng.Next(4) != 0)
+            o->transform().SetParent(&all[rng.Next(static_cast<uint32_t>(all.size()))]->transform());
+        if (rng.Next(3) == 0)
+            o->AddComponent<Marker>()->value = static_cast<int>(rng.Next(10));
+        all.push_back(o);
+    }
+    for (int round = 0; round < 60; ++round) {
+        all[rng.Next(static_cast<uint32_t>(all.size()))]->SetActive(rng.Next(5) != 0);
+        int wanted = static_cast<int>(rng.Next(12));
+        Marker* expected = nullptr;
+        world.ForEachObject(
+            [&](SceneObject& o) {
+                o.ForEachComponent<Marker>([&](Marker& m) {
+                    if (!expected && m.value == wanted)
+                        expected = &m;
+                });
+            },
+            false);
+        int asked = 0;
+        Marker* found = world.FindFirstComponent<Marker>([&](const Marker& m) {
+            ++asked;
+            return m.value == wanted;
+        });
+        ASSERT_EQ(found, expected) << "round " << round << ", value " << wanted;
+        // The walk stops at the match: nothing after it is asked.
+        int before = 0;
+        bool reached = false;
+        world.ForEachObject(
+            [&](SceneObject& o) {
+                o.ForEachComponent<Marker>([&](Marker& m) {
+                    if (reached)
+                        return;
+                    ++before;
+                    reached = &m == expected;
+                });
+            },
+            false);
+        EXPECT_EQ(asked, before);
+    }
+}
+
 } // namespace
 } // namespace vh
