@@ -1,4 +1,5 @@
 // Every button sound of the shipped screens names a sound the scene can play, and a press is heard.
+#include "meta/LoadingControl.h"
 #include "platform/Log.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
@@ -35,7 +36,10 @@ TEST_P(ButtonSoundTest, EveryButtonSoundIsAKnownItemAndAPressPlaysIt) {
     const AudioPackage::Item* item = package.Find(pressed->sound.name);
     ASSERT_NE(item, nullptr);
 
+    // A press may name the next scene for the loading screen; that outlives this world, so it is put back.
+    const std::string nextScene = LoadingControl::_LevelName;
     pressed->GetComponent<Button>()->onClick.Raise();
+    LoadingControl::_LevelName = nextScene;
     bool heard = false;
     for (AudioSource* source : AudioSystem::Of(g.world).playing())
         heard = heard || source->clip == item->clip;
@@ -45,7 +49,8 @@ TEST_P(ButtonSoundTest, EveryButtonSoundIsAKnownItemAndAPressPlaysIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedScenes, ButtonSoundTest,
-                         ::testing::Values("Start", "LevelSelect", "Upgrade", "Level 1", "Play Test", "Play Test Touch"),
+                         ::testing::Values("Start", "LevelSelect", "Upgrade", "Level 1", "Play Test",
+                                           "Play Test Touch"),
                          [](const ::testing::TestParamInfo<const char*>& param) {
                              std::string name = param.param;
                              std::erase(name, ' ');
