@@ -922,7 +922,8 @@ void Physics::OverlapSphere(Vector3 center, float radius, LayerMask mask, std::v
     bool inOrder = true;
     impl_->grid.CollectSphere(
         c, r, [&](Collider * col) __attribute__((always_inline)) {
-            if (TouchesSphere(col->shape_, c, r) && mask.Contains(col->sceneObject().layer)) {
+            // The layer first: near a tower most candidates are its neighbours, in range but on another layer.
+            if (mask.Contains(col->sceneObject().layer) && TouchesSphere(col->shape_, c, r)) {
                 if (!kept.empty() && kept.back().first > col->entrySeq_)
                     inOrder = false;
                 kept.emplace_back(col->entrySeq_, col);

@@ -127,10 +127,10 @@ TEST_F(SphereQueryTest, QueriesNearCellLinesMatchAWalkThroughChanges) {
                                LayerMask::FromBits(0b1011)};
     auto queries = [&](const char* phase) {
         for (int q = 0; q < 800; ++q) {
-            const float x = 8.0f * static_cast<float>(random.Range(-4, 5)) + random.Range(-0.02f, 0.02f) *
-                                                                                   static_cast<float>(q % 3);
-            const float z = 8.0f * static_cast<float>(random.Range(-4, 5)) + random.Range(-1.0f, 1.0f) *
-                                                                                   static_cast<float>(q % 2);
+            const float x = 8.0f * static_cast<float>(random.Range(-4, 5)) +
+                            random.Range(-0.02f, 0.02f) * static_cast<float>(q % 3);
+            const float z =
+                8.0f * static_cast<float>(random.Range(-4, 5)) + random.Range(-1.0f, 1.0f) * static_cast<float>(q % 2);
             const float radius = q % 5 == 0 ? 0.0f : random.Range(0.0f, 24.0f);
             Expect({x, random.Range(-1.0f, 2.0f), z}, radius, masks[q % 4],
                    std::string(phase) + " query " + std::to_string(q));
