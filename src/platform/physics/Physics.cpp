@@ -14,6 +14,7 @@
 #include <BulletCollision/BroadphaseCollision/btDbvt.h>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace vh {
@@ -176,6 +177,10 @@ struct Physics::Impl {
             int x, z;
             int head = -1, tail = -1;
             int count = 0;
+            // How far its boxes reach on x and z. It only grows while the cell holds boxes: a query whose box
+            // starts beyond it passes the cell by (most often a cell of the column or row just below).
+            float reachX = -std::numeric_limits<float>::infinity();
+            float reachZ = -std::numeric_limits<float>::infinity();
         };
         std::vector<Cell> cells;
         std::vector<Block> blocks;
@@ -370,6 +375,8 @@ struct Physics::Impl {
         // Hands every box of the cell that meets lo-hi to `visit`; true when `visit` asked to stop.
         template <typename Visit>
         bool VisitCell(const Cell& cell, const btVector3& lo, const btVector3& hi, Visit& visit) const {
+            if (cell.reachX < lo.x() || cell.reachZ < lo.z())
+                return false;
             int left = cell.count;
             for (int b = cell.head; b >= 0; b = blocks[static_cast<size_t>(b)].next) {
                 const GridEntry* entries = blocks[static_cast<size_t>(b)].entries;
@@ -540,6 +547,8 @@ void Physics::Impl::Grid::Insert(Collider& c, const btVector3& lo, const btVecto
             const int location = cell.tail * kBlock + cell.count % kBlock;
             At(location) = {lo, hi, &c};
             ++cell.count;
+            cell.reachX = std::max(cell.reachX, hi.x());
+            cell.reachZ = std::max(cell.reachZ, hi.z());
             c.gridCell_ = index;
             c.gridSlot_ = location;
             return;
@@ -553,12 +562,14 @@ void Physics::Impl::Grid::Insert(Collider& c, const btVector3& lo, const btVecto
 void Physics::Impl::Grid::Move(Collider& c, const btVector3& lo, const btVector3& hi) {
     if (c.gridCell_ >= 0 && std::isfinite(lo.x()) && std::isfinite(lo.z()) && std::isfinite(hi.x()) &&
         std::isfinite(hi.z())) {
-        const Cell& cell = cells[static_cast<size_t>(c.gridCell_)];
+        Cell& cell = cells[static_cast<size_t>(c.gridCell_)];
         const int x = CellCoord(lo.x()), z = CellCoord(lo.z());
         if (x == cell.x && z == cell.z && CellCoord(hi.x()) - x <= 1 && CellCoord(hi.z()) - z <= 1) {
             GridEntry& e = At(c.gridSlot_);
             e.min = lo;
             e.max = hi;
+            cell.reachX = std::max(cell.reachX, hi.x());
+            cell.reachZ = std::max(cell.reachZ, hi.z());
             return;
         }
     }
