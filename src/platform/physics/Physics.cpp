@@ -925,9 +925,9 @@ void Physics::OverlapSphere(Vector3 center, float radius, LayerMask mask, std::v
     if (impl_->count == 0 || !IsFinite(c) || !(radius >= 0.0f))
         return;
     const double r = radius;
-    // Candidates are tested as the grid hands them over. The survivors are kept with their entry numbers, so
-    // the sort compares numbers instead of reading colliders, and is skipped when they already come in entry
-    // order.
+    // Candidates are tested as the grid hands them over (the test forced inline: a call per candidate cost
+    // more than the test). The survivors are kept with their entry numbers, so the sort compares numbers
+    // instead of reading colliders, and is skipped when they already come in entry order.
     std::vector<std::pair<uint64_t, Collider*>>& kept = impl_->kept;
     kept.clear();
     bool inOrder = true;
@@ -958,7 +958,7 @@ bool Physics::CheckSphere(Vector3 center, float radius, LayerMask mask) {
     // The same candidates and the same exact test as OverlapSphere.
     const double r = radius;
     return impl_->grid.CollectSphere(c, r, [&](Collider* col) {
-        return TouchesSphere(col->shape_, c, r) && mask.Contains(col->sceneObject().layer);
+        return mask.Contains(col->sceneObject().layer) && TouchesSphere(col->shape_, c, r);
     });
 }
 
