@@ -71,6 +71,53 @@ void BM_OverlapSphere(benchmark::State& state) {
 }
 BENCHMARK(BM_OverlapSphere)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
+// The towers' range scans: two rows of towers along a road, each scanning for creeps (another layer) within 8
+// units into one kept buffer, as a cannon does. The creeps walk in clumps with gaps, so most scans meet only
+// the neighbouring towers and empty road. Nothing moves between scans, so this is the query side alone.
+void BM_TowerScans(benchmark::State& state) {
+    const int creeps = static_cast<int>(state.range(0));
+    constexpr int kTowers = 300, kTowerLayer = 29, kCreepLayer = 31;
+    constexpr float kRoad = 400.0f;
+    World world;
+    world.CreateScene("Bench");
+    Physics& physics = Physics::Get(world);
+    Random random(7);
+    std::vector<Vector3> towers;
+    for (int i = 0; i < kTowers; ++i) {
+        const float x = static_cast<float>(i / 2) * (kRoad / (kTowers / 2));
+        towers.push_back({x, 0, i % 2 == 0 ? 4.0f : -4.0f});
+        SceneObject* o = world.CreateObject("tower");
+        o->layer = kTowerLayer;
+        o->transform().SetPosition(towers.back());
+        o->AddComponent<SphereCollider>()->SetRadius(0.5f);
+    }
+    // Clumps of ten every 40 units of road.
+    for (int i = 0; i < creeps; ++i) {
+        SceneObject* o = world.CreateObject("creep");
+        o->layer = kCreepLayer;
+        const float clump = static_cast<float>(i / 10 % 10) * 40.0f + static_cast<float>(i / 100) * 3.7f;
+        o->transform().SetPosition({std::fmod(clump + random.Range(0.0f, 6.0f), kRoad), 0, random.Range(-1.5f, 1.5f)});
+        o->AddComponent<SphereCollider>();
+    }
+    world.RunFrames(30);
+    std::vector<Collider*> found;
+    long scans = 0, hits = 0, empty = 0;
+    for (auto _ : state) {
+        for (const Vector3& t : towers) {
+            physics.OverlapSphere(t, 8.0f, LayerMask::Layer(kCreepLayer), found);
+            hits += static_cast<long>(found.size());
+            empty += found.empty() ? 1 : 0;
+            benchmark::DoNotOptimize(found.data());
+        }
+        scans += kTowers;
+    }
+    state.counters["ns_per_scan"] =
+        benchmark::Counter(static_cast<double>(scans), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["found_per_scan"] = scans ? static_cast<double>(hits) / static_cast<double>(scans) : 0.0;
+    state.counters["empty_share"] = scans ? static_cast<double>(empty) / static_cast<double>(scans) : 0.0;
+}
+BENCHMARK(BM_TowerScans)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -14,6 +14,7 @@
 #include <BulletCollision/BroadphaseCollision/btDbvt.h>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace vh {
@@ -176,6 +177,10 @@ struct Physics::Impl {
             int x, z;
             int head = -1, tail = -1;
             int count = 0;
+            // How far its boxes reach on x and z. It only grows while the cell holds boxes: a query whose box
+            // starts beyond it passes the cell by (most often a cell of the column or row just below).
+            float reachX = -std::numeric_limits<float>::infinity();
+            float reachZ = -std::numeric_limits<float>::infinity();
         };
         std::vector<Cell> cells;
         std::vector<Block> blocks;
@@ -189,6 +194,14 @@ struct Physics::Impl {
         std::vector<uint64_t> keys;
         // Boxes spanning more than two cells on x or z, or lying at no number: tested by every query.
         std::vector<GridEntry> wide;
+        // The cells of a rectangle around where boxes have been, by column and row (-1 where none), so a
+        // query reads one number per cell instead of probing the table. It grows to take in new cells up to
+        // kDenseMost places; cells beyond it are found through the table, and while none lie beyond, a
+        // query outside the rectangle looks nowhere.
+        static constexpr int64_t kDenseMost = int64_t{1} << 16;
+        std::vector<int> dense;
+        int denseX = 0, denseZ = 0, denseW = 0, denseH = 0;
+        size_t outsideCells = 0;
 
         Grid() {
             cells.reserve(1024);
@@ -230,7 +243,65 @@ struct Physics::Impl {
             }
             ++liveCells;
             Place(CellKey(x, z), index);
+            Cover(x, z, index);
             return index;
+        }
+
+        // The place of a cell in the dense rectangle, or -1 outside it.
+        int64_t DenseAt(int64_t x, int64_t z) const {
+            const int64_t dx = x - denseX, dz = z - denseZ;
+            if (dx < 0 || dz < 0 || dx >= denseW || dz >= denseH)
+                return -1;
+            return dx * denseH + dz;
+        }
+
+        // Enters a new cell in the dense rectangle, first growing it (with room to spare on the side that
+        // grew, so a crowd walking on rebuilds it rarely) when that keeps it within bounds.
+        void Cover(int x, int z, int index) {
+            if (int64_t at = DenseAt(x, z); at >= 0) {
+                dense[static_cast<size_t>(at)] = index;
+                return;
+            }
+            int64_t x0 = x, z0 = z, x1 = x, z1 = z;
+            if (denseW > 0) {
+                x0 = std::min<int64_t>(x0, denseX);
+                z0 = std::min<int64_t>(z0, denseZ);
+                x1 = std::max<int64_t>(x1, int64_t{denseX} + denseW - 1);
+                z1 = std::max<int64_t>(z1, int64_t{denseZ} + denseH - 1);
+            }
+            const int64_t spareX = std::max<int64_t>(4, (x1 - x0) / 2), spareZ = std::max<int64_t>(4, (z1 - z0) / 2);
+            if (denseW == 0 || x < denseX)
+                x0 -= spareX;
+            if (denseW == 0 || x >= int64_t{denseX} + denseW)
+                x1 += spareX;
+            if (denseW == 0 || z < denseZ)
+                z0 -= spareZ;
+            if (denseW == 0 || z >= int64_t{denseZ} + denseH)
+                z1 += spareZ;
+            // The spare room must not push the rectangle past the clamped coordinates.
+            x0 = std::max<int64_t>(x0, -kCellClamp);
+            z0 = std::max<int64_t>(z0, -kCellClamp);
+            x1 = std::min<int64_t>(x1, kCellClamp);
+            z1 = std::min<int64_t>(z1, kCellClamp);
+            if ((x1 - x0 + 1) * (z1 - z0 + 1) > kDenseMost) {
+                ++outsideCells;
+                return;
+            }
+            denseX = static_cast<int>(x0);
+            denseZ = static_cast<int>(z0);
+            denseW = static_cast<int>(x1 - x0 + 1);
+            denseH = static_cast<int>(z1 - z0 + 1);
+            dense.assign(static_cast<size_t>(denseW) * static_cast<size_t>(denseH), -1);
+            outsideCells = 0;
+            for (size_t i = 0; i < cells.size(); ++i) {
+                const Cell& cell = cells[i];
+                if (cell.count == 0 && static_cast<int>(i) != index)
+                    continue;
+                if (int64_t at = DenseAt(cell.x, cell.z); at >= 0)
+                    dense[static_cast<size_t>(at)] = static_cast<int>(i);
+                else
+                    ++outsideCells;
+            }
         }
 
         // Takes an empty cell out of the table. Later entries of its probe run move back into the gap, so
@@ -252,6 +323,10 @@ struct Physics::Impl {
                 i = j;
             }
             table[i] = -1;
+            if (int64_t at = DenseAt(cell.x, cell.z); at >= 0)
+                dense[static_cast<size_t>(at)] = -1;
+            else
+                --outsideCells;
             freeCells.push_back(index);
             --liveCells;
         }
@@ -297,20 +372,79 @@ struct Physics::Impl {
         // is kept), else out of its cell and into the new one.
         void Move(Collider& c, const btVector3& lo, const btVector3& hi);
         void Remove(Collider& c);
-        void CollectCell(const Cell& cell, const btVector3& lo, const btVector3& hi,
-                         std::vector<Collider*>& out) const {
+        // Hands every box of the cell that meets lo-hi to `visit`; true when `visit` asked to stop.
+        template <typename Visit>
+        bool VisitCell(const Cell& cell, const btVector3& lo, const btVector3& hi, Visit& visit) const {
+            if (cell.reachX < lo.x() || cell.reachZ < lo.z())
+                return false;
             int left = cell.count;
             for (int b = cell.head; b >= 0; b = blocks[static_cast<size_t>(b)].next) {
                 const GridEntry* entries = blocks[static_cast<size_t>(b)].entries;
                 const int n = std::min(left, kBlock);
                 for (int i = 0; i < n; ++i) {
-                    if (Touches(entries[i], lo, hi))
-                        out.push_back(entries[i].collider);
+                    if (Touches(entries[i], lo, hi) && visit(entries[i].collider))
+                        return true;
                 }
                 left -= n;
             }
+            return false;
         }
-        void Collect(const btVector3& lo, const btVector3& hi, std::vector<Collider*>& out) const;
+        // Hands every box that meets lo-hi to `visit` (a collider at most once, in no set order) until it
+        // returns true; true when it did.
+        template <typename Visit> bool Collect(const btVector3& lo, const btVector3& hi, Visit&& visit) const {
+            for (const GridEntry& e : wide) {
+                if (Touches(e, lo, hi) && visit(e.collider))
+                    return true;
+            }
+            // A box lies in the cell of its low corner and spans at most the next one, so a box that reaches
+            // the query has its low corner at most one cell below the query's.
+            const bool bounded =
+                std::isfinite(lo.x()) && std::isfinite(lo.z()) && std::isfinite(hi.x()) && std::isfinite(hi.z());
+            const int64_t x0 = bounded ? static_cast<int64_t>(CellCoord(lo.x())) - 1 : 0;
+            const int64_t z0 = bounded ? static_cast<int64_t>(CellCoord(lo.z())) - 1 : 0;
+            const int64_t x1 = bounded ? CellCoord(hi.x()) : 0;
+            const int64_t z1 = bounded ? CellCoord(hi.z()) : 0;
+            if (!bounded || (x1 - x0 + 1) * (z1 - z0 + 1) >= static_cast<int64_t>(liveCells)) {
+                for (const Cell& cell : cells) {
+                    if (VisitCell(cell, lo, hi, visit))
+                        return true;
+                }
+                return false;
+            }
+            const int64_t denseTop = int64_t{denseZ} + denseH - 1;
+            const int64_t za = std::max<int64_t>(z0, denseZ), zb = std::min(z1, denseTop);
+            for (int64_t x = x0; x <= x1; ++x) {
+                // The part of the column inside the dense rectangle is read from it, in one run.
+                const int64_t column = x - denseX;
+                const bool inside = column >= 0 && column < denseW && za <= zb;
+                if (inside) {
+                    const int64_t base = column * denseH - denseZ;
+                    for (int64_t z = za; z <= zb; ++z) {
+                        const int cell = dense[static_cast<size_t>(base + z)];
+                        if (cell >= 0 && VisitCell(cells[static_cast<size_t>(cell)], lo, hi, visit))
+                            return true;
+                    }
+                }
+                if (outsideCells == 0)
+                    continue;
+                for (int64_t z = z0; z <= z1; ++z) {
+                    if (inside && z >= za && z <= zb)
+                        continue;
+                    const int cell = Find(static_cast<int>(x), static_cast<int>(z));
+                    if (cell >= 0 && VisitCell(cells[static_cast<size_t>(cell)], lo, hi, visit))
+                        return true;
+                }
+            }
+            return false;
+        }
+        // The padded box of a sphere query, whose colliders are handed to `visit` as Collect does.
+        template <typename Visit> bool CollectSphere(const geom::Vec& c, double r, Visit&& visit) const {
+            // An endless radius (a whole-map query) is allowed: the box is then unbounded and every test passes.
+            const geom::Vec lo = c - geom::Vec{r, r, r}, hi = c + geom::Vec{r, r, r};
+            const double pad = std::isfinite(r) ? PadFor(lo, hi) : 0.0;
+            const geom::Vec grow{pad, pad, pad};
+            return Collect(ToBt(lo - grow), ToBt(hi + grow), visit);
+        }
     };
 
     btDbvt tree;
@@ -413,6 +547,8 @@ void Physics::Impl::Grid::Insert(Collider& c, const btVector3& lo, const btVecto
             const int location = cell.tail * kBlock + cell.count % kBlock;
             At(location) = {lo, hi, &c};
             ++cell.count;
+            cell.reachX = std::max(cell.reachX, hi.x());
+            cell.reachZ = std::max(cell.reachZ, hi.z());
             c.gridCell_ = index;
             c.gridSlot_ = location;
             return;
@@ -426,12 +562,14 @@ void Physics::Impl::Grid::Insert(Collider& c, const btVector3& lo, const btVecto
 void Physics::Impl::Grid::Move(Collider& c, const btVector3& lo, const btVector3& hi) {
     if (c.gridCell_ >= 0 && std::isfinite(lo.x()) && std::isfinite(lo.z()) && std::isfinite(hi.x()) &&
         std::isfinite(hi.z())) {
-        const Cell& cell = cells[static_cast<size_t>(c.gridCell_)];
+        Cell& cell = cells[static_cast<size_t>(c.gridCell_)];
         const int x = CellCoord(lo.x()), z = CellCoord(lo.z());
         if (x == cell.x && z == cell.z && CellCoord(hi.x()) - x <= 1 && CellCoord(hi.z()) - z <= 1) {
             GridEntry& e = At(c.gridSlot_);
             e.min = lo;
             e.max = hi;
+            cell.reachX = std::max(cell.reachX, hi.x());
+            cell.reachZ = std::max(cell.reachZ, hi.z());
             return;
         }
     }
@@ -469,33 +607,6 @@ void Physics::Impl::Grid::Remove(Collider& c) {
     }
     c.gridCell_ = -1;
     c.gridSlot_ = -1;
-}
-
-void Physics::Impl::Grid::Collect(const btVector3& lo, const btVector3& hi, std::vector<Collider*>& out) const {
-    for (const GridEntry& e : wide) {
-        if (Touches(e, lo, hi))
-            out.push_back(e.collider);
-    }
-    // A box lies in the cell of its low corner and spans at most the next one, so a box that reaches the
-    // query has its low corner at most one cell below the query's.
-    const bool bounded =
-        std::isfinite(lo.x()) && std::isfinite(lo.z()) && std::isfinite(hi.x()) && std::isfinite(hi.z());
-    const int64_t x0 = bounded ? static_cast<int64_t>(CellCoord(lo.x())) - 1 : 0;
-    const int64_t z0 = bounded ? static_cast<int64_t>(CellCoord(lo.z())) - 1 : 0;
-    const int64_t x1 = bounded ? CellCoord(hi.x()) : 0;
-    const int64_t z1 = bounded ? CellCoord(hi.z()) : 0;
-    if (!bounded || (x1 - x0 + 1) * (z1 - z0 + 1) >= static_cast<int64_t>(liveCells)) {
-        for (const Cell& cell : cells)
-            CollectCell(cell, lo, hi, out);
-        return;
-    }
-    for (int64_t x = x0; x <= x1; ++x) {
-        for (int64_t z = z0; z <= z1; ++z) {
-            const int cell = Find(static_cast<int>(x), static_cast<int>(z));
-            if (cell >= 0)
-                CollectCell(cells[static_cast<size_t>(cell)], lo, hi, out);
-        }
-    }
 }
 
 Transform* RaycastHit::transform() const {
@@ -801,14 +912,6 @@ bool Physics::Linecast(Vector3 start, Vector3 end, LayerMask mask) {
     return Linecast(start, end, unused, mask);
 }
 
-void Physics::SphereCandidates(const geom::Vec& c, double r, std::vector<Collider*>& found) {
-    // An endless radius (a whole-map query) is allowed: the box is then unbounded and every test passes.
-    const geom::Vec lo = c - geom::Vec{r, r, r}, hi = c + geom::Vec{r, r, r};
-    const double pad = std::isfinite(r) ? PadFor(lo, hi) : 0.0;
-    const geom::Vec grow{pad, pad, pad};
-    impl_->grid.Collect(ToBt(lo - grow), ToBt(hi + grow), found);
-}
-
 std::vector<Collider*> Physics::OverlapSphere(Vector3 center, float radius, LayerMask mask) {
     std::vector<Collider*> found;
     OverlapSphere(center, radius, mask, found);
@@ -822,22 +925,26 @@ void Physics::OverlapSphere(Vector3 center, float radius, LayerMask mask, std::v
     if (impl_->count == 0 || !IsFinite(c) || !(radius >= 0.0f))
         return;
     const double r = radius;
-    SphereCandidates(c, r, found);
-    // The survivors are kept with their entry numbers, so the sort compares numbers instead of reading
-    // colliders, and is skipped when they already come in entry order.
+    // Candidates are tested as the grid hands them over (the test forced inline: a call per candidate cost
+    // more than the test). The survivors are kept with their entry numbers, so the sort compares numbers
+    // instead of reading colliders, and is skipped when they already come in entry order.
     std::vector<std::pair<uint64_t, Collider*>>& kept = impl_->kept;
     kept.clear();
     bool inOrder = true;
-    for (Collider* col : found) {
-        if (!TouchesSphere(col->shape_, c, r) || !mask.Contains(col->sceneObject().layer))
-            continue;
-        if (!kept.empty() && kept.back().first > col->entrySeq_)
-            inOrder = false;
-        kept.emplace_back(col->entrySeq_, col);
-    }
+    impl_->grid.CollectSphere(
+        c, r, [&](Collider * col) __attribute__((always_inline)) {
+            // The layer first: near a tower most candidates are its neighbours, in range but on another layer.
+            if (mask.Contains(col->sceneObject().layer) && TouchesSphere(col->shape_, c, r)) {
+                if (!kept.empty() && kept.back().first > col->entrySeq_)
+                    inOrder = false;
+                kept.emplace_back(col->entrySeq_, col);
+            }
+            return false;
+        });
+    if (kept.empty())
+        return;
     if (!inOrder)
         SortBySeq(kept, impl_->keptSpare);
-    found.clear();
     for (const auto& k : kept)
         found.push_back(k.second);
 }
@@ -845,18 +952,14 @@ void Physics::OverlapSphere(Vector3 center, float radius, LayerMask mask, std::v
 bool Physics::CheckSphere(Vector3 center, float radius, LayerMask mask) {
     // Whether anything is there needs neither the whole answer nor its order: the first survivor ends it.
     SyncShapes();
-    std::vector<Collider*>& found = impl_->around;
-    found.clear();
     const geom::Vec c(center);
     if (impl_->count == 0 || !IsFinite(c) || !(radius >= 0.0f))
         return false;
     // The same candidates and the same exact test as OverlapSphere.
     const double r = radius;
-    SphereCandidates(c, r, found);
-    for (Collider* col : found)
-        if (TouchesSphere(col->shape_, c, r) && mask.Contains(col->sceneObject().layer))
-            return true;
-    return false;
+    return impl_->grid.CollectSphere(c, r, [&](Collider* col) {
+        return mask.Contains(col->sceneObject().layer) && TouchesSphere(col->shape_, c, r);
+    });
 }
 
 bool Physics::SphereCast(Vector3 origin, float radius, Vector3 direction, RaycastHit& hit, float maxDistance,

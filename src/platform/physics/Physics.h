@@ -101,8 +101,6 @@ private:
     BallRefresh RefreshBall(Collider& collider, geom::Vec& from);
     // A new padded box for a ball that left its old one, leading along its move.
     void ReboxBall(Collider& collider, geom::Vec from);
-    // The colliders whose grid boxes meet a sphere's padded box: the candidates of a sphere query.
-    void SphereCandidates(const geom::Vec& center, double radius, std::vector<Collider*>& found);
     void FitBallRange(Collider& collider);
     // Moved colliders' volumes and grid boxes only: enough for sphere queries, which never read the tree.
     void SyncShapes();
