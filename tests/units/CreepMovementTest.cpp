@@ -282,14 +282,19 @@ TEST_F(MovementFixture, SideBySideStepsLeaveEveryWalkerOnTheSameBitsAsOneAtATime
                  u.subWaypointID = 0;
              }
          }},
-        {"nudged and turned by less than the comparisons tell apart",
+        {"nudged and turned from outside, by a hair and by more",
          {},
          [](World&, UnitCreep& u, UnitCreep&, int s) {
+             // A hair is less than the comparisons of place and heading tell apart: the creep walks straight on.
              Transform& t = u.transform();
              if (s == 14 || s == 90)
                  t.SetPosition(t.position() + Vector3{2e-6f, 0, -1e-6f});
              if (s == 22 || s == 95)
                  t.SetRotation(t.rotation() * Quaternion::Euler(0, 0.02f, 0));
+             if (s == 60)
+                 t.SetRotation(t.rotation() * Quaternion::Euler(0, 25.0f, 0));
+             if (s == 120)
+                 t.SetPosition(t.position() + Vector3{0.3f, 0, 0.2f});
          }},
         {"leaving play and coming back, as a pooled creep does",
          {},
@@ -373,8 +378,7 @@ TEST_F(MovementFixture, SideBySideStepsLeaveEveryWalkerOnTheSameBitsAsOneAtATime
     for (size_t i = 0; i < oneAtATime.bits.size(); ++i) {
         if (sideBySide.bits[i] != oneAtATime.bits[i]) {
             ADD_FAILURE() << "step " << i / perStep << ", creep " << (i % perStep) / kValues << " ("
-                          << kinds[((i % perStep) / kValues) % std::size(kinds)].what << "), value "
-                          << i % kValues;
+                          << kinds[((i % perStep) / kValues) % std::size(kinds)].what << "), value " << i % kValues;
             break;
         }
     }
