@@ -50,6 +50,18 @@ public:
         if (listener_)
             listener_->OnTransformChanged(*this);
     }
+    // MoveTo for a walker that also turns: the same state as SetRotation(q) then SetPosition(p), with one
+    // notice to the listeners instead of two.
+    void MoveAndTurnTo(Vector3 p, Quaternion q) {
+        if (parent_ || !children_.empty() || !moreListeners_.empty()) {
+            SetPositionAndRotation(p, q);
+            return;
+        }
+        localPosition_ = p;
+        localRotation_ = q.normalized();
+        if (listener_)
+            listener_->OnTransformChanged(*this);
+    }
     Quaternion rotation() const { return parent_ ? ParentedRotation() : localRotation_; }
     void SetRotation(Quaternion q);
     Vector3 eulerAngles() const { return rotation().eulerAngles(); }

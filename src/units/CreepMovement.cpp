@@ -2,12 +2,14 @@
 #include "units/CreepMovement.h"
 
 #include "platform/Assert.h"
+#include "platform/Mathf.h"
 #include "platform/SceneObject.h"
 #include "units/UnitCreep.h"
 #include "waves/PathTD.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -20,6 +22,12 @@ namespace {
 // How many creeps ahead the pass asks for: far enough for the fetches to arrive while the creeps in between
 // are stepped, near enough that they are still cached when their turn comes.
 constexpr size_t kFetchAhead = 6;
+
+// Plain floats without padding, so equal bytes are equal bits of every component.
+static_assert(sizeof(Vector3) == 3 * sizeof(float) && sizeof(Quaternion) == 4 * sizeof(float));
+template <typename T> inline bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
 
 inline void FetchSoon(const void* p) {
 #if defined(__GNUC__) || defined(__clang__)
@@ -115,7 +123,7 @@ void CreepMovement::OnFixedMove(World& world) {
             if ((aim && aim->isCreep) || m.transform->parent())
                 MoveLanes();
         }
-        creep->UnitStep(dt);
+        creep->QuickUnitStep(dt);
         if (creep->stunned || creep->destroyed)
             continue;
         if (QueueStraightStep(*creep, *m.transform, dt)) {
@@ -148,9 +156,18 @@ inline bool CreepMovement::QueueStraightStep(UnitCreep& c, Transform& t, float d
     // Not below the cut-off also means not NaN; d is then above zero, as StepTowards divides by it.
     if (!(sq >= arriveSq_))
         return false;
-    if (c.rotateTowardsDestination && c.moveSpeed > 0.0f &&
-        !(c.turnSettled_ && goal == c.turnGoal_ && from == c.turnLeftAt_ && t.localRotation() == c.turnedTo_))
-        return false;
+    if (c.rotateTowardsDestination && c.moveSpeed > 0.0f) {
+        if (!c.turnSettled_)
+            return false;
+        // Nearly always the pass itself left the creep here, so goal, position and heading are the same bits as
+        // when it last looked; those compare equal as StepTowards compares them (finite values, since sq is
+        // finite, and a heading that equals itself). Anything else takes the tolerant comparisons.
+        const Quaternion r = t.localRotation();
+        if (!(c.turnedToSelfSame_ && sq < Mathf::Infinity && SameBits(goal, c.turnGoal_) &&
+              SameBits(from, c.turnLeftAt_) && SameBits(r, c.turnedTo_)) &&
+            !(goal == c.turnGoal_ && from == c.turnLeftAt_ && r == c.turnedTo_))
+            return false;
+    }
     Lanes& l = lanes_;
     const int k = l.count++;
     l.fromX[k] = from.x;

@@ -242,6 +242,17 @@ public:
 protected:
     // A fixed step's unit work: regeneration, stagger, the aim step.
     void UnitStep(float dt);
+    // UnitStep with its common case inline: a unit with nothing regenerating, no turret and no target only
+    // runs its staggers down. Read from the fields themselves each step, so it can never go stale.
+    void QuickUnitStep(float dt) {
+        if (regenHPBuff == 0.0f && !(HPRegenRate > 0.0f) && !(defaultShield > 0.0f && shieldRegenRate > 0.0f) &&
+            !turretObject && !target) {
+            currentHPStagger -= dt;
+            currentShieldStagger -= dt;
+            return;
+        }
+        UnitStep(dt);
+    }
     // The aim step (turret and barrel towards the target) and a creep's idle turret, each fixed step.
     void AimStep(float dt);
     Routine StunRoutine();

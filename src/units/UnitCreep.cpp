@@ -181,25 +181,29 @@ bool UnitCreep::StepTowards(Vector3 point, float dt) {
     const float d = Vector3::Distance(pos, goal);
     if (d < kArrived)
         return true;
-    // A creep that faces the point it walks straight at keeps its heading; turning is only worked out when
-    // the point changes, something else moved the creep, or the last turn had not come to rest.
-    const bool straightOn = turnSettled_ && goal == turnGoal_ && pos == turnLeftAt_ && t.rotation() == turnedTo_;
-    if (rotateTowardsDestination && moveSpeed > 0.0f && !straightOn) {
-        Vector3 look = goal - pos;
-        if (!rotateTowardsDestinationX)
-            look.y = 0.0f;
-        const Quaternion wanted = Quaternion::LookRotation(look);
-        const Quaternion turned = Quaternion::Slerp(t.rotation(), wanted, rotateSpd * dt);
-        t.SetRotation(turned);
-        turnedTo_ = t.rotation();
-        turnSettled_ = std::fabs(Quaternion::Dot(turned, wanted)) > 1.0f - 1e-7f;
-        turnGoal_ = goal;
-    }
     const float step = moveSpeed * slowMultiplier * dt;
     // d is the length of goal - pos to the last bit (and well above the normalising cut-off), so dividing by
     // it is exactly normalizing.
     const Vector3 toGoal = goal - pos;
-    t.MoveTo(pos + Vector3{toGoal.x / d, toGoal.y / d, toGoal.z / d} * std::min(d, step));
+    const Vector3 to = pos + Vector3{toGoal.x / d, toGoal.y / d, toGoal.z / d} * std::min(d, step);
+    // A creep that faces the point it walks straight at keeps its heading; turning is only worked out when
+    // the point changes, something else moved the creep, or the last turn had not come to rest.
+    const bool straightOn = turnSettled_ && goal == turnGoal_ && pos == turnLeftAt_ && t.rotation() == turnedTo_;
+    if (rotateTowardsDestination && moveSpeed > 0.0f && !straightOn) {
+        Vector3 look = toGoal;
+        if (!rotateTowardsDestinationX)
+            look.y = 0.0f;
+        const Quaternion wanted = Quaternion::LookRotation(look);
+        const Quaternion turned = Quaternion::Slerp(t.rotation(), wanted, rotateSpd * dt);
+        // The turn and the move in one write, so the collider hears of the step once.
+        t.MoveAndTurnTo(to, turned);
+        turnedTo_ = t.rotation();
+        turnSettled_ = std::fabs(Quaternion::Dot(turned, wanted)) > 1.0f - 1e-7f;
+        turnedToSelfSame_ = turnedTo_ == turnedTo_;
+        turnGoal_ = goal;
+    } else {
+        t.MoveTo(to);
+    }
     turnLeftAt_ = t.position();
     // The full step, even when the move was cut short at the point.
     distFromDestination -= step;

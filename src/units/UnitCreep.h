@@ -43,6 +43,9 @@ private:
     Vector3 turnLeftAt_;
     Quaternion turnedTo_;
     bool turnSettled_ = false;
+    // turnedTo_ equals itself as rotations compare, so finding the heading unchanged to the bit means it is
+    // unchanged as StepTowards compares it.
+    bool turnedToSelfSame_ = false;
 
 public:
     int waveID = 0;

@@ -1,5 +1,7 @@
-// A walker's position write (Transform::MoveTo): the same placement as SetPosition, and every listener of the
-// transform and of its children told, in the order they were added.
+// A walker's position write (Transform::MoveTo) and its turning write (MoveAndTurnTo): the same placement as
+// SetPosition (and SetRotation before it), and every listener of the transform and of its children told once,
+// in the order they were added.
+#include "platform/Mathf.h"
 #include "platform/World.h"
 
 #include <functional>
@@ -72,23 +74,44 @@ TEST(TransformMoveTest, MoveToPlacesLikeSetPositionAndTellsEveryListenerInOrder)
          },
          {"a"}},
     };
+    // Placement to the bit: world and local position and rotation, and those of the first child.
+    auto bits = [](const Transform& t) {
+        std::vector<uint32_t> b;
+        auto add = [&](const Transform& u) {
+            const Vector3 p = u.position(), lp = u.localPosition();
+            const Quaternion q = u.rotation(), lq = u.localRotation();
+            for (float f : {p.x, p.y, p.z, lp.x, lp.y, lp.z, q.x, q.y, q.z, q.w, lq.x, lq.y, lq.z, lq.w})
+                b.push_back(Mathf::FloatBits(f));
+        };
+        add(t);
+        if (t.childCount() > 0)
+            add(*t.GetChild(0));
+        return b;
+    };
+    const Vector3 to{1.5f, 0.25f, -4};
+    const Quaternion turned{0.1f, 0.7f, -0.05f, 0.5f}; // not of unit length: the write normalises it
     for (const Case& k : cases) {
-        World moved, set;
-        std::vector<std::unique_ptr<Told>> keepMoved, keepSet;
-        std::vector<std::string> toldMoved, toldSet;
+        World moved, set, turnedWorld, turnedSet;
+        std::vector<std::unique_ptr<Told>> keepMoved, keepSet, keepTurned, keepTurnedSet;
+        std::vector<std::string> toldMoved, toldSet, toldTurned, toldTurnedSet;
         Transform* a = k.build(moved, keepMoved, toldMoved);
         Transform* b = k.build(set, keepSet, toldSet);
+        Transform* c = k.build(turnedWorld, keepTurned, toldTurned);
+        Transform* d = k.build(turnedSet, keepTurnedSet, toldTurnedSet);
         toldMoved.clear();
         toldSet.clear();
-        a->MoveTo({1.5f, 0.25f, -4});
-        b->SetPosition({1.5f, 0.25f, -4});
-        EXPECT_EQ(a->position(), b->position()) << k.what;
-        EXPECT_EQ(a->localPosition(), b->localPosition()) << k.what;
-        if (a->childCount() > 0) {
-            EXPECT_EQ(a->GetChild(0)->position(), b->GetChild(0)->position()) << k.what;
-        }
+        toldTurned.clear();
+        a->MoveTo(to);
+        b->SetPosition(to);
+        EXPECT_EQ(bits(*a), bits(*b)) << k.what;
         EXPECT_EQ(toldMoved, k.told) << k.what;
         EXPECT_EQ(toldSet, k.told) << k.what;
+
+        c->MoveAndTurnTo(to, turned);
+        d->SetRotation(turned);
+        d->SetPosition(to);
+        EXPECT_EQ(bits(*c), bits(*d)) << "turning, " << k.what;
+        EXPECT_EQ(toldTurned, k.told) << "turning tells each listener once, " << k.what;
     }
 }
 

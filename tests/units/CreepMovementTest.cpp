@@ -181,7 +181,8 @@ TEST_F(MovementFixture, AWalkersColliderIsFoundWhereItWalkedTo) {
 }
 
 // Every kind of walker, stepped by the pass with its straight steps side by side and then again one creep at a
-// time, ends every step on the same bits: position, heading, distance left and place on the route.
+// time (each its whole unit step), ends every step on the same bits: position, heading, distance left, place on
+// the route, hit points, shield, staggers and aim.
 TEST_F(MovementFixture, SideBySideStepsLeaveEveryWalkerOnTheSameBitsAsOneAtATime) {
     // Corners, a climb and a loop, so walkers turn, arrive at points and change sections.
     PathTD* p = Straight({{0, 0, 0}, {7.3f, 0, 0.4f}, {7.9f, 0.5f, 9.1f}, {-3.1f, 0, 12.7f}}, [](PathTD& r) {
@@ -241,9 +242,75 @@ TEST_F(MovementFixture, SideBySideStepsLeaveEveryWalkerOnTheSameBitsAsOneAtATime
              u.turretObject = &turret->transform();
          },
          {}},
+        {"regenerating behind a shield",
+         [](UnitCreep& u) {
+             u.HPRegenRate = 0.3f;
+             u.HPStaggerDuration = 0.4f;
+             u.defaultShield = 2.0f;
+             u.shieldRegenRate = 0.7f;
+         },
+         [](World&, UnitCreep& u, UnitCreep&, int s) {
+             if (s % 50 == 10) {
+                 u.HP = 0.5f * u.HP;
+                 u.shield = 0.25f;
+                 u.currentHPStagger = u.HPStaggerDuration;
+             }
+         }},
+        {"gaining a regeneration buff",
+         {},
+         [](World&, UnitCreep& u, UnitCreep&, int s) {
+             if (s == 15)
+                 u.HP = 3.0f;
+             if (s == 16)
+                 u.regenHPBuff = 0.45f;
+             if (s == 70)
+                 u.regenHPBuff = 0.0f;
+         }},
+        {"gaining a target mid-walk and losing it",
+         {},
+         [](World&, UnitCreep& u, UnitCreep& other, int s) {
+             if (s == 18)
+                 u.target = &other;
+             if (s == 66)
+                 u.target = nullptr;
+         }},
+        {"turned by a route change",
+         {},
+         [](World&, UnitCreep& u, UnitCreep&, int s) {
+             if (s == 33) {
+                 u.SetSubPath({{1.5f, 0, 6.0f}, {-2.0f, 0, 3.0f}});
+                 u.subWaypointID = 0;
+             }
+         }},
+        {"nudged and turned from outside, by a hair and by more",
+         {},
+         [](World&, UnitCreep& u, UnitCreep&, int s) {
+             // A hair is less than the comparisons of place and heading tell apart: the creep walks straight on.
+             Transform& t = u.transform();
+             if (s == 14 || s == 90)
+                 t.SetPosition(t.position() + Vector3{2e-6f, 0, -1e-6f});
+             if (s == 22 || s == 95)
+                 t.SetRotation(t.rotation() * Quaternion::Euler(0, 0.02f, 0));
+             if (s == 60)
+                 t.SetRotation(t.rotation() * Quaternion::Euler(0, 25.0f, 0));
+             if (s == 120)
+                 t.SetPosition(t.position() + Vector3{0.3f, 0, 0.2f});
+         }},
+        {"leaving play and coming back, as a pooled creep does",
+         {},
+         [p](World& w, UnitCreep& u, UnitCreep&, int s) {
+             if (s == 25)
+                 w.SetActive(u.sceneObject(), false);
+             if (s == 38) {
+                 u.transform().SetPosition({0.4f, 0, -0.3f});
+                 w.SetActive(u.sceneObject(), true);
+                 u.Init(p, 7, 0, nullptr);
+             }
+         }},
     };
-    constexpr int kCopies = 3; // 12 kinds three times: groups that do not fill the lanes
+    constexpr int kCopies = 3; // 18 kinds three times: groups that do not fill the lanes
     constexpr int kSteps = 160;
+    constexpr size_t kValues = 14; // compared per creep and step
 
     struct Seen {
         std::vector<uint32_t> bits;
@@ -253,6 +320,7 @@ TEST_F(MovementFixture, SideBySideStepsLeaveEveryWalkerOnTheSameBitsAsOneAtATime
     auto walk = [&](bool sideBySide) {
         CreepMovement& pass = CreepMovement::Get(g.world);
         pass.SetSideBySide(sideBySide);
+        g.world.random.Seed(5); // both walks draw the same numbers
         const long movesBefore = pass.sideBySideMoves();
         SceneObject* holder = g.world.CreateObject("holder");
         holder->transform().SetPosition({0.25f, 0, -0.5f});
@@ -285,9 +353,11 @@ TEST_F(MovementFixture, SideBySideStepsLeaveEveryWalkerOnTheSameBitsAsOneAtATime
             for (UnitCreep* c : crowd) {
                 const Vector3 at = c->transform().position();
                 const Quaternion q = c->transform().rotation();
-                for (float f : {at.x, at.y, at.z, q.x, q.y, q.z, q.w, c->distFromDestination})
+                for (float f : {at.x, at.y, at.z, q.x, q.y, q.z, q.w, c->distFromDestination, c->HP, c->shield,
+                                c->currentHPStagger, c->currentShieldStagger})
                     seen.bits.push_back(bitsOf(f));
                 seen.bits.push_back(static_cast<uint32_t>(c->waypointID * 1000 + c->subWaypointID));
+                seen.bits.push_back(c->targetInLOS ? 1u : 0u);
             }
         }
         seen.sideBySide = pass.sideBySideMoves() - movesBefore;
@@ -307,8 +377,8 @@ TEST_F(MovementFixture, SideBySideStepsLeaveEveryWalkerOnTheSameBitsAsOneAtATime
     const size_t perStep = oneAtATime.bits.size() / kSteps;
     for (size_t i = 0; i < oneAtATime.bits.size(); ++i) {
         if (sideBySide.bits[i] != oneAtATime.bits[i]) {
-            ADD_FAILURE() << "step " << i / perStep << ", creep " << (i % perStep) / 9 << " ("
-                          << kinds[((i % perStep) / 9) % std::size(kinds)].what << "), value " << i % 9;
+            ADD_FAILURE() << "step " << i / perStep << ", creep " << (i % perStep) / kValues << " ("
+                          << kinds[((i % perStep) / kValues) % std::size(kinds)].what << "), value " << i % kValues;
             break;
         }
     }
