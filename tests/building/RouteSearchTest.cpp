@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <random>
+#include <stdexcept>
 #include <string>
 
 namespace vh {
@@ -418,6 +419,73 @@ TEST(NodeGraphLinks, ReplacedListsReadBackAsLastSet) {
     set(3, {{0, 4.0f}, {1, 3.0f}});
     set(2, {{3, 1.0f}});
     EXPECT_TRUE(graph.Links(2).size() == 1 && graph.Links(2)[0].node == 3);
+    // Longer than any list so far: every node's room widens, twice over.
+    std::vector<NodeLink> nine;
+    for (int k = 0; k < 9; ++k)
+        nine.push_back({k % 4, 0.25f * static_cast<float>(k)});
+    set(1, nine);
+    set(3, {{2, 7.0f}});
+    // Added after the rooms widened.
+    graph.AddNode({4.0f, 0.0f, 0.0f});
+    expect.emplace_back();
+    set(4, {{3, 1.0f}, {0, 4.0f}});
+}
+
+TEST(NodeGraphLinks, MoreConnectionsThanARoomCanCountAreRefused) {
+    NodeGraph graph;
+    graph.AddNode({0.0f, 0.0f, 0.0f});
+    graph.AddNode({1.0f, 0.0f, 0.0f});
+    graph.SetLinks(1, std::vector<NodeLink>{{0, 1.0f}});
+    const std::vector<NodeLink> tooMany(65536, NodeLink{0, 1.0f});
+    try {
+        graph.SetLinks(1, tooMany);
+        FAIL() << "65536 connections were taken";
+    } catch (const std::length_error& e) {
+        EXPECT_NE(std::string(e.what()).find("node 1"), std::string::npos) << e.what();
+    }
+    // Nothing changed.
+    ASSERT_EQ(graph.Links(1).size(), 1u);
+    EXPECT_EQ(graph.Links(1)[0].node, 0);
+    EXPECT_TRUE(graph.Links(0).empty());
+}
+
+// Rooms sized ahead of time (as the platform grid does) or grown while the lists are set give the same
+// search, and a search that reads the rooms finds what the slot scan finds through the lists.
+TEST(RouteSearchProperty, RoomsSizedAheadOrGrownSearchAlike) {
+    std::mt19937 rng(5150u);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    RouteSearch search;
+    for (int round = 0; round < 12; ++round) {
+        const int cols = 20 + round * 3;
+        const int rows = 48 - round * 2;
+        const bool diagonal = round % 2 == 0;
+        std::vector<bool> blocked(cols * rows);
+        for (size_t i = 0; i < blocked.size(); ++i)
+            blocked[i] = unit(rng) < 0.22f;
+        auto grown = MakeGrid(cols, rows, diagonal, blocked);
+        auto reserved = std::make_shared<NodeGraph>();
+        reserved->Reserve(cols * rows, diagonal ? 8 : 4);
+        for (int id = 0; id < grown->size(); ++id)
+            reserved->AddNode(grown->Position(id), grown->Walkable(id));
+        for (int id = 0; id < grown->size(); ++id)
+            reserved->SetLinks(id, grown->Links(id));
+        ASSERT_EQ(reserved->linkStride(), diagonal ? 8 : 4);
+        const int start = 0;
+        const int goal = cols * rows - 1;
+        reserved->SetWalkable(start, true);
+        reserved->SetWalkable(goal, true);
+        grown->SetWalkable(start, true);
+        grown->SetWalkable(goal, true);
+        SCOPED_TRACE("round " + std::to_string(round));
+        int refExpanded = 0;
+        const std::vector<int> ref = SearchAgainstReference(search, reserved, start, goal, refExpanded);
+        if (HasFatalFailure())
+            return;
+        search.Begin(grown, start, goal);
+        search.Run();
+        EXPECT_EQ(search.RouteNodes(), ref);
+        EXPECT_EQ(search.expansions(), refExpanded);
+    }
 }
 
 } // namespace
