@@ -133,6 +133,8 @@ template <bool Packed>
     __builtin_prefetch(state + down);
     __builtin_prefetch(pos + up);
     __builtin_prefetch(pos + down);
+    __builtin_prefetch(graph.walkableFlags() + up);
+    __builtin_prefetch(graph.walkableFlags() + down);
 }
 
 template <bool Packed> void RouteSearch::Expand() {
