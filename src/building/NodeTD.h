@@ -6,6 +6,7 @@
 #include "platform/Vector3.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -53,6 +54,21 @@ template <class T> struct LineAlignedAllocator {
     template <class U> bool operator==(const LineAlignedAllocator<U>&) const { return true; }
 };
 
+// A number no other grid has had, taken afresh when a grid is copied into: see NodeGraph::positionsVersion.
+struct GridVersion {
+    uint64_t value = Next();
+    GridVersion() = default;
+    GridVersion(const GridVersion&) {}
+    GridVersion& operator=(const GridVersion&) {
+        value = Next();
+        return *this;
+    }
+    static uint64_t Next() {
+        static std::atomic<uint64_t> last{0};
+        return ++last;
+    }
+};
+
 // A platform's grid: node i has ID i (row × columns + column).
 class NodeGraph {
 public:
@@ -68,6 +84,7 @@ public:
         walkable_.push_back(walkable ? 1 : 0);
         linkCount_.push_back(0);
         links_.resize(links_.size() + static_cast<size_t>(linkStride_));
+        version_.value = GridVersion::Next();
         return size() - 1;
     }
     void Reserve(int nodes, int linksPerNode) {
@@ -81,6 +98,9 @@ public:
     }
 
     Vector3 Position(int id) const { return pos_[static_cast<size_t>(id)]; }
+    // Changes whenever a node is added or the grid is copied into, and no two grids share one: what is
+    // worked out from the positions alone holds while it stays the same.
+    uint64_t positionsVersion() const { return version_.value; }
     bool Walkable(int id) const { return walkable_[static_cast<size_t>(id)] != 0; }
     void SetWalkable(int id, bool walkable) { walkable_[static_cast<size_t>(id)] = walkable ? 1 : 0; }
     NodeTD Node(int id) const { return NodeTD(Position(id), id, Walkable(id)); }
@@ -110,6 +130,7 @@ private:
     std::vector<uint16_t> linkCount_;
     std::vector<NodeLink, LineAlignedAllocator<NodeLink>> links_;
     int linkStride_ = 1;
+    GridVersion version_;
 };
 
 inline void NodeGraph::Restride(int stride) {

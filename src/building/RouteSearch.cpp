@@ -29,7 +29,7 @@ void RouteSearch::Begin(NodeGraphPtr graph, int start, int goal, int blocked) {
     }
     const size_t n = static_cast<size_t>(graph_->size());
     if (state_.size() < n) {
-        state_.resize(n, NodeState{0, 0.0f, 0.0f, 0});
+        state_.resize(n, NodeState{0, 0, 0.0f, 0.0f, 0});
         parent_.resize(n);
         slotNode_.resize(n);
         freeSlots_.resize(n); // a search closes each node once at most
@@ -39,13 +39,22 @@ void RouteSearch::Begin(NodeGraphPtr graph, int start, int goal, int blocked) {
             s.mark = 0;
         mark_ = 1;
     }
+    if (graph_->positionsVersion() != estimateVersion_ || goal != estimateGoal_) {
+        if (++estimateMark_ == 0) {
+            for (NodeState& s : state_)
+                s.estimate = 0;
+            estimateMark_ = 1;
+        }
+        estimateVersion_ = graph_->positionsVersion();
+        estimateGoal_ = goal;
+    }
     packed_ = graph_->size() <= kPackedNodes;
     prefetch_ = graph_->size() > kCachedNodes;
     done_ = false;
     current_ = start;
     currentG_ = 0.0f;
     goalPos_ = graph_->Position(goal);
-    state_[start] = NodeState{mark_, kClosedG, 0.0f, 0};
+    state_[start] = NodeState{mark_, 0, kClosedG, 0.0f, 0};
 }
 
 namespace {
@@ -144,7 +153,8 @@ template <bool Packed> void RouteSearch::Expand() {
     const NodeLink* link = graph.LinkRoom(current_);
     const size_t count = graph.linkCounts()[current_];
     const Vector3 goalPos = goalPos_;
-    const uint32_t mark = mark_;
+    const uint16_t mark = mark_;
+    const uint16_t estimateMark = estimateMark_;
     const int current = current_;
     const int blocked = blocked_;
     NodeState* state = state_.data();
@@ -201,7 +211,10 @@ template <bool Packed> void RouteSearch::Expand() {
             __builtin_prefetch(graph.LinkRoom(n));
             s.mark = mark;
             s.g = g + cost;
-            s.h = Vector3::Distance(pos[n], goalPos);
+            if (s.estimate != estimateMark) {
+                s.h = Vector3::Distance(pos[n], goalPos);
+                s.estimate = estimateMark;
+            }
             s.slot = slot;
             if (!Packed)
                 slotNode_[slot] = n;

@@ -40,7 +40,10 @@ private:
     // far is minus infinity: no new cost beats it, and its score matches no key, so one comparison tells
     // open from closed wherever the search asks.
     struct NodeState {
-        uint32_t mark;
+        uint16_t mark;
+        // The estimate was worked out for estimateMark_'s grid and goal: a later search to the same goal
+        // over the same positions takes it as it is.
+        uint16_t estimate;
         float g;
         float h;
         int slot;
@@ -88,8 +91,11 @@ private:
     bool found_ = false;
     int expansions_ = 0;
 
-    // Each search takes a fresh mark.
-    uint32_t mark_ = 0;
+    // Each search takes a fresh mark, and each new pair of grid positions and goal a fresh estimate mark.
+    uint16_t mark_ = 0;
+    uint16_t estimateMark_ = 0;
+    uint64_t estimateVersion_ = 0;
+    int estimateGoal_ = -1;
     // The cost so far of the node being expanded (its record holds minus infinity by now).
     float currentG_ = 0.0f;
     std::vector<NodeState> state_;
