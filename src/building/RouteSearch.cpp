@@ -50,6 +50,8 @@ void RouteSearch::Begin(NodeGraphPtr graph, int start, int goal, int blocked) {
     }
     packed_ = graph_->size() <= kPackedNodes;
     prefetch_ = graph_->size() > kCachedNodes;
+    columns_ = graph_->columns;
+    lastNode_ = graph_->size() - 1;
     done_ = false;
     current_ = start;
     currentG_ = 0.0f;
@@ -132,8 +134,8 @@ template <bool Packed>
                                                          uint64_t key) const {
     const int v = NodeOf<Packed>(key);
     // The rows above and below, kept inside the arrays.
-    const int up = std::max(v - graph.columns, 0);
-    const int down = std::min(v + graph.columns, graph.size() - 1);
+    const int up = std::max(v - columns_, 0);
+    const int down = std::min(v + columns_, lastNode_);
     const Vector3* pos = graph.positions();
     __builtin_prefetch(graph.LinkRoom(v));
     __builtin_prefetch(graph.linkCounts() + v);

@@ -87,6 +87,8 @@ private:
     // The records of a grid this small stay in the first-level cache without help.
     static constexpr int kCachedNodes = 1024;
     bool prefetch_ = false;
+    int columns_ = 0;
+    int lastNode_ = 0;
     bool done_ = true;
     bool found_ = false;
     int expansions_ = 0;
