@@ -159,10 +159,16 @@ double ThreadMicros() {
 }
 
 // Both searches on the same grid, alternating, timed separately: the ratio is game time over Boost time,
-// by the wall clock and by this thread's processor time.
+// by the wall clock and by this thread's processor time. Third argument 1: the goal moves between two
+// places on every search (both sides follow it), so the game's search never finds the estimates of the
+// search before it kept; 0: the same goal every time, as when towers go up on one field.
 void BM_HeapVersusBoost(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
-    Grid grid = MakeGrid(static_cast<int>(state.range(0)), static_cast<Kind>(state.range(1)));
+    const int n = static_cast<int>(state.range(0));
+    Grid grid = MakeGrid(n, static_cast<Kind>(state.range(1)));
+    const bool moving = state.range(2) != 0;
+    // The middle of the right-hand column, which MakeGrid keeps open.
+    const int goals[2] = {grid.goal, (n / 2) * n + n - 1};
     BoostGraph b = ToBoost(*grid.graph);
     std::vector<Vertex> pred(static_cast<size_t>(grid.graph->size()));
     std::vector<float> dist(static_cast<size_t>(grid.graph->size()));
@@ -176,14 +182,15 @@ void BM_HeapVersusBoost(benchmark::State& state) {
     double ours = 0.0, theirs = 0.0, oursCpu = 0.0, theirsCpu = 0.0;
     long runs = 0;
     for (auto _ : state) {
+        const int goal = goals[moving ? runs % 2 : 0];
         const double c0 = ThreadMicros();
         const auto t0 = Clock::now();
-        search.Begin(grid.graph, grid.start, grid.goal);
+        search.Begin(grid.graph, grid.start, goal);
         search.Run();
         ourLen = search.RouteNodes().size();
         const auto t1 = Clock::now();
         const double c1 = ThreadMicros();
-        boostLen = BoostRoute(b, *grid.graph, grid.start, grid.goal, pred, dist);
+        boostLen = BoostRoute(b, *grid.graph, grid.start, goal, pred, dist);
         const auto t2 = Clock::now();
         const double c2 = ThreadMicros();
         ours += std::chrono::duration<double, std::micro>(t1 - t0).count();
@@ -205,8 +212,14 @@ void BM_HeapVersusBoost(benchmark::State& state) {
 BENCHMARK(BM_HeapRoute)->Arg(32)->Arg(96);
 BENCHMARK(BM_SlotScanRoute)->Arg(32)->Arg(96);
 BENCHMARK(BM_BoostAstar)->Arg(32)->Arg(96);
-// Second argument: 0 the 8-connected grid with walls, 1 the 4-connected scatter.
-BENCHMARK(BM_HeapVersusBoost)->Args({32, 0})->Args({96, 0})->Args({96, 1});
+// Second argument: 0 the 8-connected grid with walls, 1 the 4-connected scatter; third: the goal moves.
+BENCHMARK(BM_HeapVersusBoost)
+    ->Args({32, 0, 0})
+    ->Args({96, 0, 0})
+    ->Args({96, 1, 0})
+    ->Args({32, 0, 1})
+    ->Args({96, 0, 1})
+    ->Args({96, 1, 1});
 
 } // namespace
 

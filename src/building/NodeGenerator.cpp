@@ -43,7 +43,7 @@ NodeGraphPtr NodeGenerator::GenerateNode(World& world, const Transform& platform
         return graph;
     graph->columns = columns;
     graph->rows = rows;
-    graph->Reserve(columns * rows, columns * rows * (ConnectDiagonalNeighbour() ? 8 : 4));
+    graph->Reserve(columns * rows, ConnectDiagonalNeighbour() ? 8 : 4);
 
     // A cursor on the platform's corner, turned like the platform, stepping one cell at a time.
     const Quaternion rot = platform.rotation();

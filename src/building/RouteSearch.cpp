@@ -15,7 +15,6 @@ void RouteSearch::Begin(NodeGraphPtr graph, int start, int goal, int blocked) {
     goal_ = goal;
     blocked_ = blocked;
     expansions_ = 0;
-    openCount_ = 0;
     found_ = false;
     // Keys left over from a search that was not run to the end.
     std::fill(HeapBase(), HeapBase() + heapSize_, kNoKey);
@@ -30,7 +29,7 @@ void RouteSearch::Begin(NodeGraphPtr graph, int start, int goal, int blocked) {
     }
     const size_t n = static_cast<size_t>(graph_->size());
     if (state_.size() < n) {
-        state_.resize(n, NodeState{0, 0.0f, 0.0f, 0});
+        state_.resize(n, NodeState{0, 0, 0.0f, 0.0f, 0});
         parent_.resize(n);
         slotNode_.resize(n);
         freeSlots_.resize(n); // a search closes each node once at most
@@ -40,12 +39,24 @@ void RouteSearch::Begin(NodeGraphPtr graph, int start, int goal, int blocked) {
             s.mark = 0;
         mark_ = 1;
     }
+    if (graph_->positionsVersion() != estimateVersion_ || goal != estimateGoal_) {
+        if (++estimateMark_ == 0) {
+            for (NodeState& s : state_)
+                s.estimate = 0;
+            estimateMark_ = 1;
+        }
+        estimateVersion_ = graph_->positionsVersion();
+        estimateGoal_ = goal;
+    }
     packed_ = graph_->size() <= kPackedNodes;
+    prefetch_ = graph_->size() > kCachedNodes;
+    columns_ = graph_->columns;
+    lastNode_ = graph_->size() - 1;
     done_ = false;
     current_ = start;
     currentG_ = 0.0f;
     goalPos_ = graph_->Position(goal);
-    state_[start] = NodeState{mark_, kClosedG, 0.0f, 0};
+    state_[start] = NodeState{mark_, 0, kClosedG, 0.0f, 0};
 }
 
 namespace {
@@ -103,15 +114,9 @@ void RouteSearch::GrowHeap(size_t room) {
     heapPad_ = static_cast<uint32_t>(pad);
 }
 
-// Room for the push and the kNoKey keys behind it was made before the expansion's pushes.
-inline void RouteSearch::HeapPush(uint64_t* h, uint64_t key) {
-    SiftUp(h, heapSize_++, key);
-}
-
-// The hole left at the top runs down to a leaf along the smallest children, then `key` climbs from there:
-// it usually belongs near the bottom.
-void RouteSearch::RefillTop(uint64_t* h, uint64_t key) {
-    const size_t n = heapSize_;
+// The hole left at the top of the n keys at `h` runs down to a leaf along the smallest children, then `key`
+// climbs from there: it usually belongs near the bottom.
+inline void RefillTop(uint64_t* h, size_t n, uint64_t key) {
     size_t i = 0;
     for (size_t c = 1; c < n; c = 4 * i + 1) {
         const Least least = LeastOfFour(h, c);
@@ -121,36 +126,64 @@ void RouteSearch::RefillTop(uint64_t* h, uint64_t key) {
     SiftUp(h, i, key);
 }
 
-void RouteSearch::HeapPop(uint64_t* h) {
-    const uint64_t last = h[--heapSize_];
-    h[heapSize_] = kNoKey;
-    if (heapSize_ > 0)
-        RefillTop(h, last);
+// The next node's connections, the records of its neighbours and their positions are fetched while the
+// heap work before it runs: that work ends on comparisons that follow no pattern, so the processor cannot
+// run ahead into the next expansion on its own.
+template <bool Packed>
+[[gnu::always_inline]] inline void RouteSearch::Prefetch(const NodeGraph& graph, const NodeState* state,
+                                                         uint64_t key) const {
+    const int v = NodeOf<Packed>(key);
+    // The rows above and below, kept inside the arrays.
+    const int up = std::max(v - columns_, 0);
+    const int down = std::min(v + columns_, lastNode_);
+    const Vector3* pos = graph.positions();
+    __builtin_prefetch(graph.LinkRoom(v));
+    __builtin_prefetch(graph.linkCounts() + v);
+    __builtin_prefetch(state + up);
+    __builtin_prefetch(state + v);
+    __builtin_prefetch(state + down);
+    __builtin_prefetch(pos + up);
+    __builtin_prefetch(pos + down);
+    __builtin_prefetch(graph.walkableFlags() + up);
+    __builtin_prefetch(graph.walkableFlags() + down);
 }
 
 template <bool Packed> void RouteSearch::Expand() {
     const NodeGraph& graph = *graph_;
     const Vector3* pos = graph.positions();
     const uint8_t* walkable = graph.walkableFlags();
-    const LinkRange range = graph.linkRanges()[current_];
-    const NodeLink* link = graph.links() + range.first;
-    const size_t count = static_cast<size_t>(range.count);
+    const NodeLink* link = graph.LinkRoom(current_);
+    const size_t count = graph.linkCounts()[current_];
     const Vector3 goalPos = goalPos_;
-    const uint32_t mark = mark_;
+    const uint16_t mark = mark_;
+    const uint16_t estimateMark = estimateMark_;
+    const int current = current_;
+    const int blocked = blocked_;
     NodeState* state = state_.data();
+    int* parent = parent_.data();
+    const int* freeSlots = freeSlots_.data();
     const float g = currentG_;
     if (heap_.size() < heapSize_ + count + kHeapSlack)
         GrowHeap(heapSize_ + count);
     uint64_t* const h = HeapBase();
-    // The best key of this expansion is held back from the heap: it is often the next one taken.
+    // Unless a key of this expansion beats it, the top is the next node.
+    const bool prefetch = prefetch_;
+    if (prefetch && heapSize_ > 0)
+        Prefetch<Packed>(graph, state, h[0]);
+    // Counters in locals: the stores of keys and parents could otherwise alias them and force a reload
+    // after every one.
+    size_t size = heapSize_;
+    int freeHead = freeHead_;
+    // The best key of this expansion is held back from the heap: it is often the next one taken. Room for
+    // the pushes and the kNoKey keys behind them was made above.
     uint64_t held = kNoKey;
     auto offer = [&](uint64_t key) {
         if (key < held) {
             if (held != kNoKey)
-                HeapPush(h, held);
+                SiftUp(h, size++, held);
             held = key;
         } else {
-            HeapPush(h, key);
+            SiftUp(h, size++, key);
         }
     };
     for (size_t k = 0; k < count; ++k) {
@@ -161,63 +194,75 @@ template <bool Packed> void RouteSearch::Expand() {
             // Never true for a closed node.
             const float temp = g + cost;
             if (temp < s.g) {
-                parent_[n] = current_;
+                parent[n] = current;
                 s.g = temp;
                 // The old key goes stale; the node keeps its slot.
                 offer(KeyOf<Packed>(s.g + s.h, s.slot, n));
             }
         } else {
             // A node that cannot be walked is never opened, so nothing of it is kept.
-            if (!walkable[n] || n == blocked_)
+            if (!walkable[n] || n == blocked)
                 continue;
             int slot;
-            if (freeHead_ < freeTail_) {
-                slot = freeSlots_[freeHead_++];
+            if (freeHead < freeTail_) {
+                slot = freeSlots[freeHead++];
             } else {
                 slot = slotCount_++;
             }
+            // Its connections are read when it is taken, usually soon.
+            __builtin_prefetch(graph.LinkRoom(n));
             s.mark = mark;
             s.g = g + cost;
-            s.h = Vector3::Distance(pos[n], goalPos);
+            if (s.estimate != estimateMark) {
+                s.h = Vector3::Distance(pos[n], goalPos);
+                s.estimate = estimateMark;
+            }
             s.slot = slot;
             if (!Packed)
                 slotNode_[slot] = n;
-            parent_[n] = current_;
-            ++openCount_;
+            parent[n] = current;
             offer(KeyOf<Packed>(s.g + s.h, slot, n));
         }
     }
-    if (openCount_ == 0) {
-        done_ = true;
-        return;
-    }
+    // The next node is the top (fetched above) or the held key.
+    if (prefetch && held != kNoKey)
+        Prefetch<Packed>(graph, state, held);
     // Every valid key is the held one or in the heap, and the top is the heap's least: a held key below
     // the top is taken as it is. Otherwise the top leaves, taken or stale, and the held key, if any,
     // fills its place in the same pass. The held key is this expansion's best, so it usually belongs near
-    // the top and sinks from there; a key taken from the end belongs near the bottom and climbs.
+    // the top and sinks from there; a key taken from the end belongs near the bottom and climbs. With
+    // nothing open, the stale keys are all popped and no key is left.
     uint64_t key;
     for (;;) {
-        if (heapSize_ == 0 || held < h[0]) {
+        if (size == 0 || held < h[0]) {
             key = held;
             break;
         }
         const uint64_t top = h[0];
         if (held != kNoKey) {
-            SinkFromTop(h, heapSize_, held);
+            SinkFromTop(h, size, held);
             held = kNoKey;
         } else {
-            HeapPop(h);
+            const uint64_t last = h[--size];
+            h[size] = kNoKey;
+            if (size > 0)
+                RefillTop(h, size, last);
         }
         if (!Stale<Packed>(top)) {
             key = top;
             break;
         }
     }
+    heapSize_ = size;
+    freeHead_ = freeHead;
+    if (key == kNoKey) {
+        done_ = true;
+        return;
+    }
     const int slot = SlotOf<Packed>(key);
     current_ = NodeOf<Packed>(key);
     currentG_ = state[current_].g;
     state[current_].g = kClosedG;
-    --openCount_;
     freeSlots_[freeTail_++] = slot;
 }
 

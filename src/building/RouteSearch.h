@@ -40,7 +40,10 @@ private:
     // far is minus infinity: no new cost beats it, and its score matches no key, so one comparison tells
     // open from closed wherever the search asks.
     struct NodeState {
-        uint32_t mark;
+        uint16_t mark;
+        // The estimate was worked out for estimateMark_'s grid and goal: a later search to the same goal
+        // over the same positions takes it as it is.
+        uint16_t estimate;
         float g;
         float h;
         int slot;
@@ -67,18 +70,12 @@ private:
     }
 
     template <bool Packed> void Expand();
+    template <bool Packed> void Prefetch(const NodeGraph& graph, const NodeState* state, uint64_t key) const;
     // A key goes stale when its node closes or gets a better score; the slot's current holder decides.
     template <bool Packed> bool Stale(uint64_t key) const {
         const NodeState& s = state_[NodeOf<Packed>(key)];
         return ScoreBits(s.g + s.h) != static_cast<uint32_t>(key >> 32);
     }
-    // A four-way heap of keys in HeapBase()[0, heapSize_): the children of i are 4i + 1 to 4i + 4, one 32-byte
-    // line, so a level down costs one line and three comparisons that need no branch. Every key past the
-    // end is kNoKey, so a short family needs no size test.
-    void HeapPush(uint64_t* h, uint64_t key);
-    void HeapPop(uint64_t* h);
-    // Fills the top's place with `key`, the key taken from the end.
-    void RefillTop(uint64_t* h, uint64_t key);
 
     NodeGraphPtr graph_;
     int start_ = -1;
@@ -87,19 +84,29 @@ private:
     Vector3 goalPos_;
     int current_ = -1;
     bool packed_ = true;
+    // The records of a grid this small stay in the first-level cache without help.
+    static constexpr int kCachedNodes = 1024;
+    bool prefetch_ = false;
+    int columns_ = 0;
+    int lastNode_ = 0;
     bool done_ = true;
     bool found_ = false;
     int expansions_ = 0;
-    int openCount_ = 0;
 
-    // Each search takes a fresh mark.
-    uint32_t mark_ = 0;
+    // Each search takes a fresh mark, and each new pair of grid positions and goal a fresh estimate mark.
+    uint16_t mark_ = 0;
+    uint16_t estimateMark_ = 0;
+    uint64_t estimateVersion_ = 0;
+    int estimateGoal_ = -1;
     // The cost so far of the node being expanded (its record holds minus infinity by now).
     float currentG_ = 0.0f;
     std::vector<NodeState> state_;
     std::vector<int> parent_;
     std::vector<int> slotNode_;
 
+    // A four-way heap of keys in HeapBase()[0, heapSize_): the children of i are 4i + 1 to 4i + 4, one 32-byte
+    // line, so a level down costs one line and three comparisons that need no branch. Every key past the
+    // end is kNoKey, so a short family needs no size test.
     // The heap starts heapPad_ keys into heap_ (up to three), so that key 1 starts a 32-byte line, and
     // heap_ has room for a family read past the end.
     static constexpr size_t kHeapSlack = 8;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <random>
+#include <stdexcept>
 #include <string>
 
 namespace vh {
@@ -388,6 +389,111 @@ TEST(RouteSearchProperty, MatchesSlotScanOnOpenGridsFullOfEqualScores) {
     EXPECT_GT(widest, 4000);
 }
 
+// Estimates are kept between searches to the same goal over the same positions. Searches to one goal run
+// from many starts with cells closing and opening in between, interleaved with searches to other goals and
+// over other grids, and the grid is copied into (same object, new positions) and grown: every answer
+// must still be the slot scan's.
+TEST(RouteSearchProperty, KeptEstimatesFollowTheGoalAndThePositions) {
+    std::mt19937 rng(31337u);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    auto blockedCells = [&](int n, float density) {
+        std::vector<bool> blocked(static_cast<size_t>(n));
+        for (size_t i = 0; i < blocked.size(); ++i)
+            blocked[i] = unit(rng) < density;
+        return blocked;
+    };
+    auto graph = MakeGrid(40, 40, true, blockedCells(1600, 0.2f));
+    auto other = MakeGrid(40, 40, false, blockedCells(1600, 0.2f), 1.5f);
+    RouteSearch search;
+    int goal = 1599;
+    int searches = 0;
+    for (int round = 0; round < 90; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::uniform_int_distribution<int> nodeDist(0, graph->size() - 1);
+        if (round == 30) {
+            // Same object, other positions: spacing 1.5 and straight connections only.
+            *graph = *MakeGrid(40, 40, false, blockedCells(1600, 0.2f), 1.5f);
+        } else if (round == 60) {
+            // One more node: its estimate was never worked out.
+            *graph = *MakeGrid(40, 40, true, blockedCells(1600, 0.1f));
+            graph->AddNode({-3.0f, 0.0f, 0.0f});
+            graph->SetLinks(1600, std::vector<NodeLink>{{0, 3.0f}});
+            std::vector<NodeLink> back(graph->Links(0).begin(), graph->Links(0).end());
+            back.push_back({1600, 3.0f});
+            graph->SetLinks(0, back);
+            goal = 1600;
+        } else if (round % 10 == 5) {
+            goal = nodeDist(rng);
+        }
+        for (int id = 0; id < graph->size(); ++id)
+            if (unit(rng) < 0.03f)
+                graph->SetWalkable(id, !graph->Walkable(id));
+        const int start = nodeDist(rng);
+        graph->SetWalkable(start, true);
+        graph->SetWalkable(goal, true);
+        int refExpanded = 0;
+        const std::vector<int> ref = SearchAgainstReference(search, graph, start, goal, refExpanded);
+        if (HasFatalFailure())
+            return;
+        searches += ref.empty() ? 0 : 1;
+        // Now and then a search elsewhere: another grid, or another goal on this one.
+        if (round % 3 == 1) {
+            const int otherGoal = round % 2 == 0 ? goal : nodeDist(rng) % 1600;
+            SearchAgainstReference(search, round % 2 == 0 ? other : graph, start % 1600, otherGoal, refExpanded);
+            if (HasFatalFailure())
+                return;
+        }
+    }
+    EXPECT_GT(searches, 40);
+}
+
+// Marks are 16 bits and wrap. The grid has two halves with no way between them: one search runs in the left
+// half, then only the right half is searched until the marks have gone all the way round, then the left
+// half again, whose records still carry the first search's marks. The goal moves with every search, so the estimate
+// marks wrap on the same search.
+TEST(RouteSearchProperty, MarksStayExactPastTheirWrap) {
+    constexpr int kCols = 8, kRows = 4, kNodes = kCols * kRows;
+    std::vector<bool> blocked(kNodes);
+    std::vector<int> left, right;
+    for (int id = 0; id < kNodes; ++id) {
+        const int c = id % kCols;
+        blocked[id] = c == 3 || id == 25;
+        if (!blocked[id])
+            (c < 3 ? left : right).push_back(id);
+    }
+    auto graph = MakeGrid(kCols, kRows, true, blocked);
+    std::vector<std::vector<int>> routes(kNodes * kNodes);
+    std::vector<int> expanded(kNodes * kNodes);
+    for (int start = 0; start < kNodes; ++start)
+        for (int goal = 0; goal < kNodes; ++goal)
+            routes[start * kNodes + goal] =
+                ReferenceRouteSearch(*graph, start, goal, -1, &expanded[start * kNodes + goal]);
+    const int l = static_cast<int>(left.size());
+    const int r = static_cast<int>(right.size());
+    RouteSearch search;
+    int searched = 0;
+    auto check = [&](int i, int start, int goal) {
+        search.Begin(graph, start, goal);
+        search.Run();
+        const int k = start * kNodes + goal;
+        ASSERT_EQ(search.RouteNodes(), routes[k]) << "search " << i << ", " << start << " to " << goal;
+        ASSERT_EQ(search.expansions(), expanded[k]) << "search " << i << ", " << start << " to " << goal;
+        ++searched;
+    };
+    constexpr int kWrap = 65535; // searches until a mark comes round again
+    for (int i = 0; i < kWrap + 40; ++i) {
+        if (i == 0)
+            check(i, left[0], left[l - 1]);
+        else if (i < kWrap)
+            check(i, right[(i * 3 + 5) % r], right[i % r]);
+        else // the same marks as the first searches, now with other starts and goals
+            check(i, left[(i * 5 + 2) % l], left[(i * 7 + 4) % l]);
+        if (HasFatalFailure())
+            return;
+    }
+    EXPECT_EQ(searched, kWrap + 40);
+}
+
 // A node's connections can be set again (longer, shorter, at the array's end or not); every node must read
 // back exactly what it was last given, in order, with its neighbours' lists untouched.
 TEST(NodeGraphLinks, ReplacedListsReadBackAsLastSet) {
@@ -418,6 +524,73 @@ TEST(NodeGraphLinks, ReplacedListsReadBackAsLastSet) {
     set(3, {{0, 4.0f}, {1, 3.0f}});
     set(2, {{3, 1.0f}});
     EXPECT_TRUE(graph.Links(2).size() == 1 && graph.Links(2)[0].node == 3);
+    // Longer than any list so far: every node's room widens, twice over.
+    std::vector<NodeLink> nine;
+    for (int k = 0; k < 9; ++k)
+        nine.push_back({k % 4, 0.25f * static_cast<float>(k)});
+    set(1, nine);
+    set(3, {{2, 7.0f}});
+    // Added after the rooms widened.
+    graph.AddNode({4.0f, 0.0f, 0.0f});
+    expect.emplace_back();
+    set(4, {{3, 1.0f}, {0, 4.0f}});
+}
+
+TEST(NodeGraphLinks, MoreConnectionsThanARoomCanCountAreRefused) {
+    NodeGraph graph;
+    graph.AddNode({0.0f, 0.0f, 0.0f});
+    graph.AddNode({1.0f, 0.0f, 0.0f});
+    graph.SetLinks(1, std::vector<NodeLink>{{0, 1.0f}});
+    const std::vector<NodeLink> tooMany(65536, NodeLink{0, 1.0f});
+    try {
+        graph.SetLinks(1, tooMany);
+        FAIL() << "65536 connections were taken";
+    } catch (const std::length_error& e) {
+        EXPECT_NE(std::string(e.what()).find("node 1"), std::string::npos) << e.what();
+    }
+    // Nothing changed.
+    ASSERT_EQ(graph.Links(1).size(), 1u);
+    EXPECT_EQ(graph.Links(1)[0].node, 0);
+    EXPECT_TRUE(graph.Links(0).empty());
+}
+
+// Rooms sized ahead of time (as the platform grid does) or grown while the lists are set give the same
+// search, and a search that reads the rooms finds what the slot scan finds through the lists.
+TEST(RouteSearchProperty, RoomsSizedAheadOrGrownSearchAlike) {
+    std::mt19937 rng(5150u);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    RouteSearch search;
+    for (int round = 0; round < 12; ++round) {
+        const int cols = 20 + round * 3;
+        const int rows = 48 - round * 2;
+        const bool diagonal = round % 2 == 0;
+        std::vector<bool> blocked(cols * rows);
+        for (size_t i = 0; i < blocked.size(); ++i)
+            blocked[i] = unit(rng) < 0.22f;
+        auto grown = MakeGrid(cols, rows, diagonal, blocked);
+        auto reserved = std::make_shared<NodeGraph>();
+        reserved->Reserve(cols * rows, diagonal ? 8 : 4);
+        for (int id = 0; id < grown->size(); ++id)
+            reserved->AddNode(grown->Position(id), grown->Walkable(id));
+        for (int id = 0; id < grown->size(); ++id)
+            reserved->SetLinks(id, grown->Links(id));
+        ASSERT_EQ(reserved->linkStride(), diagonal ? 8 : 4);
+        const int start = 0;
+        const int goal = cols * rows - 1;
+        reserved->SetWalkable(start, true);
+        reserved->SetWalkable(goal, true);
+        grown->SetWalkable(start, true);
+        grown->SetWalkable(goal, true);
+        SCOPED_TRACE("round " + std::to_string(round));
+        int refExpanded = 0;
+        const std::vector<int> ref = SearchAgainstReference(search, reserved, start, goal, refExpanded);
+        if (HasFatalFailure())
+            return;
+        search.Begin(grown, start, goal);
+        search.Run();
+        EXPECT_EQ(search.RouteNodes(), ref);
+        EXPECT_EQ(search.expansions(), refExpanded);
+    }
 }
 
 } // namespace
