@@ -19,6 +19,8 @@ class TransformListener {
 public:
     virtual ~TransformListener() = default;
     virtual void OnTransformChanged(Transform& transform) = 0;
+    // Only the position of a root without children changed (MoveTo): by default the same as any change.
+    virtual void OnTransformMoved(Transform& transform) { OnTransformChanged(transform); }
 };
 
 class Transform final : public Component {
@@ -44,7 +46,7 @@ public:
         }
         localPosition_ = p;
         if (listener_)
-            listener_->OnTransformChanged(*this);
+            listener_->OnTransformMoved(*this);
     }
     Quaternion rotation() const { return parent_ ? ParentedRotation() : localRotation_; }
     void SetRotation(Quaternion q);
