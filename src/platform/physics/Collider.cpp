@@ -86,8 +86,7 @@ void Collider::OnTransformChanged(Transform& t) {
 void Collider::OnTransformMoved(Transform& t) {
     // Parent, scale, rotation, offset and radius are as the last refresh found them: every change to those
     // comes through OnTransformChanged or marks the collider.
-    if (dirtySlot_ >= 0)
-        return;
+    // A waiting collider is never plain (MarkDirty clears it), so one test covers both.
     if (ballPlain_) {
         const Vector3 p = t.localPosition();
         if (InBallRange(p, shape_.radius)) {

@@ -576,6 +576,8 @@ void Physics::Remove(Collider& c) {
 }
 
 void Physics::MarkDirty(Collider& c) {
+    // The sync finds out afresh; until then a move must not take the quick way.
+    c.ballPlain_ = false;
     c.dirtySlot_ = static_cast<int>(impl_->dirty.size());
     impl_->dirty.push_back(&c);
 }
