@@ -23,6 +23,8 @@ class TransformListener {
 public:
     virtual ~TransformListener() = default;
     virtual void OnTransformChanged(Transform& transform) = 0;
+    // Only the position of a root without children changed (MoveTo): by default the same as any change.
+    virtual void OnTransformMoved(Transform& transform) { OnTransformChanged(transform); }
 };
 
 class Transform final : public Component {
@@ -48,7 +50,7 @@ public:
         }
         localPosition_ = p;
         if (listener_)
-            listener_->OnTransformChanged(*this);
+            listener_->OnTransformMoved(*this);
     }
     // MoveTo for a walker that also turns: the same state as SetRotation(q) then SetPosition(p), with one
     // notice to the listeners instead of two.

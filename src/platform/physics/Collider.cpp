@@ -2,10 +2,14 @@
 // volume in step with the transform.
 #include "platform/physics/Collider.h"
 
+#include "platform/Mathf.h"
 #include "platform/SceneObject.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/SphereCollider.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace vh {
 
@@ -41,9 +45,56 @@ void Collider::OnDisable() {
         physics_->Remove(*this);
 }
 
-void Collider::OnTransformChanged(Transform&) {
-    // Only marked: a collider moved again and again before any query reads it is brought up to date once.
-    MarkShapeChanged();
+bool Collider::PlainBall(const Transform& t, Vector3& position, double& radius) const {
+    // Zero or minus zero on every axis: nothing but the sign bit may be set.
+    const uint32_t offsetBits = Mathf::FloatBits(center_.x) | Mathf::FloatBits(center_.y) | Mathf::FloatBits(center_.z);
+    if (t.parent() || (offsetBits << 1) != 0)
+        return false;
+    const Vector3 s = t.localScale();
+    const Quaternion q = t.localRotation();
+    // v - v is exactly 0 for a finite v and not a number otherwise, so the sum is 0 only when all are finite.
+    const float nonFinite =
+        (s.x - s.x) + (s.y - s.y) + (s.z - s.z) + (q.x - q.x) + (q.y - q.y) + (q.z - q.z) + (q.w - q.w);
+    if (nonFinite != 0.0f)
+        return false;
+    position = t.localPosition();
+    radius = static_cast<double>(static_cast<const SphereCollider&>(*this).radius()) *
+             std::max(std::max(std::abs(s.x), std::abs(s.y)), std::abs(s.z));
+    return true;
+}
+
+void Collider::OnTransformChanged(Transform& t) {
+    // Already waiting: the sync reads the placement as it is then.
+    if (dirtySlot_ >= 0)
+        return;
+    // A walking ball mostly stays inside its grid box: its new centre is written now, while the collider is
+    // in cache, and nothing waits for the sync. A ball that left its box, or any other change, waits there.
+    if (ball_) {
+        Vector3 p;
+        double radius;
+        ballPlain_ = PlainBall(t, p, radius);
+        if (ballPlain_ && InBallRange(p, radius)) {
+            shape_.center = geom::Vec(p);
+            shape_.radius = radius;
+            return;
+        }
+    }
+    if (physics_)
+        physics_->MarkDirty(*this);
+}
+
+void Collider::OnTransformMoved(Transform& t) {
+    // Parent, scale, rotation, offset and radius are as the last refresh found them: every change to those
+    // comes through OnTransformChanged or marks the collider.
+    // A waiting collider is never plain (MarkDirty clears it), so one test covers both.
+    if (ballPlain_) {
+        const Vector3 p = t.localPosition();
+        if (InBallRange(p, shape_.radius)) {
+            shape_.center = geom::Vec(p);
+            return;
+        }
+    }
+    OnTransformChanged(t);
 }
 
 void Collider::MarkShapeChanged() {

@@ -54,8 +54,7 @@ protected:
     // position alone.
     explicit Collider(bool ball) : ball_(ball) {}
     virtual geom::Shape ComputeShape() const = 0;
-    // Brings a kept volume up to date. A ball writes only the fields a ball uses instead of a whole new volume:
-    // every walking creep's collider is refreshed once per step.
+    // Brings a kept volume up to date. A ball writes only the fields a ball uses instead of a whole new volume.
     virtual void RefreshShape(geom::Shape& shape) const { shape = ComputeShape(); }
     // Subclasses call this when a dimension changes, so the world sees it before the next query.
     void MarkShapeChanged();
@@ -67,6 +66,16 @@ private:
     friend class Physics;
 
     void OnTransformChanged(Transform& transform) override;
+    void OnTransformMoved(Transform& transform) override;
+    // A ball on a root object, with no offset and a scale and rotation that are numbers, is its position and
+    // its radius: false when it needs the general path.
+    bool PlainBall(const Transform& t, Vector3& position, double& radius) const;
+    // Whether a ball at `position` with `radius` still fits the grid box it was fitted to.
+    bool InBallRange(Vector3 position, double radius) const {
+        return radius <= ballReach_ && position.x >= ballLow_.x && position.y >= ballLow_.y &&
+               position.z >= ballLow_.z && position.x <= ballHigh_.x && position.y <= ballHigh_.y &&
+               position.z <= ballHigh_.z;
+    }
 
     Vector3 center_;
     bool isTrigger_ = false;
@@ -91,6 +100,9 @@ private:
     // ball inside them needs nothing but its new centre.
     Vector3 ballLow_, ballHigh_;
     double ballReach_ = -1.0;
+    // Set while the ball's last refresh found it plain (see PlainBall) and its radius in shape_ current: a move
+    // of its position alone then changes nothing but the centre.
+    bool ballPlain_ = false;
     geom::Shape shape_;
 };
 

@@ -6,7 +6,6 @@
 #include "platform/physics/Physics.h"
 
 #include "platform/Log.h"
-#include "platform/Mathf.h"
 #include "platform/SceneObject.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/SphereCollider.h"
@@ -637,6 +636,10 @@ int Physics::colliderCount() const {
     return impl_->count;
 }
 
+int Physics::waitingCount() const {
+    return static_cast<int>(std::count_if(impl_->dirty.begin(), impl_->dirty.end(), [](Collider* c) { return c; }));
+}
+
 int Physics::gridCellCount() const {
     return static_cast<int>(impl_->grid.liveCells);
 }
@@ -658,6 +661,7 @@ void Physics::Add(Collider& c) {
     impl_->grid.Insert(c, volume);
     if (c.ball_) {
         c.ballTransform_ = &c.transform();
+        c.ballPlain_ = false;
         FitBallRange(c);
     }
     if (c.isTrigger_)
@@ -683,6 +687,8 @@ void Physics::Remove(Collider& c) {
 }
 
 void Physics::MarkDirty(Collider& c) {
+    // The sync finds out afresh; until then a move must not take the quick way.
+    c.ballPlain_ = false;
     c.dirtySlot_ = static_cast<int>(impl_->dirty.size());
     impl_->dirty.push_back(&c);
 }
@@ -736,27 +742,15 @@ void Physics::FitBallRange(Collider& c) {
 }
 
 Physics::BallRefresh Physics::RefreshBall(Collider& c, geom::Vec& from) {
-    // Every walking creep comes through here once per query pass: a centred ball on a root object is its
-    // position and its radius, and most moves end where its grid box still holds it, which the kept range of
-    // centres tells by six comparisons. The volume is the general path's (RefreshShape), written out.
-    const Transform& t = *c.ballTransform_;
-    const Vector3 o = c.center_;
-    // Zero or minus zero on every axis: nothing but the sign bit may be set.
-    const uint32_t offsetBits = Mathf::FloatBits(o.x) | Mathf::FloatBits(o.y) | Mathf::FloatBits(o.z);
-    if (t.parent() || (offsetBits << 1) != 0)
+    // A ball waits here only when a move took it out of its range or something else changed (a radius, a
+    // scale, an offset, a parent); a move inside the range was written at the move. The volume is the general
+    // path's (RefreshShape), written out.
+    Vector3 p;
+    double radius;
+    c.ballPlain_ = c.PlainBall(*c.ballTransform_, p, radius);
+    if (!c.ballPlain_)
         return BallRefresh::General;
-    const Vector3 s = t.localScale();
-    const Quaternion q = t.localRotation();
-    // v - v is exactly 0 for a finite v and not a number otherwise, so the sum is 0 only when all are finite.
-    const float nonFinite =
-        (s.x - s.x) + (s.y - s.y) + (s.z - s.z) + (q.x - q.x) + (q.y - q.y) + (q.z - q.z) + (q.w - q.w);
-    if (nonFinite != 0.0f)
-        return BallRefresh::General;
-    const Vector3 p = t.localPosition();
-    const double radius = static_cast<double>(static_cast<const SphereCollider&>(c).radius()) *
-                          std::max(std::max(std::abs(s.x), std::abs(s.y)), std::abs(s.z));
-    const bool kept = radius <= c.ballReach_ && p.x >= c.ballLow_.x && p.y >= c.ballLow_.y && p.z >= c.ballLow_.z &&
-                      p.x <= c.ballHigh_.x && p.y <= c.ballHigh_.y && p.z <= c.ballHigh_.z;
+    const bool kept = c.InBallRange(p, radius);
     geom::Shape& shape = c.shape_;
     if (!kept) {
         // A position at no number fails every comparison; it gets the general path's empty box.
@@ -780,8 +774,13 @@ void Physics::ReboxBall(Collider& c, geom::Vec from) {
     const btVector3 padLo = ToBt(lo - grow), padHi = ToBt(hi + grow);
     const GridEntry& e = impl_->grid.EntryOf(c);
     if (e.min.x() <= padLo.x() && e.min.y() <= padLo.y() && e.min.z() <= padLo.z() && e.max.x() >= padHi.x() &&
-        e.max.y() >= padHi.y() && e.max.z() >= padHi.z())
+        e.max.y() >= padHi.y() && e.max.z() >= padHi.z()) {
+        // Still inside, but grown past the radius its range was fitted for (a new radius or scale): without a
+        // new range every later move would come this way.
+        if (s.radius > c.ballReach_)
+            FitBallRange(c);
         return;
+    }
     // The new box leads along the last move (scaled by its largest axis, so a walk along one axis leads on
     // that axis alone). Only how many candidates a query meets depends on it, never an answer.
     const geom::Vec d = s.center - from;

@@ -79,6 +79,8 @@ public:
     // Brings every moved collider up to date; queries and contacts do it themselves.
     void SyncTransforms();
     int colliderCount() const;
+    // Colliders whose move or change waits for the next query (a ball moved inside its grid box never waits).
+    int waitingCount() const;
     // Cells of the sphere queries' grid that hold a box (a cell goes when its last box leaves).
     int gridCellCount() const;
 

@@ -8,7 +8,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <limits>
 #include <map>
+#include <string>
 
 namespace vh {
 namespace {
@@ -81,6 +86,38 @@ protected:
             ASSERT_EQ(physics->CheckSphere(centre, radius, mask), !expected.empty())
                 << "step " << step << " query " << q;
         }
+    }
+
+    // Queries whose spheres just reach, or just miss, a ball of radius `reach` at `near`, from each side and
+    // from straight above, against volumes worked out afresh.
+    void CheckAround(Vector3 near, float reach, const std::string& what) {
+        const Vector3 sides[] = {{1, 0, 0}, {-1, 0, 0}, {0, 0, 1}, {0, 0, -1}, {0, 1, 0}, {0.6f, 0, 0.8f}};
+        for (const Vector3& side : sides) {
+            for (const float gap : {0.5f, 2.0f}) {
+                const Vector3 centre = near + side * (reach + gap);
+                for (const float radius : {gap - 1e-4f, gap, gap + 1e-4f, gap + 2.0f * reach + 0.1f}) {
+                    std::vector<Collider*> expected;
+                    for (Collider* c : all) {
+                        if (c->isInWorld() && FreshOverlaps(*c, centre, radius))
+                            expected.push_back(c);
+                    }
+                    std::sort(expected.begin(), expected.end(),
+                              [&](Collider* a, Collider* b) { return entered[a] < entered[b]; });
+                    std::vector<Collider*> got;
+                    physics->OverlapSphere(centre, radius, LayerMask::Everything(), got);
+                    ASSERT_EQ(Names(got), Names(expected)) << what << ", query radius " << radius;
+                    ASSERT_EQ(physics->CheckSphere(centre, radius), !expected.empty()) << what;
+                }
+            }
+        }
+    }
+
+    SphereCollider* PlaceBall(const std::string& name, Vector3 at, float radius) {
+        auto* ball = Place<SphereCollider>(name, at);
+        ball->SetRadius(radius);
+        all.push_back(ball);
+        entered[ball] = entries++;
+        return ball;
     }
 
     std::vector<Collider*> all;
@@ -186,6 +223,224 @@ TEST_F(BallChangesTest, ARadiusOffsetOrScaleChangeIsSeenByTheNextQuery) {
     EXPECT_TRUE(foundAt(1.0f));
     t.SetLocalScale({2.0f, -4.0f, 1.0f});
     EXPECT_TRUE(foundAt(2.0f));
+}
+
+// A walking ball inside its grid box is brought up to date at the move and waits for no sync; whatever else
+// happens to it in the same frame (before any query) must still be seen by the next query.
+TEST_F(BallChangesTest, ChangesAfterAMoveInOneFrameAreSeen) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        // Changes the ball (and the objects around it) between two queries; returns where to look.
+        std::function<Vector3(SphereCollider&, Transform& parent)> change;
+    };
+    const Case cases[] = {
+        {"moved then scaled",
+         [](SphereCollider& b, Transform&) {
+             b.transform().MoveTo(b.transform().localPosition() + Vector3{0.2f, 0, 0});
+             b.transform().SetLocalScale(Vector3::one() * 2.5f);
+             return b.transform().position();
+         }},
+        {"scaled down then moved",
+         [](SphereCollider& b, Transform&) {
+             b.transform().SetLocalScale(Vector3::one() * 0.5f);
+             b.transform().MoveTo(b.transform().localPosition() + Vector3{0, 0, -0.2f});
+             return b.transform().position();
+         }},
+        {"moved then radius",
+         [](SphereCollider& b, Transform&) {
+             b.transform().MoveTo(b.transform().localPosition() + Vector3{0.1f, 0, 0.1f});
+             b.SetRadius(2.0f);
+             b.transform().MoveTo(b.transform().localPosition() + Vector3{0.1f, 0, 0});
+             return b.transform().position();
+         }},
+        {"moved then offset",
+         [](SphereCollider& b, Transform&) {
+             b.transform().MoveTo(b.transform().localPosition() + Vector3{0.1f, 0, 0});
+             b.SetCenter({0.75f, 0, 0});
+             b.transform().MoveTo(b.transform().localPosition() + Vector3{0.1f, 0, 0});
+             return b.transform().position() + Vector3{0.75f, 0, 0};
+         }},
+        {"moved then parented",
+         [](SphereCollider& b, Transform& parent) {
+             b.transform().MoveTo(b.transform().localPosition() + Vector3{0.2f, 0, 0});
+             b.transform().SetParent(&parent, false);
+             return b.transform().position();
+         }},
+        {"parented, its parent moved, then let go and moved",
+         [this](SphereCollider& b, Transform& parent) {
+             b.transform().SetParent(&parent);
+             CheckAround(b.transform().position(), 0.75f, "parented");
+             parent.SetPosition(parent.position() + Vector3{0.3f, 0, 0});
+             CheckAround(b.transform().position(), 0.75f, "parent moved");
+             b.transform().SetParent(nullptr);
+             b.transform().MoveTo(b.transform().localPosition() + Vector3{0.2f, 0, 0});
+             return b.transform().position();
+         }},
+        {"moved, disabled, moved, enabled",
+         [this](SphereCollider& b, Transform&) {
+             b.transform().MoveTo(b.transform().localPosition() + Vector3{0.2f, 0, 0});
+             b.SetEnabled(false);
+             b.transform().MoveTo(b.transform().localPosition() + Vector3{5.0f, 0, 0});
+             CheckAround(b.transform().position(), 0.75f, "disabled");
+             b.SetEnabled(true);
+             entered[&b] = entries++;
+             b.transform().MoveTo(b.transform().localPosition() + Vector3{0.1f, 0, 0});
+             return b.transform().position();
+         }},
+        {"pooled, moved far while away, and back",
+         [this](SphereCollider& b, Transform&) {
+             b.transform().MoveTo(b.transform().localPosition() + Vector3{0.2f, 0, 0});
+             b.sceneObject().SetActive(false);
+             b.transform().SetPosition(b.transform().position() + Vector3{-40.0f, 0, 3.0f});
+             b.sceneObject().SetActive(true);
+             entered[&b] = entries++;
+             b.transform().MoveTo(b.transform().localPosition() + Vector3{0.1f, 0, 0});
+             return b.transform().position();
+         }},
+        {"a position at no number, then back",
+         [this, nan](SphereCollider& b, Transform&) {
+             const Vector3 was = b.transform().localPosition();
+             b.transform().MoveTo({was.x, nan, was.z});
+             CheckAround(was, 0.75f, "at no number");
+             CheckAround({}, 0.75f, "at no number, near the origin");
+             b.transform().MoveTo(was + Vector3{0.1f, 0, 0});
+             return b.transform().position();
+         }},
+        {"an endless position, then back",
+         [this, inf](SphereCollider& b, Transform&) {
+             const Vector3 was = b.transform().localPosition();
+             b.transform().MoveTo({inf, was.y, was.z});
+             CheckAround(was, 0.75f, "endless");
+             b.transform().MoveTo(was);
+             return was;
+         }},
+        {"a rotation at no number, then a plain one",
+         [this, nan](SphereCollider& b, Transform&) {
+             const Vector3 was = b.transform().localPosition();
+             b.transform().SetRotation({nan, 0, 0, 1});
+             b.transform().MoveTo(was + Vector3{0.1f, 0, 0});
+             CheckAround(b.transform().localPosition(), 0.75f, "rotation at no number");
+             b.transform().SetRotation(Quaternion::identity());
+             b.transform().MoveTo(b.transform().localPosition() + Vector3{0.1f, 0, 0});
+             return b.transform().position();
+         }},
+        {"a scale at no number, then a plain one",
+         [this, nan](SphereCollider& b, Transform&) {
+             b.transform().SetLocalScale({1, nan, 1});
+             b.transform().MoveTo(b.transform().localPosition() + Vector3{0.1f, 0, 0});
+             CheckAround(b.transform().localPosition(), 0.75f, "scale at no number");
+             b.transform().SetLocalScale(Vector3::one());
+             return b.transform().position();
+         }},
+        {"out of its box and back inside before the query",
+         [](SphereCollider& b, Transform&) {
+             const Vector3 was = b.transform().localPosition();
+             b.transform().MoveTo(was + Vector3{20.0f, 0, 0});
+             b.transform().MoveTo(was + Vector3{0.05f, 0, 0});
+             return b.transform().position();
+         }},
+    };
+    int serial = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case in its own spot, with a neighbour that keeps the ball's cell from emptying.
+        const Vector3 at{-60.0f + 12.0f * static_cast<float>(serial), 0, 4.0f};
+        SphereCollider* ball = PlaceBall("ball" + std::to_string(serial), at, 0.75f);
+        PlaceBall("by" + std::to_string(serial), at + Vector3{0.5f, 0, 1.5f}, 0.5f);
+        SphereCollider* parentBall = PlaceBall("parent" + std::to_string(serial), at + Vector3{-2.0f, 0, 0}, 0.5f);
+        Transform& parent = parentBall->transform();
+        parent.SetRotation(Quaternion::Euler(0, 30, 0));
+        parent.SetLocalScale(Vector3::one() * 1.5f);
+        ++serial;
+        CheckAround(at, 0.75f, std::string(c.name) + ", before");
+        // A plain walk inside the box leaves nothing waiting.
+        ball->transform().MoveTo(at + Vector3{0.05f, 0, 0});
+        EXPECT_EQ(physics->waitingCount(), 0);
+        CheckAround(ball->transform().position(), 0.75f, std::string(c.name) + ", walked");
+        const Vector3 look = c.change(*ball, parent);
+        CheckAround(look, 0.75f, c.name);
+        CheckAround(look, 2.0f, c.name);
+        // Walking on afterwards, in small steps and then out of the box.
+        for (int step = 0; step < 4; ++step) {
+            ball->transform().MoveTo(ball->transform().localPosition() + Vector3{0.3f, 0, 0.1f});
+            CheckAround(ball->transform().position(), 0.75f, std::string(c.name) + ", walking on");
+        }
+        // Out of the way of the next cases.
+        ball->transform().SetParent(nullptr);
+        ball->sceneObject().SetActive(false);
+        parentBall->sceneObject().SetActive(false);
+    }
+}
+
+// The quick path keeps a ball up to the last float at which its padded box still fits its grid box. Both
+// sides of that edge, found one float at a time, must answer as the fresh volumes do.
+TEST_F(BallChangesTest, AMoveOntoTheEdgeOfItsBoxIsSeenExactly) {
+    struct Way {
+        int axis;
+        float sign;
+    };
+    const Way ways[] = {{0, 1.0f}, {0, -1.0f}, {1, 1.0f}, {1, -1.0f}, {2, 1.0f}, {2, -1.0f}};
+    int serial = 0;
+    for (const Way& way : ways) {
+        const Vector3 at{-3.3f + 20.0f * static_cast<float>(serial), 0.25f, 17.1f};
+        const std::string name = "ball" + std::to_string(serial++);
+        SCOPED_TRACE(name);
+        SphereCollider* ball = PlaceBall(name, at, 0.75f);
+        Transform& t = ball->transform();
+        physics->SyncTransforms();
+        auto moved = [&](float v) {
+            Vector3 p = at;
+            (way.axis == 0 ? p.x : way.axis == 1 ? p.y : p.z) = v;
+            return p;
+        };
+        const float start = way.axis == 0 ? at.x : way.axis == 1 ? at.y : at.z;
+        // Coarse steps until the ball waits; it is walked back inside so its box stays the same.
+        float kept = start, out = start;
+        for (int step = 1; step < 1000; ++step) {
+            const float v = start + way.sign * 0.01f * static_cast<float>(step);
+            t.MoveTo(moved(v));
+            if (physics->waitingCount() > 0) {
+                out = v;
+                break;
+            }
+            kept = v;
+        }
+        ASSERT_NE(kept, out) << "a ball walked 10 units never left its box";
+        ASSERT_GT(std::abs(kept - start), 0.5f) << "the quick path kept the ball less than half a unit";
+        t.MoveTo(moved(kept));
+        physics->SyncTransforms();
+        ASSERT_EQ(physics->waitingCount(), 0);
+        // Halving between the last kept float and the first that waits, by their bits.
+        while (std::nextafter(kept, out) != out) {
+            uint32_t a, b;
+            std::memcpy(&a, &kept, sizeof a);
+            std::memcpy(&b, &out, sizeof b);
+            const uint32_t m = a / 2 + b / 2 + (a & b & 1u);
+            float mid;
+            std::memcpy(&mid, &m, sizeof mid);
+            t.MoveTo(moved(mid));
+            if (physics->waitingCount() > 0) {
+                out = mid;
+                t.MoveTo(moved(kept));
+                physics->SyncTransforms();
+            } else {
+                kept = mid;
+            }
+        }
+        t.MoveTo(moved(kept));
+        EXPECT_EQ(physics->waitingCount(), 0);
+        CheckAround(moved(kept), 0.75f, "on the last kept float");
+        t.MoveTo(moved(out));
+        EXPECT_EQ(physics->waitingCount(), 1);
+        CheckAround(moved(out), 0.75f, "on the first float past it");
+        // Grown by a scale right on the edge: a radius the box was not fitted for waits too.
+        t.MoveTo(moved(kept));
+        t.SetLocalScale(Vector3::one() * 1.001f);
+        CheckAround(moved(kept), 0.76f, "grown on the edge");
+        ball->sceneObject().SetActive(false);
+    }
 }
 
 } // namespace
