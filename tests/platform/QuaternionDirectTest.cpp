@@ -126,18 +126,41 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 
 // Directions where the long form takes its rare branches or where zeros and their signs meet.
 const Vector3 kDirections[] = {
-    {0, 1, 0},          {0, -1, 0},        {0, 0, 1},           {0, 0, -1},        {1, 0, 0},
-    {-1, 0, 0},         {-0.0f, 1, -0.0f}, {-0.0f, -1, 0},      {0, -0.0f, -1},    {3, -0.0f, -4},
-    {-3, 0, 4},         {1e-4f, 1, 0},     {0, -1, 1e-3f},      {1e-30f, 1, 1e-30f}, {-1e-30f, -1, 1e-30f},
-    {1, 1, 1},          {-1, -1, -1},      {-3, 2, 5},          {2, -7, -0.5f},    {1e-5f, 0, 0},
-    {2e-5f, 1e-5f, -1e-5f}, {9e-6f, 0, 0}, {0, 0, 0},           {-0.0f, -0.0f, -0.0f}, {1e20f, -1e20f, 1e19f},
-    {0.7071068f, -0.7071068f, 0}, {0, 0.999999f, 0.001414f}, {kNaN, 0, 1}, {kInf, 0, 1}, {5, 0, -0.0f},
+    {0, 1, 0},
+    {0, -1, 0},
+    {0, 0, 1},
+    {0, 0, -1},
+    {1, 0, 0},
+    {-1, 0, 0},
+    {-0.0f, 1, -0.0f},
+    {-0.0f, -1, 0},
+    {0, -0.0f, -1},
+    {3, -0.0f, -4},
+    {-3, 0, 4},
+    {1e-4f, 1, 0},
+    {0, -1, 1e-3f},
+    {1e-30f, 1, 1e-30f},
+    {-1e-30f, -1, 1e-30f},
+    {1, 1, 1},
+    {-1, -1, -1},
+    {-3, 2, 5},
+    {2, -7, -0.5f},
+    {1e-5f, 0, 0},
+    {2e-5f, 1e-5f, -1e-5f},
+    {9e-6f, 0, 0},
+    {0, 0, 0},
+    {-0.0f, -0.0f, -0.0f},
+    {1e20f, -1e20f, 1e19f},
+    {0.7071068f, -0.7071068f, 0},
+    {0, 0.999999f, 0.001414f},
+    {kNaN, 0, 1},
+    {kInf, 0, 1},
+    {5, 0, -0.0f},
 };
 
 // Angles where a sine or cosine is zero or near it, signed zeros, whole and half turns, and the odd value.
-const float kAngles[] = {0.0f,   -0.0f,   90.0f,   -90.0f,   180.0f,   -180.0f,  270.0f, 360.0f,
-                         720.0f, 1e-30f,  -1e-30f, 1e-7f,    359.9999f, 0.5f,    45.0f,  -1e3f,
-                         33.3f,  89.999f, 1e20f,   kNaN,     kInf,     -kInf};
+const float kAngles[] = {0.0f,  -0.0f,     90.0f, -90.0f, 180.0f, -180.0f, 270.0f,  360.0f, 720.0f, 1e-30f, -1e-30f,
+                         1e-7f, 359.9999f, 0.5f,  45.0f,  -1e3f,  33.3f,   89.999f, 1e20f,  kNaN,   kInf,   -kInf};
 
 TEST(QuaternionDirectTest, LookEulerAnglesMatchesTheLongFormInEveryDirection) {
     std::vector<Vector3> dirs(std::begin(kDirections), std::end(kDirections));
@@ -170,9 +193,9 @@ TEST(QuaternionDirectTest, LookEulerAnglesMatchesTheLongFormInEveryDirection) {
         Vector3 expected = longform::EulerAngles(longform::LookRotation(d));
         Vector3 got = Quaternion::LookEulerAngles(d);
         if (!SameBits(got, expected) && ++mismatches <= 10) {
-            ADD_FAILURE() << "direction (" << d.x << ", " << d.y << ", " << d.z << "): got (" << got.x << ", "
-                          << got.y << ", " << got.z << ") expected (" << expected.x << ", " << expected.y << ", "
-                          << expected.z << ")";
+            ADD_FAILURE() << "direction (" << d.x << ", " << d.y << ", " << d.z << "): got (" << got.x << ", " << got.y
+                          << ", " << got.z << ") expected (" << expected.x << ", " << expected.y << ", " << expected.z
+                          << ")";
         }
         // The library's own long form agrees too, so the two stay interchangeable.
         if (!SameBits(Quaternion::LookRotation(d).eulerAngles(), expected) && ++mismatches <= 10)
