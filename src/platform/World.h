@@ -171,6 +171,8 @@ private:
     void AddToAncestors(Transform* parent, Scene* scene, const uint32_t (&counts)[3], bool add);
     Component* LinkedBefore(const SceneObject& object, int hook) const;
     Component* LastLinkedIn(const SceneObject& object, int hook) const;
+    // After an object's tree counts changed: the sibling list it sits in marks it afresh.
+    static void RemarkSibling(SceneObject& object);
     bool IsListed(const Scene* scene) const;
     bool SubtreeHasHooks(const SceneObject& object) const;
     template <void (Component::*Hook)()> void Dispatch(int hook);

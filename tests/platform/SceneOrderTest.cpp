@@ -196,7 +196,9 @@ std::vector<Component*> SceneOrderOf(World& world, Component::Hook hook) {
 // Creeps spawned from and returned to a pool, shots without hooks moving alongside, trees woken, nested,
 // reordered and destroyed, hooks switched, a second scene and the DontDestroyOnLoad scene: after every frame
 // the chains the frame walks must be exactly what a walk over the scene in order gives.
-TEST(SceneOrderTest, DispatchOrderAfterSpawnAndReturnChurnMatchesAWalkOverTheScene) {
+// A pool of a few dozen, and one of hundreds whose idle entries hold nothing (a search for a place in a chain
+// passes them by the sibling list's marks, a word of 64 at a time).
+void ChurnAgainstTheSceneWalk(int poolSize, uint32_t seed) {
     World world;
     Scene& first = world.CreateScene("First");
     SceneObject* keeper = world.CreateObject("keeper");
@@ -212,7 +214,7 @@ TEST(SceneOrderTest, DispatchOrderAfterSpawnAndReturnChurnMatchesAWalkOverTheSce
     other->AddComponent<UpdateAndLate>();
     world.SetActiveScene(first);
     std::vector<SceneObject*> live;
-    Lcg rng{11};
+    Lcg rng{seed};
     auto make = [&](Transform* parent) {
         SceneObject* o = world.CreateObject("o", parent);
         switch (rng.Next(4)) {
@@ -232,7 +234,7 @@ TEST(SceneOrderTest, DispatchOrderAfterSpawnAndReturnChurnMatchesAWalkOverTheSce
         }
         live.push_back(o);
     };
-    for (int i = 0; i < 60; ++i)
+    for (int i = 0; i < poolSize; ++i)
         make(&pool->transform());
     auto check = [&](int frame) {
         for (Component::Hook hook : {Component::kFixedUpdate, Component::kUpdate, Component::kLateUpdate})
@@ -243,7 +245,7 @@ TEST(SceneOrderTest, DispatchOrderAfterSpawnAndReturnChurnMatchesAWalkOverTheSce
         const int events = 1 + static_cast<int>(rng.Next(12));
         for (int e = 0; e < events && !live.empty(); ++e) {
             SceneObject* o = live[rng.Next(static_cast<uint32_t>(live.size()))];
-            switch (rng.Next(12)) {
+            switch (rng.Next(13)) {
             case 0:
             case 1:
             case 2:
@@ -274,6 +276,9 @@ TEST(SceneOrderTest, DispatchOrderAfterSpawnAndReturnChurnMatchesAWalkOverTheSce
                     under != o && !under->transform().IsChildOf(o->transform()))
                     o->transform().SetParent(&under->transform());
                 break;
+            case 11:
+                o->SetActive(!o->activeSelf());
+                break;
             default:
                 world.Destroy(o);
                 live.erase(std::find(live.begin(), live.end(), o));
@@ -289,7 +294,16 @@ TEST(SceneOrderTest, DispatchOrderAfterSpawnAndReturnChurnMatchesAWalkOverTheSce
     world.SetActiveScene(second);
     world.UnloadScene(first);
     check(400);
-    EXPECT_EQ(world.DispatchOrder(Component::kUpdate).size(), 2u);
+    ASSERT_EQ(world.DispatchOrder(Component::kUpdate).size(), 2u);
+}
+
+TEST(SceneOrderTest, DispatchOrderAfterSpawnAndReturnChurnMatchesAWalkOverTheScene) {
+    for (auto [poolSize, seed] : {std::pair{60, 11u}, std::pair{400, 5u}, std::pair{700, 23u}}) {
+        SCOPED_TRACE("pool of " + std::to_string(poolSize));
+        ChurnAgainstTheSceneWalk(poolSize, seed);
+        if (HasFatalFailure())
+            return;
+    }
 }
 
 } // namespace
