@@ -30,8 +30,6 @@ FreeNode* g_freeFrames[kClassCount] = {};
 // floats (0.3f is a little over 0.3), yet 3 x 0.1 s must reach a 0.3 s deadline.
 constexpr double kTimeSlack = 1e-6;
 
-// Whether `head` is a linked slot of the object or component: a copied object or component carries its
-// original's head, and only a slot of its own counts.
 // push_back for the frame pass's lists with only the rare growth out of line: the compiler would not inline
 // the whole of push_back into the walk.
 template <typename T> [[gnu::noinline]] T& GrowAndAppend(std::vector<T>& list, const T& item) {
@@ -44,6 +42,8 @@ template <typename T> [[gnu::always_inline]] inline T& AppendWait(std::vector<T>
     return GrowAndAppend(list, item);
 }
 
+// Whether `head` is a linked slot of the object or component: a copied object or component carries its
+// original's head, and only a slot of its own counts.
 template <typename Tasks> bool OwnsHead(const Tasks& tasks, uint32_t head, const SceneObject* object) {
     return head < tasks.size() && tasks[head].linked && tasks[head].object == object;
 }
