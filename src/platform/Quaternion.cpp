@@ -19,6 +19,17 @@ float NormaliseAngle(float deg) {
     return a;
 }
 
+// NormaliseAngle for the angles the inverse sine and tangent give (within a turn either side of 0), where
+// fmod would return its argument unchanged.
+float NormaliseTurnAngle(float deg) {
+    float a = std::fabs(deg) < 360.0f ? deg : std::fmod(deg, 360.0f);
+    if (a < 0.0f)
+        a += 360.0f;
+    if (a >= 360.0f)
+        a -= 360.0f;
+    return a;
+}
+
 Quaternion FromBasis(Vector3 r, Vector3 u, Vector3 f) {
     // Columns of the rotation matrix are right, up, forward.
     float m00 = r.x, m01 = u.x, m02 = f.x;
@@ -67,6 +78,52 @@ Quaternion Quaternion::AngleAxis(float angleDeg, Vector3 axis) {
 
 Quaternion Quaternion::Euler(float xDeg, float yDeg, float zDeg) {
     return AngleAxis(yDeg, Vector3::up()) * AngleAxis(xDeg, Vector3::right()) * AngleAxis(zDeg, Vector3::forward());
+}
+
+Quaternion Quaternion::EulerDirect(float xDeg, float yDeg, float zDeg) {
+    // The same sines and cosines AngleAxis takes about the unit axes, which normalise to themselves.
+    const float hx = xDeg * Mathf::Deg2Rad * 0.5f;
+    const float hy = yDeg * Mathf::Deg2Rad * 0.5f;
+    const float hz = zDeg * Mathf::Deg2Rad * 0.5f;
+    const float sx = std::sin(hx), cx = std::cos(hx);
+    const float sy = std::sin(hy), cy = std::cos(hy);
+    const float sz = std::sin(hz), cz = std::cos(hz);
+    // A term with a zero factor is a signed zero. Added to a sum that is not zero it changes nothing, so a
+    // sum left without it is the same float, unless that sum is itself zero: then the sign of the zero is
+    // unknown here and Euler decides. The same holds for a zero of the first product whose sign differs
+    // here: it only makes zero terms of the second. A NaN fails the test too.
+    auto nonZero = [](float v) { return std::fabs(v) > 0.0f; };
+    const Quaternion a{cy * sx, sy * cx, -(sy * sx), cy * cx};
+    const Quaternion q{a.x * cz + a.y * sz, a.y * cz - a.x * sz, a.w * sz + a.z * cz, a.w * cz - a.z * sz};
+    if (!(nonZero(q.x) && nonZero(q.y) && nonZero(q.z) && nonZero(q.w)))
+        return Euler(xDeg, yDeg, zDeg);
+    return q;
+}
+
+Vector3 Quaternion::LookEulerAngles(Vector3 forward) {
+    // eulerAngles' own steps on LookRotation's result; only the wrap of each angle is cheaper.
+    Quaternion q = LookRotation(forward).normalized();
+    float m01 = 2.0f * (q.x * q.y - q.w * q.z);
+    float m00 = 1.0f - 2.0f * (q.y * q.y + q.z * q.z);
+    float m02 = 2.0f * (q.x * q.z + q.w * q.y);
+    float m10 = 2.0f * (q.x * q.y + q.w * q.z);
+    float m11 = 1.0f - 2.0f * (q.x * q.x + q.z * q.z);
+    float m12 = 2.0f * (q.y * q.z - q.w * q.x);
+    float m22 = 1.0f - 2.0f * (q.x * q.x + q.y * q.y);
+    float sx = Mathf::Clamp(-m12, -1.0f, 1.0f);
+    float ex, ey, ez;
+    if (std::fabs(sx) < 0.99999f) {
+        ex = std::asin(sx);
+        ey = std::atan2(m02, m22);
+        // Level with the world up the roll is often an exact zero, and atan2(+-0, x > 0) is that zero.
+        ez = m10 == 0.0f && m11 > 0.0f ? m10 : std::atan2(m10, m11);
+    } else {
+        ex = sx > 0.0f ? Mathf::PI * 0.5f : -Mathf::PI * 0.5f;
+        ez = 0.0f;
+        ey = sx > 0.0f ? std::atan2(m01, m00) : std::atan2(-m01, m00);
+    }
+    return {NormaliseTurnAngle(ex * Mathf::Rad2Deg), NormaliseTurnAngle(ey * Mathf::Rad2Deg),
+            NormaliseTurnAngle(ez * Mathf::Rad2Deg)};
 }
 
 Vector3 Quaternion::eulerAngles() const {

@@ -18,6 +18,11 @@ struct Quaternion {
 
     static Quaternion Euler(float xDeg, float yDeg, float zDeg);
     static Quaternion Euler(Vector3 euler) { return Euler(euler.x, euler.y, euler.z); }
+    // Euler(xDeg, yDeg, zDeg) to the bit, with less work: the three turns are multiplied without the terms
+    // that are zero by construction. Where such a zero's sign could reach the result, it is Euler itself.
+    static Quaternion EulerDirect(float xDeg, float yDeg, float zDeg);
+    // LookRotation(forward).eulerAngles() to the bit, without the general wrap of each angle.
+    static Vector3 LookEulerAngles(Vector3 forward);
     static Quaternion AngleAxis(float angleDeg, Vector3 axis);
     // Rotation whose forward is `forward` and whose up leans towards `up`; identity for a zero forward.
     static Quaternion LookRotation(Vector3 forward, Vector3 up = Vector3::up());

@@ -30,6 +30,18 @@ FreeNode* g_freeFrames[kClassCount] = {};
 // floats (0.3f is a little over 0.3), yet 3 x 0.1 s must reach a 0.3 s deadline.
 constexpr double kTimeSlack = 1e-6;
 
+// push_back for the frame pass's lists with only the rare growth out of line: the compiler would not inline
+// the whole of push_back into the walk.
+template <typename T> [[gnu::noinline]] T& GrowAndAppend(std::vector<T>& list, const T& item) {
+    list.push_back(item);
+    return list.back();
+}
+template <typename T> [[gnu::always_inline]] inline T& AppendWait(std::vector<T>& list, const T& item) {
+    if (list.size() < list.capacity()) [[likely]]
+        return list.emplace_back(item);
+    return GrowAndAppend(list, item);
+}
+
 // Whether `head` is a linked slot of the object or component: a copied object or component carries its
 // original's head, and only a slot of its own counts.
 template <typename Tasks> bool OwnsHead(const Tasks& tasks, uint32_t head, const SceneObject* object) {
@@ -384,26 +396,33 @@ void RoutineScheduler::ResumeFrameWaits(int64_t frame) {
         CollectDue(gameTimers_, time_.timeD, true, frame, seq + 1);
         std::sort(due_.begin() + static_cast<std::ptrdiff_t>(next), due_.end(), bySeq);
     };
+    // The seq of the next due timer, or past every wait when none is left: one compare per wait.
+    auto nextDueSeq = [&] { return next < due_.size() ? due_[next].timer.seq : UINT64_MAX; };
     auto walk = [&](const std::vector<Wait>& list) {
+        uint64_t dueSeq = nextDueSeq();
         for (const Wait& w : list) {
-            while (next < due_.size() && due_[next].timer.seq < w.seq) {
-                const uint64_t seq = due_[next].timer.seq;
-                ResumeDue(next++);
-                if (shifts != clockShifts_) [[unlikely]]
-                    recollect(seq);
+            if (dueSeq < w.seq) [[unlikely]] {
+                while (next < due_.size() && due_[next].timer.seq < w.seq) {
+                    const uint64_t seq = due_[next].timer.seq;
+                    ResumeDue(next++);
+                    if (shifts != clockShifts_) [[unlikely]]
+                        recollect(seq);
+                }
+                dueSeq = nextDueSeq();
             }
             if (IsStale(w.slot, w.generation))
                 continue;
             if (w.frame >= frame) {
-                carried_.push_back(w);
+                AppendWait(carried_, w);
                 continue;
             }
             if (w.check) {
                 const bool holds = w.check(w.context);
                 if (w.whileHolds && holds) {
                     // What the routine would do resumed: look, then wait for the next frame at the end.
-                    frameWaits_.push_back(
-                        {w.slot, w.generation, time_.frameCount, nextSeq_++, w.check, w.context, true});
+                    Wait& again = AppendWait(frameWaits_, w);
+                    again.frame = time_.frameCount;
+                    again.seq = nextSeq_++;
                     continue;
                 }
                 if (!w.whileHolds && !holds) {
@@ -412,8 +431,10 @@ void RoutineScheduler::ResumeFrameWaits(int64_t frame) {
                 }
             }
             Resume(w.slot);
-            if (shifts != clockShifts_) [[unlikely]]
+            if (shifts != clockShifts_) [[unlikely]] {
                 recollect(w.seq);
+                dueSeq = nextDueSeq();
+            }
         }
     };
     walk(walkCarried_);

@@ -135,16 +135,27 @@ Routine ShootObject::ProjectileRoutine() {
             Hit();
             co_return;
         }
+        const Vector3 stepAhead = Vector3::forward() * Mathf::Min(speed * time.deltaTime, g);
         if (time.time - launchTime < 3.5f) {
             if (!(p == targetPos)) {
-                Vector3 w = Quaternion::LookRotation(targetPos - p).eulerAngles();
+                Vector3 w = Quaternion::LookEulerAngles(targetPos - p);
                 float level = totalDistance > 0.0f ? 1.0f - Mathf::Min(1.0f, f / totalDistance) : 1.0f;
-                t.SetRotation(Quaternion::Euler(Mathf::LerpAngle(launchPitch, w.x, level), w.y, w.z));
+                Quaternion turn = Quaternion::EulerDirect(Mathf::LerpAngle(launchPitch, w.x, level), w.y, w.z);
+                if (!t.parent()) {
+                    // The turn and the step ahead along it in one write: the rotation stored is the turn
+                    // normalised, so the step goes along that.
+                    t.SetPositionAndRotation(p + turn.normalized() * stepAhead, turn);
+                } else {
+                    t.SetRotation(turn);
+                    t.Translate(stepAhead, Space::Self);
+                }
+            } else {
+                t.Translate(stepAhead, Space::Self);
             }
         } else {
             t.LookAt(targetPos);
+            t.Translate(stepAhead, Space::Self);
         }
-        t.Translate(Vector3::forward() * Mathf::Min(speed * time.deltaTime, g), Space::Self);
         if (Vector3::Distance(t.position(), targetPos) < hitThreshold) {
             Hit();
             co_return;
