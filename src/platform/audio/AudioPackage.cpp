@@ -78,6 +78,7 @@ AudioSource* AudioPackage::PlayAt(World& world, std::string_view name, Vector3 p
     source->Play();
     // Asleep once the clip has played, in game time like isPlaying.
     busy_.emplace_back(source);
+    ++played_;
     return source;
 }
 

@@ -38,11 +38,14 @@ public:
     // Holders playing and asleep (for tests and the allocation figures).
     size_t playingOneShots() const { return busy_.size(); }
     size_t sleepingOneShots() const { return idle_.size(); }
+    // Sounds played since the package was made.
+    size_t oneShotsPlayed() const { return played_; }
 
 private:
     std::map<std::string, Item, std::less<>> items_;
     std::vector<Ref<AudioSource>> busy_;
     std::vector<Ref<AudioSource>> idle_;
+    size_t played_ = 0;
 };
 
 } // namespace vh
