@@ -154,6 +154,43 @@ TEST(WarmFrameAllocationTest, TheCounterSeesAnAllocation) {
     delete p;
 }
 
+// A frame's input with the pointer moving, a press held back to the next frame, two fingers coming and going
+// and a key: once the lists have grown, turning the events into the frame's state takes no heap.
+TEST(WarmFrameAllocationTest, TheInputFrameAllocatesNothingOnceItsListsHaveGrown) {
+    Input input;
+    long allocations[2] = {0, 0};
+    int fingersSeen = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int frame = 0; frame < 60; ++frame) {
+            const float x = static_cast<float>(frame);
+            const int phase = frame % 4;
+            input.QueueMouseMove({x, 2.0f * x});
+            // Down and up in one frame: the up waits for the next one.
+            if (phase == 3) {
+                input.QueueMouseButton(0, true);
+                input.QueueMouseButton(0, false);
+            }
+            input.QueueKey(KeyCode::Space, phase < 2);
+            if (phase == 0) {
+                input.QueueTouch(1, TouchPhase::Began, {x, 1.0f});
+                input.QueueTouch(2, TouchPhase::Began, {x, 2.0f});
+            } else if (phase == 1) {
+                input.QueueTouch(1, TouchPhase::Moved, {x + 1.0f, 1.0f});
+            } else if (phase == 2) {
+                input.QueueTouch(1, TouchPhase::Ended, {x, 1.0f});
+                input.QueueTouch(2, TouchPhase::Canceled, {x, 2.0f});
+            }
+            const long start = bench::Allocations();
+            input.BeginFrame();
+            allocations[pass] += bench::Allocations() - start;
+            fingersSeen = std::max(fingersSeen, input.touchCount());
+        }
+    }
+    EXPECT_EQ(fingersSeen, 2) << "the script reached the touch lists";
+    EXPECT_GT(allocations[0], 0) << "the first pass grew the lists";
+    EXPECT_EQ(allocations[1], 0);
+}
+
 TEST(WarmFrameAllocationTest, InterfacePassesOfAShippedLevelInCombatAllocateNothingOnceWarm) {
     Counts counts;
     const PlayOptions options =
