@@ -10,6 +10,7 @@
 #include "platform/SceneObject.h"
 #include "platform/World.h"
 #include "platform/services/Services.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "services/HouseAdPanel.h"
@@ -43,6 +44,8 @@ void MachineScript::Awake() {
     PrizeTxt = find.TextOf("PrizeTxt");
     SpinAdsPanel = find.Object("SpinAdsPanel");
     RateBtn = find.Object("RateSlotBtn");
+    if (SceneObject* spin = find.Object("SpinBtn"))
+        spinButton_ = spin->GetComponent<Button>();
     find.Button(
         "SpinBtn", [this] { SpinBtn(); }, tokens_);
     find.Button(
@@ -91,6 +94,12 @@ void MachineScript::Start() {
     internetStatus = false;
     FullScreenAdBridge::Of(world()).LoadAd();
     SetShown(SpinFx, false);
+    RefreshSpinButton();
+}
+
+void MachineScript::RefreshSpinButton() {
+    if (spinButton_)
+        spinButton_->interactable = internetStatus && !SpinStart;
 }
 
 Routine MachineScript::ConnectivityRoutine() {
@@ -121,6 +130,7 @@ void MachineScript::OnPing(int timeMs) {
         internetStatus = false;
         RateScript::InternetCheck = false;
     }
+    RefreshSpinButton();
 }
 
 void MachineScript::SpinBtn() {
@@ -131,6 +141,7 @@ void MachineScript::SpinBtn() {
     ++SpinAds;
     SetShown(Candy, false);
     SetText(PrizeTxt, "");
+    RefreshSpinButton();
 }
 
 void MachineScript::Update() {
@@ -149,6 +160,7 @@ void MachineScript::EndSpin() {
     }
     SpinStart = false;
     _SpinTime = kSpinSeconds;
+    RefreshSpinButton();
     SetShown(SpinFx, false);
     SetShown(Candy, true);
     KetQua = world().random.Range(0, 1000);

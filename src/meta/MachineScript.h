@@ -12,6 +12,7 @@
 namespace vh {
 
 class Image;
+class Button;
 class NetworkPing;
 class Text;
 
@@ -59,6 +60,10 @@ public:
 private:
     Routine ConnectivityRoutine();
     void EndSpin();
+    // Offline or mid-spin a press does nothing, so the button says so by looking pressed out.
+    void RefreshSpinButton();
+
+    Button* spinButton_ = nullptr;
 
     std::vector<EventToken> tokens_;
 };

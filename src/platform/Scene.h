@@ -14,6 +14,8 @@ class World;
 
 // A root's slot in its scene's list is its transform's sibling slot.
 uint32_t& SiblingSlot(SceneObject* object);
+// Which of the frame's chains the object's tree holds anything of, a bit per chain.
+uint8_t SiblingMarks(const SceneObject* object);
 
 class Scene {
 public:

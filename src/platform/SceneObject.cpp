@@ -14,6 +14,17 @@ uint32_t& SiblingSlot(SceneObject* object) {
     return SiblingSlot(&object->transform());
 }
 
+uint8_t SiblingMarks(const SceneObject* object) {
+    uint8_t marks = 0;
+    for (int h = 0; h < 3; ++h)
+        marks |= static_cast<uint8_t>((object->linkedInTree_[h] != 0 ? 1u : 0u) << h);
+    return marks;
+}
+
+uint8_t SiblingMarks(const Transform* t) {
+    return SiblingMarks(&t->sceneObject());
+}
+
 bool SceneObject::SendMessage(std::string_view message) {
     bool handled = false;
     // By index: a handler may add components to its own object.

@@ -59,6 +59,7 @@ private:
     friend class Transform;
     friend class Component;
     friend class RoutineScheduler;
+    friend uint8_t SiblingMarks(const SceneObject* object);
     SceneObject(World& world, Scene* scene, std::string objectName);
 
     template <typename T, typename Fn> static void WalkChildren(const SceneObject& root, bool includeInactive, Fn&& fn);

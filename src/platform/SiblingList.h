@@ -5,6 +5,8 @@
 
 #include "platform/Assert.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -14,9 +16,14 @@ namespace vh {
 // Each entry knows its slot in the list it is in, found through SiblingSlot(T*) (a free function next to T).
 // A removed entry leaves a hole that walks step over; the holes are squeezed out once they outnumber the
 // entries, never while a walk that holds a Walk guard is on the list (its slot numbers would move under it).
+// Each entry also carries up to kMarks marks, read through SiblingMarks(const T*) when it goes in and when its
+// owner says they changed (Remark), so the last marked entry before a slot is found 64 slots at a time: a
+// search back through thousands of pooled siblings that hold nothing costs a few words, not a walk.
 template <typename T> class SiblingList {
 public:
     static constexpr uint32_t kNoSlot = UINT32_MAX;
+    static constexpr int kMarks = 3;
+    static constexpr size_t kNone = SIZE_MAX;
 
     class Sentinel {};
     // Reads the list afresh at every step, so an entry appended during a walk is reached and a hole is
@@ -93,11 +100,34 @@ public:
         SiblingSlot(item) = static_cast<uint32_t>(items_.size());
         items_.push_back(item);
         ++live_;
+        SetMarks(items_.size() - 1, SiblingMarks(item));
+    }
+
+    // Reads the entry's marks again; an item that is not in this list is passed over.
+    void Remark(const T* item) {
+        if (Contains(item))
+            SetMarks(SiblingSlot(const_cast<T*>(item)), SiblingMarks(item));
+    }
+
+    // The slot of the last entry before slot `end` that carries the mark, or kNone.
+    size_t LastMarkedBefore(size_t end, int mark) const {
+        const std::vector<uint64_t>& bits = marks_[mark];
+        end = std::min(end, items_.size());
+        size_t word = end / 64;
+        uint64_t w = word < bits.size() && end % 64 != 0 ? bits[word] & ((uint64_t{1} << (end % 64)) - 1) : 0;
+        while (w == 0) {
+            if (word == 0)
+                return kNone;
+            --word;
+            w = word < bits.size() ? bits[word] : 0;
+        }
+        return word * 64 + 63 - static_cast<size_t>(std::countl_zero(w));
     }
 
     void Erase(T* item) {
         uint32_t& slot = SiblingSlot(item);
         VH_ASSERT(slot < items_.size() && items_[slot] == item, "entry is not in this sibling list");
+        SetMarks(slot, 0);
         items_[slot] = nullptr;
         slot = kNoSlot;
         --live_;
@@ -122,6 +152,7 @@ public:
         for (size_t i = index; i < items_.size(); ++i)
             if (items_[i])
                 SiblingSlot(items_[i]) = static_cast<uint32_t>(i);
+        RemarkAll();
     }
 
     std::vector<T*> ToVector() const {
@@ -151,9 +182,34 @@ private:
             }
         }
         items_.resize(out);
+        RemarkAll();
+    }
+
+    void SetMarks(size_t slot, uint8_t marks) {
+        const size_t word = slot / 64;
+        const uint64_t bit = uint64_t{1} << (slot % 64);
+        for (int m = 0; m < kMarks; ++m) {
+            std::vector<uint64_t>& bits = marks_[m];
+            if (marks & (1u << m)) {
+                if (bits.size() <= word)
+                    bits.resize(word + 1, 0);
+                bits[word] |= bit;
+            } else if (word < bits.size()) {
+                bits[word] &= ~bit;
+            }
+        }
+    }
+    // Every slot's marks afresh, after the slots moved.
+    void RemarkAll() {
+        for (std::vector<uint64_t>& bits : marks_)
+            std::fill(bits.begin(), bits.end(), 0);
+        for (size_t i = 0; i < items_.size(); ++i)
+            if (items_[i])
+                SetMarks(i, SiblingMarks(items_[i]));
     }
 
     std::vector<T*> items_;
+    std::vector<uint64_t> marks_[kMarks];
     size_t live_ = 0;
     mutable int walks_ = 0;
 };

@@ -14,6 +14,10 @@ namespace vh {
 
 enum class Space { World, Self };
 
+class Transform;
+// A child's marks in its parent's list are its object's (Scene.h).
+uint8_t SiblingMarks(const Transform* t);
+
 // Told when the world placement of a transform (or of one of its ancestors) changes, e.g. by colliders.
 class TransformListener {
 public:

@@ -415,6 +415,7 @@ void World::DestroyComponentNow(Component& c) {
         UnlinkComponent(c);
         for (int h = 0; h < 3; ++h)
             o.linkedInTree_[h] -= removed[h];
+        RemarkSibling(o);
         AddToAncestors(o.transform_->parent_, o.scene_, removed, false);
     }
     auto it = std::find_if(o.components_.begin(), o.components_.end(), [&](auto& p) { return p.get() == &c; });
@@ -436,6 +437,34 @@ void World::ForEachObject(const std::function<void(SceneObject&)>& fn, bool incl
         EachSibling(scene->roots_, [&](SceneObject& root) { WalkObject(root, fn, includeInactive); });
     }
     EachSibling(persistent_->roots_, [&](SceneObject& root) { WalkObject(root, fn, includeInactive); });
+}
+
+SceneObject* World::FirstInTree(SceneObject& object, const std::function<bool(SceneObject&)>& test) const {
+    if (!object.activeInHierarchy_)
+        return nullptr;
+    if (test(object))
+        return &object;
+    SceneObject* found = nullptr;
+    EachChild(object, [&](SceneObject& child) {
+        if (!found)
+            found = FirstInTree(child, test);
+    });
+    return found;
+}
+
+SceneObject* World::FindFirstObject(const std::function<bool(SceneObject&)>& test) const {
+    SceneObject* found = nullptr;
+    auto inRoots = [&](SceneObject& root) {
+        if (!found)
+            found = FirstInTree(root, test);
+    };
+    for (Scene* scene : sceneList_) {
+        EachSibling(scene->roots_, inRoots);
+        if (found)
+            return found;
+    }
+    EachSibling(persistent_->roots_, inRoots);
+    return found;
 }
 
 SceneObject* World::FindObject(std::string_view name) const {
@@ -518,6 +547,7 @@ void World::AddToAncestors(Transform* parent, Scene* scene, const uint32_t (&cou
         for (int h = 0; h < 3; ++h)
             t->sceneObject().linkedInTree_[h] =
                 add ? t->sceneObject().linkedInTree_[h] + delta[h] : t->sceneObject().linkedInTree_[h] - delta[h];
+        RemarkSibling(t->sceneObject());
     }
     if (scene) {
         for (int h = 0; h < 3; ++h)
@@ -548,6 +578,7 @@ void World::UnlinkSubtree(SceneObject& object, uint32_t (&removed)[3]) {
     for (Transform* child : object.transform_->children_)
         UnlinkSubtree(child->sceneObject(), removed);
     object.linkedInTree_[0] = object.linkedInTree_[1] = object.linkedInTree_[2] = 0;
+    RemarkSibling(object);
 }
 
 void World::UnlinkTree(SceneObject& root) {
@@ -585,16 +616,22 @@ void World::LinkTree(SceneObject& o, Component* (&cursor)[3], uint32_t (&added)[
         LinkTree(child->sceneObject(), cursor, added);
     for (int h = 0; h < 3; ++h)
         o.linkedInTree_[h] += added[h] - before[h];
+    RemarkSibling(o);
+}
+
+void World::RemarkSibling(SceneObject& o) {
+    if (Transform* parent = o.transform_->parent_)
+        parent->children_.Remark(o.transform_);
+    else if (o.scene_)
+        o.scene_->roots_.Remark(&o);
 }
 
 Component* World::LastLinkedIn(const SceneObject& o, int hook) const {
     // Scene order puts an object's own components before its children's.
     const auto& children = o.transform_->children_;
-    for (size_t i = children.slotCount(); i-- > 0;) {
-        const Transform* child = children.slot(i);
-        if (child && child->sceneObject().linkedInTree_[hook] != 0)
-            return LastLinkedIn(child->sceneObject(), hook);
-    }
+    const size_t last = children.LastMarkedBefore(children.slotCount(), hook);
+    if (last != SiblingList<Transform>::kNone)
+        return LastLinkedIn(children.slot(last)->sceneObject(), hook);
     for (size_t i = o.components_.size(); i-- > 0;) {
         if (o.components_[i]->linked_ & (1u << hook))
             return o.components_[i].get();
@@ -605,15 +642,13 @@ Component* World::LastLinkedIn(const SceneObject& o, int hook) const {
 
 Component* World::LinkedBefore(const SceneObject& object, int hook) const {
     // Back through the earlier siblings, then the parent's own components, then up a level; whole trees that
-    // hold nothing in the chain are passed by their counts.
+    // hold nothing in the chain are passed by the sibling lists' marks.
     const SceneObject* node = &object;
     while (Transform* parent = node->transform_->parent_) {
         const auto& siblings = parent->children_;
-        for (size_t i = node->transform_->siblingSlot_; i-- > 0;) {
-            const Transform* sibling = siblings.slot(i);
-            if (sibling && sibling->sceneObject().linkedInTree_[hook] != 0)
-                return LastLinkedIn(sibling->sceneObject(), hook);
-        }
+        const size_t before = siblings.LastMarkedBefore(node->transform_->siblingSlot_, hook);
+        if (before != SiblingList<Transform>::kNone)
+            return LastLinkedIn(siblings.slot(before)->sceneObject(), hook);
         const SceneObject& owner = parent->sceneObject();
         for (size_t i = owner.components_.size(); i-- > 0;) {
             if (owner.components_[i]->linked_ & (1u << hook))
@@ -622,12 +657,8 @@ Component* World::LinkedBefore(const SceneObject& object, int hook) const {
         node = &owner;
     }
     auto lastOfRoots = [hook, this](const Scene& scene, size_t end) -> Component* {
-        for (size_t i = end; i-- > 0;) {
-            const SceneObject* root = scene.roots_.slot(i);
-            if (root && root->linkedInTree_[hook] != 0)
-                return LastLinkedIn(*root, hook);
-        }
-        return nullptr;
+        const size_t root = scene.roots_.LastMarkedBefore(end, hook);
+        return root != SiblingList<SceneObject>::kNone ? LastLinkedIn(*scene.roots_.slot(root), hook) : nullptr;
     };
     const Scene* scene = node->scene_;
     if (Component* c = lastOfRoots(*scene, node->transform_->siblingSlot_))
@@ -651,6 +682,7 @@ void World::RelinkAll() {
         chain = {};
     for (const auto& o : objects_) {
         o->linkedInTree_[0] = o->linkedInTree_[1] = o->linkedInTree_[2] = 0;
+        RemarkSibling(*o);
         o->dispatchPending_ = UINT32_MAX;
         for (auto& c : o->components_)
             c->linked_ = 0;

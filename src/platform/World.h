@@ -99,6 +99,12 @@ public:
     std::vector<SceneObject*> FindObjectsWithTag(std::string_view tag) const;
     // Every object in scene order (depth first, scenes in load order, then DontDestroyOnLoad).
     void ForEachObject(const std::function<void(SceneObject&)>& fn, bool includeInactive = true) const;
+    // The first object in that order, active ones only, that passes the test; the walk stops there.
+    SceneObject* FindFirstObject(const std::function<bool(SceneObject&)>& test) const;
+    // The first component of type T on an active object, in scene order, that passes the test.
+    template <typename T, typename Pred> T* FindFirstComponent(Pred&& test) const;
+    // Whether the scene walks see this scene's objects: a listed scene or DontDestroyOnLoad (not a template's).
+    bool IsListed(const Scene* scene) const;
 
     // True from the start of StepFrame to its end (scene loads asked for inside a frame wait for its end).
     bool isInFrame() const { return inFrame_; }
@@ -171,7 +177,8 @@ private:
     void AddToAncestors(Transform* parent, Scene* scene, const uint32_t (&counts)[3], bool add);
     Component* LinkedBefore(const SceneObject& object, int hook) const;
     Component* LastLinkedIn(const SceneObject& object, int hook) const;
-    bool IsListed(const Scene* scene) const;
+    // After an object's tree counts changed: the sibling list it sits in marks it afresh.
+    static void RemarkSibling(SceneObject& object);
     bool SubtreeHasHooks(const SceneObject& object) const;
     template <void (Component::*Hook)()> void Dispatch(int hook);
     void ProcessDestroys();
@@ -179,6 +186,7 @@ private:
     void DestroyComponentNow(Component& c);
     void FreeObject(SceneObject& object);
     void WalkObject(SceneObject& object, const std::function<void(SceneObject&)>& fn, bool includeInactive) const;
+    SceneObject* FirstInTree(SceneObject& object, const std::function<bool(SceneObject&)>& test) const;
     void MarkDispatchDirty() { dispatchDirty_ = true; }
 
     RoutineScheduler routines_{time};
@@ -230,6 +238,18 @@ template <typename T> std::vector<T*> World::FindObjectsOfType(bool includeInact
 template <typename T> T* World::FindObjectOfType(bool includeInactive) const {
     auto all = FindObjectsOfType<T>(includeInactive);
     return all.empty() ? nullptr : all.front();
+}
+
+template <typename T, typename Pred> T* World::FindFirstComponent(Pred&& test) const {
+    T* found = nullptr;
+    FindFirstObject([&](SceneObject& o) {
+        o.ForEachComponent<T>([&](T& c) {
+            if (!found && test(c))
+                found = &c;
+        });
+        return found != nullptr;
+    });
+    return found;
 }
 
 template <typename T, typename... Args> T& World::AddSystem(Args&&... args) {

@@ -27,6 +27,16 @@ std::shared_ptr<const AudioClip> ItemClip(World& world, const AssetName& name) {
     return item->clip;
 }
 
+// The authored sound items join the world's package once, whichever comes first: the level's manager or a
+// button of a menu that has no manager of its own.
+void LoadSoundItems(World& world, const Component* from) {
+    AudioSystem& audio = AudioSystem::Of(world);
+    if (audio.soundContentLoaded())
+        return;
+    if (auto loaded = audio.LoadSoundContent(Resources::Get(world).contentDirectory()); loaded.IsError())
+        Log::Warning("Sound recipes refused: " + loaded.GetError().message, from);
+}
+
 } // namespace
 
 void AudioManager::Init() {
@@ -52,8 +62,7 @@ void AudioManager::Awake() {
 
     AudioSystem& audio = AudioSystem::Of(world());
     const auto& content = Resources::Get(world()).contentDirectory();
-    if (auto loaded = audio.LoadSoundContent(content); loaded.IsError())
-        Log::Warning("Sound recipes refused: " + loaded.GetError().message, this);
+    LoadSoundItems(world(), this);
 
     musicClips_.clear();
     for (const AssetName& track : musicList) {
@@ -232,8 +241,10 @@ void SoundOnEnable::Update() {
     if (!pending_)
         return;
     pending_ = false;
-    if (!sound.empty())
-        AudioSystem::Of(world()).package().PlayAt(world(), sound.name, transform().position(), volume);
+    if (sound.empty())
+        return;
+    LoadSoundItems(world(), this);
+    AudioSystem::Of(world()).package().PlayAt(world(), sound.name, transform().position(), volume);
 }
 
 Component* ButtonSound::CloneInto(SceneObject& target) {
@@ -246,6 +257,7 @@ void ButtonSound::OnEnable() {
     Button* button = GetComponent<Button>();
     if (!button)
         return;
+    LoadSoundItems(world(), this);
     token_ = button->onClick.Subscribe([this] {
         ButtonSound* s = this;
         if (s->sound.empty())

@@ -191,12 +191,14 @@ void UIBuildButton::Update() {
     // The pie sits around the build point as the camera moves.
     Vector3 p = cam->WorldToScreenPoint(buildInfo->position) * UIMainControl::GetScaleFactor();
     p.z = 0.0f;
-    std::vector<Vector3> points = GetPieMenuPos(static_cast<int>(activeButtonList.size()), p, 120.0f, 50.0f);
+    const int count = static_cast<int>(activeButtonList.size());
+    std::vector<Vector3> points = GetPieMenuPos(count, p, 120.0f, 50.0f);
     const float scale = UIMainControl::GetScaleFactor();
     float fit = 1.0f;
     if (!activeButtonList.empty())
         if (RectTransform* r = activeButtonList[0].rectT.Get())
-            fit = FitPieOnScreen(points, r->size(), PieArea());
+            if (const Vector2 size = r->size(); size.x > 0.0f && size.y > 0.0f)
+                fit = PlacePie(points, count, p, size, PieArea(), PieKeepClear());
     for (size_t i = 0; i < activeButtonList.size(); ++i) {
         Transform* t = activeButtonList[i].rootT.Get();
         if (!t)
@@ -432,6 +434,148 @@ std::optional<UiRect> ShownRect(SceneObject* obj, float screenHeight) {
 
 } // namespace
 
+bool UIBuildButton::KeepPieClear(std::vector<Vector3>& points, Vector2 button, const UiRect& area,
+                                 const std::vector<UiRect>& controls, const UiRect& spot) {
+    if (points.empty())
+        return true;
+    const Vector2 half = button * 0.5f;
+    auto box = [&](const Vector3& q, Vector2 move) {
+        return UiRect{q.x + move.x - half.x, q.y + move.y - half.y, button.x, button.y};
+    };
+    // A step that would leave the area, in either axis, is not one the ring may take.
+    constexpr float kSlack = 0.5f;
+    auto inside = [&](Vector2 move) {
+        for (const Vector3& q : points) {
+            const UiRect b = box(q, move);
+            if (b.x < area.x - kSlack || b.y < area.y - kSlack || b.x + b.width > area.x + area.width + kSlack ||
+                b.y + b.height > area.y + area.height + kSlack)
+                return false;
+        }
+        return true;
+    };
+    // The first rect a button of the moved ring covers, controls before the spot; null when clear.
+    auto firstCovered = [&](Vector2 move, bool withSpot) -> const UiRect* {
+        for (const UiRect& c : controls)
+            for (const Vector3& q : points)
+                if (RectsOverlap(box(q, move), c))
+                    return &c;
+        if (withSpot)
+            for (const Vector3& q : points)
+                if (RectsOverlap(box(q, move), spot))
+                    return &spot;
+        return nullptr;
+    };
+    // A few rounds of stepping off whatever the ring still covers, each way: a handful of candidates, and the
+    // shortest clear one wins (clear of the spot too before clear of the controls alone).
+    std::vector<Vector2> frontier{{0.0f, 0.0f}};
+    std::vector<Vector2> seen = frontier;
+    std::optional<Vector2> clearOfAll, clearOfControls;
+    auto consider = [&](Vector2 move, std::optional<Vector2>& best) {
+        if (!best || move.sqrMagnitude() < best->sqrMagnitude())
+            best = move;
+    };
+    constexpr int kRounds = 4;
+    for (int round = 0; round <= kRounds && !frontier.empty(); ++round) {
+        std::vector<Vector2> next;
+        for (Vector2 move : frontier) {
+            if (!inside(move))
+                continue;
+            const UiRect* covered = firstCovered(move, true);
+            if (!covered) {
+                consider(move, clearOfAll);
+                continue;
+            }
+            if (covered == &spot)
+                consider(move, clearOfControls);
+            if (round == kRounds)
+                continue;
+            // The steps that take every button now over it just off it, one per side.
+            float up = 0.0f, down = 0.0f, left = 0.0f, right = 0.0f;
+            for (const Vector3& q : points) {
+                const UiRect b = box(q, move);
+                if (!RectsOverlap(b, *covered))
+                    continue;
+                up = std::max(up, covered->y + covered->height - b.y);
+                down = std::max(down, b.y + b.height - covered->y);
+                right = std::max(right, covered->x + covered->width - b.x);
+                left = std::max(left, b.x + b.width - covered->x);
+            }
+            for (Vector2 step : {Vector2{0.0f, up}, Vector2{0.0f, -down}, Vector2{right, 0.0f}, Vector2{-left, 0.0f}}) {
+                const Vector2 to = move + step;
+                if (std::none_of(seen.begin(), seen.end(),
+                                 [&](Vector2 s) { return (s - to).sqrMagnitude() < 0.25f; })) {
+                    seen.push_back(to);
+                    next.push_back(to);
+                }
+            }
+        }
+        frontier = std::move(next);
+    }
+    // Off the spot too, unless that takes the ring more than twice as far from it.
+    std::optional<Vector2> chosen = clearOfAll;
+    if (clearOfControls && (!chosen || clearOfControls->sqrMagnitude() * 4.0f < chosen->sqrMagnitude()))
+        chosen = clearOfControls;
+    if (!chosen)
+        return false;
+    for (Vector3& q : points)
+        q = q + Vector3(chosen->x, chosen->y, 0.0f);
+    return true;
+}
+
+float UIBuildButton::PlacePie(std::vector<Vector3>& points, int num, Vector3 spot, Vector2 button, const UiRect& area,
+                              const std::vector<UiRect>& controls) {
+    // The chosen spot itself stays in sight when the ring has to stand aside.
+    constexpr float kSpot = 12.0f;
+    const UiRect spotBox{spot.x - kSpot * 0.5f, spot.y - kSpot * 0.5f, kSpot, kSpot};
+    const std::vector<Vector3> laid = GetPieMenuPos(num, spot, 120.0f, 50.0f);
+    float bestFit = 1.0f;
+    float bestMove = -1.0f;
+    bool bestClear = false;
+    for (float turn : {0.0f, -45.0f, 45.0f, -90.0f, 90.0f, -135.0f, 135.0f, 180.0f}) {
+        std::vector<Vector3> ring = laid;
+        const Quaternion q = Quaternion::Euler(0.0f, 0.0f, turn);
+        for (Vector3& point : ring)
+            point = spot + q * (point - spot);
+        const float fit = FitPieOnScreen(ring, button, area);
+        const Vector3 fitted = ring.empty() ? spot : ring[0];
+        const bool clear = KeepPieClear(ring, button * fit, area, controls, spotBox);
+        const float move = ring.empty() ? 0.0f : (ring[0] - fitted).magnitude();
+        if (bestMove < 0.0f || (clear && !bestClear) || (clear == bestClear && move + 0.5f < bestMove)) {
+            points = ring;
+            bestFit = fit;
+            bestMove = move;
+            bestClear = clear;
+        }
+        // Clear where the fit put it: no later turn does better.
+        if (clear && move < 0.5f)
+            break;
+    }
+    return bestFit;
+}
+
+std::vector<UiRect> UIBuildButton::PieKeepClear() const {
+    const float scale = UIMainControl::GetScaleFactor();
+    const float screenHeight = static_cast<float>(world().input.screenHeight);
+    std::vector<UiRect> out;
+    auto add = [&](SceneObject* obj) {
+        if (const std::optional<UiRect> r = ShownRect(obj, screenHeight))
+            out.push_back({r->x * scale, r->y * scale, r->width * scale, r->height * scale});
+    };
+    if (UIHUD* hud = UIHUD::instance)
+        add(&hud->sceneObject());
+    if (UIWavePreview* preview = UIWavePreview::instance)
+        add(&preview->sceneObject());
+    if (UIAbilityButton* abilities = UIAbilityButton::instance) {
+        for (const UIButton& b : abilities->buttonList)
+            add(b.rootObj.Get());
+        if (Slider* bar = abilities->energyBar.Get())
+            add(&bar->sceneObject());
+        if (Text* label = abilities->lbEnergy.Get())
+            add(&label->sceneObject());
+    }
+    return out;
+}
+
 // The bar grows a row for every few towers; the tooltip sits just above its top row, never over the
 // buttons the pointer is choosing between.
 void UIBuildButton::PlaceTooltipAboveBar(SceneObject& tip) {
@@ -524,9 +668,12 @@ void UIBuildButton::PlaceTooltipClear(RectTransform& tipRect) {
         const UiRect box{x, y, authored.width, authored.height};
         return coveredOf(bars, box) * 1e4f + coveredOf(board, box);
     };
-    // The authored side first, then the other side of the screen.
+    // The authored side first, then the other side of the screen, then anywhere across it (a ring that stood
+    // aside for the bars may fill a side).
     const float screenWidth = static_cast<float>(world().input.screenWidth);
-    const float sides[] = {authored.x, std::max(authored.x, screenWidth - authored.x - authored.width)};
+    std::vector<float> sides = {authored.x, std::max(authored.x, screenWidth - authored.x - authored.width)};
+    for (float across = gap; across + authored.width <= screenWidth - gap; across += 4.0f * gap)
+        sides.push_back(across);
     const float highest = std::max(gap, screenHeight - gap - authored.height);
     float x = authored.x;
     float y = gap;

@@ -77,8 +77,21 @@ public:
     static float FitPieOnScreen(std::vector<Vector3>& points, Vector2 button, Vector2 canvas);
     // The same inside an area of the canvas (canvas units, from the bottom-left corner).
     static float FitPieOnScreen(std::vector<Vector3>& points, Vector2 button, const UiRect& area);
+    // Moves a ring fitted into `area` (buttons of `button` size) as one piece by the shortest step that keeps
+    // every button inside the area and off every rect of `controls`, and if it can, off `spot` too. Where no
+    // step clears the controls the ring stays where the fit left it. True when it covers no control.
+    static bool KeepPieClear(std::vector<Vector3>& points, Vector2 button, const UiRect& area,
+                             const std::vector<UiRect>& controls, const UiRect& spot);
+    // The ring of `num` buttons around a canvas point, fitted into `area` and clear of `controls`: its open side
+    // turns towards what it would cover (below first, then the nearest turns) and the ring steps aside only as
+    // far as it must. Returns the buttons' scale.
+    static float PlacePie(std::vector<Vector3>& points, int num, Vector3 spot, Vector2 button, const UiRect& area,
+                          const std::vector<UiRect>& controls);
     // The canvas area the ring keeps inside: the screen under the top bar.
     UiRect PieArea() const;
+    // What the player needs in sight while choosing (the bars, the next wave's list, the abilities), in canvas
+    // units.
+    std::vector<UiRect> PieKeepClear() const;
     void ShowTooltip(UnitTower* tower);
     void PlaceTooltipAboveBar(SceneObject& tip);
     // Upright, or beside a ring of buttons: the lowest place clear of the bars, the spot and the ring.

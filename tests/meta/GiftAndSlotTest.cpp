@@ -185,11 +185,17 @@ protected:
         game.world.RunFrames(2);
         return game.world.FindObjectOfType<MachineScript>();
     }
+    Button* SpinButton() { return Find("SpinBtn") ? Find("SpinBtn")->GetComponent<Button>() : nullptr; }
     void SpinToEnd(MachineScript* machine) {
+        ASSERT_NE(SpinButton(), nullptr);
+        EXPECT_TRUE(SpinButton()->interactable);
         Press("SpinBtn");
         ASSERT_TRUE(machine->SpinStart);
+        // A press mid-spin does nothing, and the button shows it.
+        EXPECT_FALSE(SpinButton()->interactable);
         game.Run(MachineScript::kSpinSeconds + 0.2f);
         ASSERT_FALSE(machine->SpinStart);
+        EXPECT_TRUE(SpinButton()->interactable);
     }
 };
 
@@ -243,6 +249,8 @@ TEST_F(SlotTest, TheConnectionCheckDecidesWhetherSpinsAreAllowed) {
         EXPECT_EQ(machine->internetStatus, c.online);
         EXPECT_EQ(RateScript::InternetCheck, c.online);
         EXPECT_EQ(TextNamed("CheckInternet")->text, c.status);
+        ASSERT_NE(SpinButton(), nullptr);
+        EXPECT_EQ(SpinButton()->interactable, c.online) << "offline the button looks out of use";
         Press("SpinBtn");
         EXPECT_EQ(machine->SpinStart, c.online);
     }

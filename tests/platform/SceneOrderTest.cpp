@@ -196,7 +196,9 @@ std::vector<Component*> SceneOrderOf(World& world, Component::Hook hook) {
 // Creeps spawned from and returned to a pool, shots without hooks moving alongside, trees woken, nested,
 // reordered and destroyed, hooks switched, a second scene and the DontDestroyOnLoad scene: after every frame
 // the chains the frame walks must be exactly what a walk over the scene in order gives.
-TEST(SceneOrderTest, DispatchOrderAfterSpawnAndReturnChurnMatchesAWalkOverTheScene) {
+// A pool of a few dozen, and one of hundreds whose idle entries hold nothing (a search for a place in a chain
+// passes them by the sibling list's marks, a word of 64 at a time).
+void ChurnAgainstTheSceneWalk(int poolSize, uint32_t seed) {
     World world;
     Scene& first = world.CreateScene("First");
     SceneObject* keeper = world.CreateObject("keeper");
@@ -212,7 +214,7 @@ TEST(SceneOrderTest, DispatchOrderAfterSpawnAndReturnChurnMatchesAWalkOverTheSce
     other->AddComponent<UpdateAndLate>();
     world.SetActiveScene(first);
     std::vector<SceneObject*> live;
-    Lcg rng{11};
+    Lcg rng{seed};
     auto make = [&](Transform* parent) {
         SceneObject* o = world.CreateObject("o", parent);
         switch (rng.Next(4)) {
@@ -232,7 +234,7 @@ TEST(SceneOrderTest, DispatchOrderAfterSpawnAndReturnChurnMatchesAWalkOverTheSce
         }
         live.push_back(o);
     };
-    for (int i = 0; i < 60; ++i)
+    for (int i = 0; i < poolSize; ++i)
         make(&pool->transform());
     auto check = [&](int frame) {
         for (Component::Hook hook : {Component::kFixedUpdate, Component::kUpdate, Component::kLateUpdate})
@@ -243,7 +245,7 @@ TEST(SceneOrderTest, DispatchOrderAfterSpawnAndReturnChurnMatchesAWalkOverTheSce
         const int events = 1 + static_cast<int>(rng.Next(12));
         for (int e = 0; e < events && !live.empty(); ++e) {
             SceneObject* o = live[rng.Next(static_cast<uint32_t>(live.size()))];
-            switch (rng.Next(12)) {
+            switch (rng.Next(13)) {
             case 0:
             case 1:
             case 2:
@@ -274,6 +276,9 @@ TEST(SceneOrderTest, DispatchOrderAfterSpawnAndReturnChurnMatchesAWalkOverTheSce
                     under != o && !under->transform().IsChildOf(o->transform()))
                     o->transform().SetParent(&under->transform());
                 break;
+            case 11:
+                o->SetActive(!o->activeSelf());
+                break;
             default:
                 world.Destroy(o);
                 live.erase(std::find(live.begin(), live.end(), o));
@@ -289,7 +294,70 @@ TEST(SceneOrderTest, DispatchOrderAfterSpawnAndReturnChurnMatchesAWalkOverTheSce
     world.SetActiveScene(second);
     world.UnloadScene(first);
     check(400);
-    EXPECT_EQ(world.DispatchOrder(Component::kUpdate).size(), 2u);
+    ASSERT_EQ(world.DispatchOrder(Component::kUpdate).size(), 2u);
+}
+
+TEST(SceneOrderTest, DispatchOrderAfterSpawnAndReturnChurnMatchesAWalkOverTheScene) {
+    for (auto [poolSize, seed] : {std::pair{60, 11u}, std::pair{400, 5u}, std::pair{700, 23u}}) {
+        SCOPED_TRACE("pool of " + std::to_string(poolSize));
+        ChurnAgainstTheSceneWalk(poolSize, seed);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+struct Marker : Component {
+    int value = 0;
+};
+
+// The first-match search must agree with a walk over every active object, wherever the match sits and
+// however many inactive branches hide others.
+TEST(SceneOrderTest, FindFirstComponentIsTheFirstMatchOfTheWalk) {
+    World world;
+    world.CreateScene("A");
+    Lcg rng{17};
+    std::vector<SceneObject*> all;
+    for (int i = 0; i < 300; ++i) {
+        SceneObject* o = world.CreateObject("o" + std::to_string(i));
+        if (!all.empty() && rng.Next(4) != 0)
+            o->transform().SetParent(&all[rng.Next(static_cast<uint32_t>(all.size()))]->transform());
+        if (rng.Next(3) == 0)
+            o->AddComponent<Marker>()->value = static_cast<int>(rng.Next(10));
+        all.push_back(o);
+    }
+    for (int round = 0; round < 60; ++round) {
+        all[rng.Next(static_cast<uint32_t>(all.size()))]->SetActive(rng.Next(5) != 0);
+        int wanted = static_cast<int>(rng.Next(12));
+        Marker* expected = nullptr;
+        world.ForEachObject(
+            [&](SceneObject& o) {
+                o.ForEachComponent<Marker>([&](Marker& m) {
+                    if (!expected && m.value == wanted)
+                        expected = &m;
+                });
+            },
+            false);
+        int asked = 0;
+        Marker* found = world.FindFirstComponent<Marker>([&](const Marker& m) {
+            ++asked;
+            return m.value == wanted;
+        });
+        ASSERT_EQ(found, expected) << "round " << round << ", value " << wanted;
+        // The walk stops at the match: nothing after it is asked.
+        int before = 0;
+        bool reached = false;
+        world.ForEachObject(
+            [&](SceneObject& o) {
+                o.ForEachComponent<Marker>([&](Marker& m) {
+                    if (reached)
+                        return;
+                    ++before;
+                    reached = &m == expected;
+                });
+            },
+            false);
+        EXPECT_EQ(asked, before);
+    }
 }
 
 } // namespace

@@ -134,5 +134,67 @@ TEST(PieMenu, ABigRingShrinksItsButtonsAndStaysOnScreen) {
     EXPECT_EQ(three, laid);
 }
 
+// An upright canvas with the two-row top bar, the next wave's list under it and the ability bar at the bottom.
+TEST(PieMenu, TheRingStepsOffTheBarsAndTheWaveListByTheShortestWay) {
+    const UiRect area{0.0f, 0.0f, 720.0f, 1140.0f};
+    const std::vector<UiRect> controls = {
+        {0.0f, 1140.0f, 720.0f, 140.0f}, {0.0f, 1000.0f, 300.0f, 140.0f}, {420.0f, 0.0f, 300.0f, 180.0f}};
+    const Vector2 button{92.0f, 84.0f};
+    struct Case {
+        Vector3 spot;
+        bool moves;
+    };
+    const Case cases[] = {
+        {{150.0f, 1040.0f, 0.0f}, true}, // under the wave list
+        {{600.0f, 150.0f, 0.0f}, true},  // on the ability bar
+        {{360.0f, 600.0f, 0.0f}, false}, // in the clear middle
+        {{330.0f, 1100.0f, 0.0f}, true}, // by the corner of the list, against the top bar
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.spot.x)) + ", " + std::to_string(static_cast<int>(c.spot.y)));
+        std::vector<Vector3> points = UIBuildButton::GetPieMenuPos(5, c.spot, 120.0f, 50.0f);
+        const float fit = UIBuildButton::FitPieOnScreen(points, button, area);
+        const std::vector<Vector3> fitted = points;
+        const Vector2 size = button * fit;
+        const UiRect spot{c.spot.x - 6.0f, c.spot.y - 6.0f, 12.0f, 12.0f};
+        ASSERT_TRUE(UIBuildButton::KeepPieClear(points, size, area, controls, spot));
+        for (size_t i = 0; i < points.size(); ++i) {
+            const UiRect b{points[i].x - size.x * 0.5f, points[i].y - size.y * 0.5f, size.x, size.y};
+            EXPECT_GE(b.x, area.x - 0.5f);
+            EXPECT_GE(b.y, area.y - 0.5f);
+            EXPECT_LE(b.x + b.width, area.x + area.width + 0.5f);
+            EXPECT_LE(b.y + b.height, area.y + area.height + 0.5f);
+            for (const UiRect& k : controls)
+                EXPECT_FALSE(b.x < k.x + k.width && k.x < b.x + b.width && b.y < k.y + k.height && k.y < b.y + b.height)
+                    << "button " << i << " covers a control";
+            EXPECT_NEAR((points[i] - fitted[i]).magnitude(), (points[0] - fitted[0]).magnitude(), 1e-3f);
+        }
+        EXPECT_EQ(points != fitted, c.moves);
+    }
+    // A big ring on a small sideways screen turns its open side to the list instead of leaving the spot.
+    const UiRect low{0.0f, 0.0f, 1280.0f, 535.0f};
+    const std::vector<UiRect> list = {{10.0f, 343.0f, 380.0f, 186.0f}};
+    std::vector<Vector3> ring;
+    const Vector3 spot{480.0f, 296.0f, 0.0f};
+    const float fit = UIBuildButton::PlacePie(ring, 13, spot, button, low, list);
+    ASSERT_EQ(ring.size(), 13u);
+    Vector3 centre;
+    for (const Vector3& q : ring) {
+        const UiRect b{q.x - button.x * fit * 0.5f, q.y - button.y * fit * 0.5f, button.x * fit, button.y * fit};
+        EXPECT_FALSE(b.x < list[0].x + list[0].width && list[0].x < b.x + b.width && b.y < list[0].y + list[0].height &&
+                     list[0].y < b.y + b.height);
+        EXPECT_GE(b.y, -0.5f);
+        EXPECT_LE(b.y + b.height, low.height + 0.5f);
+        centre = centre + q * (1.0f / 13.0f);
+    }
+    EXPECT_LT((centre - spot).magnitude(), 120.0f) << "the ring stays round the spot";
+
+    // Nowhere to stand: the ring stays where the fit put it, and says so.
+    std::vector<Vector3> points = UIBuildButton::GetPieMenuPos(5, {360.0f, 600.0f, 0.0f}, 120.0f, 50.0f);
+    const std::vector<Vector3> fitted = points;
+    EXPECT_FALSE(UIBuildButton::KeepPieClear(points, button, area, {area}, {}));
+    EXPECT_EQ(points, fitted);
+}
+
 } // namespace
 } // namespace vh::test

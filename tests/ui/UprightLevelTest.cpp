@@ -526,9 +526,10 @@ TEST_F(UprightLevelTest, TheBuildTooltipCoversNoControlAndNotTheChosenSpot) {
     EXPECT_GE(places.size(), 2u) << "a spot low and one high send it to different places";
 }
 
-// The build menu around the spot keeps every button on the screen and clear of the top bar, whose height
-// depends on the screen's shape (two rows upright), for spots all over the board.
-TEST_F(PieOnBothScreensTest, TheRingStaysOnScreenAndClearOfTheTopBarAtEveryShape) {
+// The build menu around the spot keeps every button on the screen, clear of the top bar, whose height depends
+// on the screen's shape (two rows upright), and off the next wave's list and the abilities, for spots all over
+// the board.
+TEST_F(PieOnBothScreensTest, TheRingStaysOnScreenAndOffTheBarsAndTheWaveListAtEveryShape) {
     ASSERT_TRUE(UIMainControl::UsePieMenu());
     struct Shape {
         int width, height;
@@ -565,6 +566,21 @@ TEST_F(PieOnBothScreensTest, TheRingStaysOnScreenAndClearOfTheTopBarAtEveryShape
             const UiRect bar = GetRectTransform(*hud)->GetWorldRect();
             const auto& buttons = UIBuildButton::instance->activeButtonList;
             ASSERT_GT(buttons.size(), 2u);
+            // What the player reads or presses while choosing: the next wave's list, the abilities and their
+            // energy, every figure of the top bar.
+            std::vector<ShownControl> needed;
+            UICanvasSystem::ForEachElement(g.world, [&](SceneObject& o, const CanvasGroupState& state) {
+                if (state.alpha <= 0.0f || (!o.GetComponent<Text>() && !o.GetComponent<Button>()))
+                    return;
+                for (const char* root : {"HUD", "WavePreview", "AbilityBar"})
+                    if (HasAncestorNamed(o, root)) {
+                        const UiRect r = GetRectTransform(o)->GetWorldRect();
+                        if (r.width > 0.0f && r.height > 0.0f)
+                            needed.push_back({std::string(root) + "/" + o.name, r});
+                        return;
+                    }
+            });
+            ASSERT_FALSE(needed.empty());
             for (const UIButton& b : buttons) {
                 const UiRect r = b.rectT->GetWorldRect();
                 SCOPED_TRACE(b.rootObj->name + " at " + RectText(r));
@@ -572,6 +588,8 @@ TEST_F(PieOnBothScreensTest, TheRingStaysOnScreenAndClearOfTheTopBarAtEveryShape
                 EXPECT_GE(r.y, -0.5f);
                 EXPECT_LE(r.x + r.width, static_cast<float>(shape.width) + 0.5f);
                 EXPECT_LE(r.y + r.height, bar.y + 0.5f) << "under the top bar at " << RectText(bar);
+                for (const ShownControl& c : needed)
+                    EXPECT_FALSE(Overlaps(r, c.rect)) << "over " << c.name << " at " << RectText(c.rect);
             }
             // The first tap on a ring button shows what it builds: on screen and clear of the ring.
             UIBuildButton::instance->OnTowerButton(buttons[0].rootObj.Get(), 0);
@@ -587,8 +605,9 @@ TEST_F(PieOnBothScreensTest, TheRingStaysOnScreenAndClearOfTheTopBarAtEveryShape
             EXPECT_LE(tip.y + tip.height, bar.y + 0.5f);
             for (const UIButton& b : buttons)
                 EXPECT_FALSE(Overlaps(tip, b.rectT->GetWorldRect())) << "over " << b.rootObj->name;
+            // The next tap waits for the ring to fade out, as a player's would.
             UIBuildButton::Hide();
-            Frames(2);
+            Frames(30);
         }
     }
 }

@@ -143,10 +143,7 @@ std::vector<Camera*>& WokenCameras() {
 bool IsMainCandidate(const World& world, const Camera& camera) {
     if (!camera.isActiveAndEnabled() || !camera.sceneObject().CompareTag("MainCamera"))
         return false;
-    const Scene* scene = camera.sceneObject().scene();
-    const auto& scenes = world.scenes();
-    return scene == &const_cast<World&>(world).dontDestroyOnLoadScene() ||
-           std::find(scenes.begin(), scenes.end(), scene) != scenes.end();
+    return world.IsListed(camera.sceneObject().scene());
 }
 
 } // namespace
@@ -184,18 +181,9 @@ Camera* Camera::main(const World& world) {
 }
 
 Camera* Camera::FindMain(const World& world) {
-    Camera* found = nullptr;
-    world.ForEachObject(
-        [&found](SceneObject& o) {
-            if (found || !o.CompareTag("MainCamera"))
-                return;
-            o.ForEachComponent<Camera>([&found](Camera& camera) {
-                if (!found && camera.isActiveAndEnabled())
-                    found = &camera;
-            });
-        },
-        false);
-    return found;
+    return world.FindFirstComponent<Camera>([](const Camera& camera) {
+        return camera.isActiveAndEnabled() && camera.sceneObject().CompareTag("MainCamera");
+    });
 }
 
 } // namespace vh

@@ -170,14 +170,55 @@ TEST(AudioPackageTest, PlaysNamedItemAtPositionAndCleansUp) {
     EXPECT_TRUE(log.Contains("No sound item named 'Nope'"));
 }
 
-TEST(AudioListenerTest, MainIsFirstEnabledListener) {
+TEST(AudioListenerTest, MainIsTheFirstHeardListenerInSceneOrder) {
     World w;
+    w.CreateScene("Level");
     EXPECT_EQ(AudioListener::main(w), nullptr);
-    auto* a = w.CreateObject("LevelCamera")->AddComponent<AudioListener>();
+
+    // Woken after the second, but first in scene order.
+    SceneObject* first = w.CreateObject("LevelCamera");
+    first->SetActive(false);
+    auto* a = first->AddComponent<AudioListener>();
     auto* b = w.CreateObject("FpsCamera")->AddComponent<AudioListener>();
+    EXPECT_EQ(AudioListener::main(w), b);
+    first->SetActive(true);
     EXPECT_EQ(AudioListener::main(w), a);
+
     a->SetEnabled(false);
     EXPECT_EQ(AudioListener::main(w), b);
+    a->SetEnabled(true);
+    first->SetActive(false);
+    EXPECT_EQ(AudioListener::main(w), b);
+    first->SetActive(true);
+    EXPECT_EQ(AudioListener::main(w), a);
+
+    w.Destroy(first);
+    w.RunFrames(1);
+    EXPECT_EQ(AudioListener::main(w), b);
+    b->SetEnabled(false);
+    EXPECT_EQ(AudioListener::main(w), nullptr);
+    b->SetEnabled(true);
+    w.Destroy(b);
+    w.RunFrames(1);
+    EXPECT_EQ(AudioListener::main(w), nullptr);
+}
+
+TEST(AudioListenerTest, ListenersOfTemplatesAndOtherWorldsAreNotHeard) {
+    World w;
+    w.CreateScene("Level");
+    Scene& templates = w.CreateHiddenScene("Templates");
+    w.CreateObjectInScene(templates, "Template")->AddComponent<AudioListener>();
+    World other;
+    other.CreateScene("Other");
+    auto* elsewhere = other.CreateObject("Elsewhere")->AddComponent<AudioListener>();
+    EXPECT_EQ(AudioListener::main(w), nullptr);
+    EXPECT_EQ(AudioListener::main(other), elsewhere);
+
+    // Kept across scene loads, it is still heard.
+    SceneObject* kept = w.CreateObject("Kept");
+    auto* listener = kept->AddComponent<AudioListener>();
+    w.DontDestroyOnLoad(kept);
+    EXPECT_EQ(AudioListener::main(w), listener);
 }
 
 TEST(SoundSynthTest, EveryEffectIsShortAudibleAndRepeatable) {
