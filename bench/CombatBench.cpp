@@ -12,7 +12,10 @@
 #include "units/UnitTower.h"
 
 #include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <execinfo.h>
 #include <filesystem>
+#include <unistd.h>
 
 namespace {
 
@@ -66,16 +69,32 @@ struct Battlefield {
     }
 };
 
+// With VH_BENCH_TRACE set, the call stacks of the first allocations once warm are printed.
+void Trace(std::size_t size) {
+    static int traced = 0;
+    if (traced++ >= 20)
+        return;
+    bench::g_onAllocation = nullptr;
+    void* frames[24];
+    const int n = backtrace(frames, 24);
+    dprintf(2, "--- allocation of %zu bytes\n", size);
+    backtrace_symbols_fd(frames, n, 2);
+    bench::g_onAllocation = Trace;
+}
+
 void BM_TowersFiringAtCreeps(benchmark::State& state) {
     Battlefield field(200, 1000);
     // Warm: every pool has reached the number of shots in flight at once.
     field.world.RunFrames(600, 1.0 / 60.0);
+    if (getenv("VH_BENCH_TRACE"))
+        bench::g_onAllocation = Trace;
     long before = bench::Allocations();
     int64_t framesRun = 0;
     for (auto _ : state) {
         field.world.StepFrame(0.015); // one fixed step per frame
         ++framesRun;
     }
+    bench::g_onAllocation = nullptr;
     state.counters["per_fixed_step"] =
         benchmark::Counter(static_cast<double>(framesRun), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["allocs_per_frame"] =

@@ -4,6 +4,7 @@
 // what still allocates.
 #include "AllocationCounter.h"
 #include "core/GameTypes.h"
+#include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "platform/audio/MidiFile.h"
@@ -31,6 +32,11 @@ struct FrameCounts {
     long warmFrames = 0;
     long warmAllocations = 0;
     long allocatingFrames = 0;
+    // Warm frames that made no object (no pool grew, no tower or model was built) and in which the pointer
+    // neither moved nor pressed: what is left there is the frame's own work.
+    long quietFrames = 0;
+    long quietAllocations = 0;
+    long quietAllocatingFrames = 0;
     bool inWarmFrame = false;
     int traced = 0;
     int traceLimit = 0;
@@ -56,24 +62,39 @@ void Trace(std::size_t size) {
 class FrameAllocations final : public WorldSystem {
 public:
     explicit FrameAllocations(FrameCounts& counts) : counts_(counts) {}
-    void OnBeforeInput(World&) override {
+    void OnBeforeInput(World& world) override {
         start_ = bench::Allocations();
+        objects_ = world.ObjectCount();
         counts_.inWarmFrame = counts_.frames >= kWarmFrames;
     }
-    void OnEndOfFrame(World&) override {
+    void OnEndOfFrame(World& world) override {
         counts_.inWarmFrame = false;
         const long n = bench::Allocations() - start_;
+        const Input& input = world.input;
+        const bool pointer = input.touchCount() > 0 || input.GetMouseButton(0) || input.GetMouseButtonUp(0) ||
+                             !(input.mousePosition() == lastMouse_);
+        lastMouse_ = input.mousePosition();
+        const bool quiet = !pointer && world.ObjectCount() <= objects_;
         if (counts_.frames++ >= kWarmFrames) {
             ++counts_.warmFrames;
             counts_.warmAllocations += n;
             if (n > 0)
                 ++counts_.allocatingFrames;
+            if (quiet) {
+                ++counts_.quietFrames;
+                counts_.quietAllocations += n;
+                counts_.quietAllocatingFrames += n > 0 ? 1 : 0;
+            }
+            if (n > 0 && counts_.traceLimit > 0)
+                dprintf(2, "=== frame %ld %s\n", counts_.frames - 1, quiet ? "quiet" : "loud");
         }
     }
 
 private:
     FrameCounts& counts_;
     long start_ = 0;
+    int objects_ = 0;
+    Vector3 lastMouse_;
 };
 
 // The runner's log is thrown away: a string stream growing would count against the frame it grew in.
@@ -125,6 +146,9 @@ void BM_ShippedLevel(benchmark::State& state, const char* level, int maxFrames, 
         counts.warmFrames > 0 ? static_cast<double>(counts.warmAllocations) / static_cast<double>(counts.warmFrames)
                               : 0.0;
     state.counters["allocating_frames"] = static_cast<double>(counts.allocatingFrames);
+    state.counters["quiet_frames"] = static_cast<double>(counts.quietFrames);
+    state.counters["quiet_allocs"] = static_cast<double>(counts.quietAllocations);
+    state.counters["quiet_allocating_frames"] = static_cast<double>(counts.quietAllocatingFrames);
     state.counters["sim_per_wall"] = wall > 0.0 ? gameSeconds / wall : 0.0;
     state.counters["waves_cleared"] = result.value("wavesCleared", 0.0);
 }

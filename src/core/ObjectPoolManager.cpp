@@ -4,6 +4,8 @@
 #include "platform/World.h"
 #include "platform/assets/Resources.h"
 
+#include <algorithm>
+
 namespace vh {
 
 namespace {
@@ -36,6 +38,13 @@ uint32_t PoolList::PushBack(Ref<SceneObject> ref) {
     return at;
 }
 
+void PoolList::Reserve(size_t count) {
+    if (nodes_.capacity() < count)
+        nodes_.reserve(std::max(count, nodes_.capacity() * 2));
+    if (free_.capacity() < count)
+        free_.reserve(std::max(count, free_.capacity() * 2));
+}
+
 void PoolList::Erase(uint32_t at) {
     Node& n = nodes_[at];
     if (n.prev != kNone)
@@ -65,6 +74,11 @@ void ObjectPoolManager::Join(int pool, SceneObject* obj, bool active) {
     Ref<SceneObject> ref(obj);
     const uint32_t node = (active ? p.activeList : p.inactiveList).PushBack(ref);
     members_[obj] = Member{std::move(ref), pool, active, node};
+    // Either list may come to hold every instance: room for all of them is taken now, while the pool grows,
+    // so moving instances between the lists never allocates.
+    const size_t all = p.activeList.size() + p.inactiveList.size();
+    p.activeList.Reserve(all);
+    p.inactiveList.Reserve(all);
 }
 
 ObjectPoolManager::Member* ObjectPoolManager::MemberOf(SceneObject* obj) {

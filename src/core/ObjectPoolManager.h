@@ -51,6 +51,7 @@ private:
     friend class ObjectPoolManager;
 
     uint32_t PushBack(Ref<SceneObject> ref);
+    void Reserve(size_t count);
     void Erase(uint32_t node);
     uint32_t head() const { return head_; }
 

@@ -290,7 +290,9 @@ void Input::BeginFrame() {
 
     if (onFrameEvents)
         onFrameEvents(queue_);
-    std::vector<QueuedEvent> events;
+    // The lists are kept between frames, so a frame with events takes no heap once they have grown.
+    std::vector<QueuedEvent>& events = events_;
+    events.clear();
     events.swap(deferred_);
     events.insert(events.end(), queue_.begin(), queue_.end());
     queue_.clear();
@@ -299,7 +301,8 @@ void Input::BeginFrame() {
     // be invisible; the later half waits for the next frame.
     std::array<bool, 3> buttonChanged{};
     std::array<bool, static_cast<size_t>(KeyCode::Count)> keyChanged{};
-    std::vector<int> touchChanged;
+    std::vector<int>& touchChanged = touchChanged_;
+    touchChanged.clear();
     bool deferRest = false;
     for (const QueuedEvent& e : events) {
         if (deferRest) {

@@ -162,6 +162,9 @@ private:
 
     std::vector<QueuedEvent> queue_;
     std::vector<QueuedEvent> deferred_;
+    // BeginFrame's working lists: this frame's events and the fingers that changed.
+    std::vector<QueuedEvent> events_;
+    std::vector<int> touchChanged_;
     std::vector<Touch> touches_;
     Vector2 mousePosition_;
     Vector2 mouseDelta_;

@@ -310,18 +310,24 @@ void World::DestroyDormant(SceneObject* root) {
 
 void World::ProcessDestroys() {
     // OnDestroy handlers may destroy more; keep going until nothing due is left.
+    // Holders waiting out a delay sit here for many frames: a frame with nothing due moves nothing, and the
+    // two lists are kept so a frame that destroys takes no heap once they have grown.
+    std::vector<PendingDestroy>& due = dueDestroys_;
+    std::vector<PendingDestroy>& later = laterDestroys_;
     for (int pass = 0; pass < 64 && !pendingDestroys_.empty(); ++pass) {
-        std::vector<PendingDestroy> due;
-        std::vector<PendingDestroy> later;
+        const double now = time.timeD + kStepSlack;
+        if (std::none_of(pendingDestroys_.begin(), pendingDestroys_.end(),
+                         [now](const PendingDestroy& p) { return p.due <= now; }))
+            break;
+        due.clear();
+        later.clear();
         for (PendingDestroy& p : pendingDestroys_) {
-            if (p.due <= time.timeD + kStepSlack)
+            if (p.due <= now)
                 due.push_back(std::move(p));
             else
                 later.push_back(std::move(p));
         }
         pendingDestroys_.swap(later);
-        if (due.empty())
-            break;
         for (PendingDestroy& p : due) {
             Object* target = p.target.Get();
             if (!target)
@@ -331,7 +337,9 @@ void World::ProcessDestroys() {
             else if (auto* component = dynamic_cast<Component*>(target))
                 DestroyComponentNow(*component);
         }
+        due.clear();
     }
+    later.clear();
 }
 
 void World::DestroyTree(SceneObject& root) {

@@ -209,6 +209,9 @@ private:
         double due;
     };
     std::vector<PendingDestroy> pendingDestroys_;
+    // The destroy pass's working lists.
+    std::vector<PendingDestroy> dueDestroys_;
+    std::vector<PendingDestroy> laterDestroys_;
     // Keyed by an address of the system's type: comparing type_info objects compares their names as strings
     // when they differ, and systems are looked up on every scan and query.
     template <typename T> static inline const char systemKey_ = 0;

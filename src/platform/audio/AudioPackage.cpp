@@ -29,23 +29,73 @@ const AudioPackage::Item* AudioPackage::Find(std::string_view name) const {
     return it != items_.end() ? &it->second : nullptr;
 }
 
-AudioSource* AudioPackage::PlayAt(World& world, std::string_view name, Vector3 position, float volume) const {
+namespace {
+
+constexpr std::string_view kHolderPrefix = "One shot audio (";
+
+void NameHolder(std::string& out, std::string_view item) {
+    out.assign(kHolderPrefix);
+    out.append(item);
+    out.push_back(')');
+}
+
+} // namespace
+
+AudioSource* AudioPackage::PlayAt(World& world, std::string_view name, Vector3 position, float volume) {
     const Item* item = Find(name);
     if (!item || !item->clip) {
         Log::Warning("No sound item named '" + std::string(name) + "'");
         return nullptr;
     }
-    SceneObject* holder = world.CreateObject("One shot audio (" + std::string(name) + ")");
-    holder->transform().SetPosition(position);
-    auto* source = holder->AddComponent<AudioSource>();
+    AudioSource* source = nullptr;
+    // A sleeper of another world (the package moved with its system) or one destroyed with its scene is
+    // dropped.
+    while (!idle_.empty() && !source) {
+        AudioSource* s = idle_.back().Get();
+        idle_.pop_back();
+        if (s && &s->world() == &world && !s->sceneObject().IsDestroyRequested())
+            source = s;
+    }
+    if (source) {
+        SceneObject& holder = source->sceneObject();
+        NameHolder(holder.name, name);
+        holder.transform().SetPosition(position);
+        holder.SetActive(true);
+    } else {
+        std::string holderName;
+        // Room for most item names, so a later sound's name fits in place.
+        holderName.reserve(48);
+        NameHolder(holderName, name);
+        SceneObject* holder = world.CreateObject(std::move(holderName));
+        holder->transform().SetPosition(position);
+        source = holder->AddComponent<AudioSource>();
+    }
     source->clip = item->clip;
+    source->loop = false;
     // Sounds of the scene fade with distance: a tower across the map is quieter than one by the camera.
     source->spatial = true;
     source->SetVolume(item->volume * volume);
     source->Play();
-    // Gone once the clip has played, in game time like isPlaying.
-    world.Destroy(holder, item->clip->length());
+    // Asleep once the clip has played, in game time like isPlaying.
+    busy_.emplace_back(source);
+    ++played_;
     return source;
+}
+
+void AudioPackage::RetireFinished() {
+    for (size_t i = 0; i < busy_.size();) {
+        AudioSource* s = busy_[i].Get();
+        if (s && s->isPlaying() && s->enabled() && s->sceneObject().activeSelf()) {
+            ++i;
+            continue;
+        }
+        if (s && !s->sceneObject().IsDestroyRequested()) {
+            s->sceneObject().SetActive(false);
+            idle_.push_back(std::move(busy_[i]));
+        }
+        busy_[i] = std::move(busy_.back());
+        busy_.pop_back();
+    }
 }
 
 } // namespace vh

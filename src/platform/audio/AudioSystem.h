@@ -37,6 +37,9 @@ public:
 
     AudioPackage& package() { return package_; }
 
+    // The package's one-shot holders whose clip has played go to sleep.
+    void OnEndOfFrame(World&) override { package_.RetireFinished(); }
+
     // The recipes of <content>/sounds/*.json join the package under their names, once per world; a broken
     // file is refused whole with its file and field named, and the built-in sounds stay.
     ErrorOr<void> LoadSoundContent(const std::filesystem::path& contentDirectory);

@@ -53,14 +53,13 @@ template <typename Fn> void Send(SceneObject* object, Fn&& fn) {
 }
 
 // Handler objects from the hit up to the root, deepest first.
-std::vector<SceneObject*> HandlerChain(SceneObject* hit) {
-    std::vector<SceneObject*> chain;
+void HandlerChain(SceneObject* hit, std::vector<SceneObject*>& chain) {
+    chain.clear();
     for (SceneObject* o = UIEventSystem::FindHandlerObject(hit); o;) {
         chain.push_back(o);
         Transform* parent = o->transform().parent();
         o = parent ? UIEventSystem::FindHandlerObject(&parent->sceneObject()) : nullptr;
     }
-    return chain;
 }
 
 // The pointer is still inside exactly the handler objects it was inside (the usual frame: nothing to send).
@@ -127,6 +126,11 @@ UIEventSystem::Pointer& UIEventSystem::FindOrAdd(int id) {
     }
     Pointer p;
     p.id = id;
+    // A lifted finger's list serves the next one.
+    if (!spareLists_.empty()) {
+        p.entered.swap(spareLists_.back());
+        spareLists_.pop_back();
+    }
     pointers_.push_back(std::move(p));
     return pointers_.back();
 }
@@ -152,9 +156,12 @@ SceneObject* UIEventSystem::GetHitObject(int pointerId) const {
 void UIEventSystem::UpdateHover(Pointer& p, SceneObject* hit, const PointerEventData& data) {
     if (SameChain(hit, p.entered))
         return;
-    std::vector<SceneObject*> chain = HandlerChain(hit);
+    std::vector<SceneObject*>& chain = chain_;
+    HandlerChain(hit, chain);
     auto inChain = [&](SceneObject* o) { return std::find(chain.begin(), chain.end(), o) != chain.end(); };
-    std::vector<Ref<SceneObject>> old = std::move(p.entered);
+    // The lists trade buffers, so a change of hover takes no heap once they have grown.
+    std::vector<Ref<SceneObject>>& old = old_;
+    old.swap(p.entered);
     p.entered.clear();
     for (Ref<SceneObject>& o : old) {
         if (o && !inChain(o.Get()))
@@ -167,15 +174,20 @@ void UIEventSystem::UpdateHover(Pointer& p, SceneObject* hit, const PointerEvent
     }
     for (SceneObject* o : chain)
         p.entered.emplace_back(o);
+    old.clear();
 }
 
 void UIEventSystem::ExitAll(Pointer& p, const PointerEventData& data) {
-    std::vector<Ref<SceneObject>> old = std::move(p.entered);
+    if (p.entered.empty())
+        return;
+    std::vector<Ref<SceneObject>>& old = old_;
+    old.swap(p.entered);
     p.entered.clear();
     for (Ref<SceneObject>& o : old) {
         if (o)
             Send(o.Get(), [&](IPointerHandler& h) { h.OnPointerExit(data); });
     }
+    old.clear();
 }
 
 void UIEventSystem::Process(Pointer& p, Vector2 position, bool pressedNow, bool releasedNow, bool lifted,
@@ -226,7 +238,8 @@ void UIEventSystem::OnFrameInput(World& world) {
     std::vector<Graphic*>& targets = targets_;
     RaycastTargets(world, targets);
     const Input& input = world.input;
-    std::vector<int> present;
+    std::vector<int>& present = present_;
+    present.clear();
     Vector3 m = input.mousePosition();
     Vector2 mouse{m.x, m.y};
     if (input.touchCount() > 0) {
@@ -274,6 +287,12 @@ void UIEventSystem::RemoveLiftedFingers(const std::vector<int>& present) {
             Send(p.pressed.Get(), [&](IPointerHandler& h) { h.OnPointerUp(data); });
         ExitAll(p, data);
         p.gone = true;
+    }
+    for (Pointer& p : pointers_) {
+        if (p.gone) {
+            p.entered.clear();
+            spareLists_.push_back(std::move(p.entered));
+        }
     }
     std::erase_if(pointers_, [](const Pointer& p) { return p.gone; });
 }

@@ -61,6 +61,12 @@ private:
     void RemoveLiftedFingers(const std::vector<int>& present);
 
     std::vector<Pointer> pointers_;
+    // Working lists kept between frames: the fingers present, a hover's new and old handler chains, and the
+    // lists of lifted fingers for the next ones.
+    std::vector<int> present_;
+    std::vector<SceneObject*> chain_;
+    std::vector<Ref<SceneObject>> old_;
+    std::vector<std::vector<Ref<SceneObject>>> spareLists_;
     Vector2 lastTouchPosition_;
     bool mouseSuppressed_ = false;
 };

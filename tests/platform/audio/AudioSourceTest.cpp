@@ -7,6 +7,7 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/SoundSynth.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -118,14 +119,51 @@ TEST(AudioSourceTest, DeviceHearsPlayStopAndListenerVolume) {
 
 TEST(AudioPackageTest, PlaysNamedItemAtPositionAndCleansUp) {
     World w;
-    AudioSource* s = AudioSystem::Of(w).package().PlayAt(w, "NewWave", {1, 2, 3});
+    AudioPackage& package = AudioSystem::Of(w).package();
+    AudioSource* s = package.PlayAt(w, "NewWave", {1, 2, 3});
     ASSERT_NE(s, nullptr);
     Ref<SceneObject> holder(&s->sceneObject());
     EXPECT_EQ(s->transform().position().y, 2.0f);
     EXPECT_TRUE(s->isPlaying());
-    float length = s->clip->length();
+    EXPECT_EQ(holder->name, "One shot audio (NewWave)");
+    // A second sound while the first plays needs a holder of its own.
+    AudioSource* other = package.PlayAt(w, "Sell", {});
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(other, s);
+    const float length = std::max(s->clip->length(), other->clip->length());
     w.RunFrames(static_cast<int>(length * 60.0f) + 2);
-    EXPECT_TRUE(holder == nullptr);
+    // Both fell asleep when their clips had played, off the device's list.
+    ASSERT_TRUE(holder != nullptr);
+    EXPECT_FALSE(holder->activeSelf());
+    EXPECT_FALSE(s->isPlaying());
+    EXPECT_TRUE(AudioSystem::Of(w).playing().empty());
+    EXPECT_EQ(package.playingOneShots(), 0u);
+    EXPECT_EQ(package.sleepingOneShots(), 2u);
+
+    // A later sound wakes a sleeper, under the new item's name and at the new place, and plays it whole.
+    const size_t objects = w.FindObjectsOfType<AudioSource>(true).size();
+    AudioSource* again = package.PlayAt(w, "shoot", {4, 5, 6});
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again == s || again == other);
+    EXPECT_TRUE(again->sceneObject().activeSelf());
+    EXPECT_TRUE(again->isPlaying());
+    EXPECT_EQ(again->clip.get(), package.Find("shoot")->clip.get());
+    EXPECT_TRUE(again->spatial);
+    EXPECT_EQ(again->sceneObject().name, "One shot audio (shoot)");
+    EXPECT_EQ(again->transform().position().z, 6.0f);
+    EXPECT_EQ(w.FindObjectsOfType<AudioSource>(true).size(), objects);
+    EXPECT_EQ(package.sleepingOneShots(), 1u);
+
+    // A sleeper destroyed with its scene is not handed out again.
+    AudioSource* sleeper = again == s ? other : s;
+    Ref<SceneObject> gone(&sleeper->sceneObject());
+    w.Destroy(&sleeper->sceneObject());
+    w.RunFrames(1);
+    ASSERT_TRUE(gone == nullptr);
+    AudioSource* fresh = package.PlayAt(w, "shoot", {});
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_NE(fresh, again);
+    EXPECT_TRUE(fresh->isPlaying());
 
     LogCapture log;
     EXPECT_EQ(AudioSystem::Of(w).package().PlayAt(w, "Nope", {}), nullptr);
