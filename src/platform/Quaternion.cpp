@@ -9,22 +9,13 @@ namespace vh {
 
 namespace {
 
+// Into [0, 360). The inverse sine and tangent give angles within a turn either side of 0, where fmod would
+// return its argument unchanged, so it is only called beyond that.
 float NormaliseAngle(float deg) {
-    float a = std::fmod(deg, 360.0f);
-    if (a < 0.0f)
-        a += 360.0f;
-    // fmod of a tiny negative value can give exactly 360 after the addition.
-    if (a >= 360.0f)
-        a -= 360.0f;
-    return a;
-}
-
-// NormaliseAngle for the angles the inverse sine and tangent give (within a turn either side of 0), where
-// fmod would return its argument unchanged.
-float NormaliseTurnAngle(float deg) {
     float a = std::fabs(deg) < 360.0f ? deg : std::fmod(deg, 360.0f);
     if (a < 0.0f)
         a += 360.0f;
+    // fmod of a tiny negative value can give exactly 360 after the addition.
     if (a >= 360.0f)
         a -= 360.0f;
     return a;
@@ -101,29 +92,7 @@ Quaternion Quaternion::EulerDirect(float xDeg, float yDeg, float zDeg) {
 }
 
 Vector3 Quaternion::LookEulerAngles(Vector3 forward) {
-    // eulerAngles' own steps on LookRotation's result; only the wrap of each angle is cheaper.
-    Quaternion q = LookRotation(forward).normalized();
-    float m01 = 2.0f * (q.x * q.y - q.w * q.z);
-    float m00 = 1.0f - 2.0f * (q.y * q.y + q.z * q.z);
-    float m02 = 2.0f * (q.x * q.z + q.w * q.y);
-    float m10 = 2.0f * (q.x * q.y + q.w * q.z);
-    float m11 = 1.0f - 2.0f * (q.x * q.x + q.z * q.z);
-    float m12 = 2.0f * (q.y * q.z - q.w * q.x);
-    float m22 = 1.0f - 2.0f * (q.x * q.x + q.y * q.y);
-    float sx = Mathf::Clamp(-m12, -1.0f, 1.0f);
-    float ex, ey, ez;
-    if (std::fabs(sx) < 0.99999f) {
-        ex = std::asin(sx);
-        ey = std::atan2(m02, m22);
-        // Level with the world up the roll is often an exact zero, and atan2(+-0, x > 0) is that zero.
-        ez = m10 == 0.0f && m11 > 0.0f ? m10 : std::atan2(m10, m11);
-    } else {
-        ex = sx > 0.0f ? Mathf::PI * 0.5f : -Mathf::PI * 0.5f;
-        ez = 0.0f;
-        ey = sx > 0.0f ? std::atan2(m01, m00) : std::atan2(-m01, m00);
-    }
-    return {NormaliseTurnAngle(ex * Mathf::Rad2Deg), NormaliseTurnAngle(ey * Mathf::Rad2Deg),
-            NormaliseTurnAngle(ez * Mathf::Rad2Deg)};
+    return LookRotation(forward).eulerAngles();
 }
 
 Vector3 Quaternion::eulerAngles() const {
@@ -140,7 +109,8 @@ Vector3 Quaternion::eulerAngles() const {
     if (std::fabs(sx) < 0.99999f) {
         ex = std::asin(sx);
         ey = std::atan2(m02, m22);
-        ez = std::atan2(m10, m11);
+        // Level with the world up the roll is often an exact zero, and atan2(+-0, x > 0) is that zero.
+        ez = m10 == 0.0f && m11 > 0.0f ? m10 : std::atan2(m10, m11);
     } else {
         // Gimbal lock: x is +-90 and only y - z (or y + z) is defined; put it all in y.
         ex = sx > 0.0f ? Mathf::PI * 0.5f : -Mathf::PI * 0.5f;

@@ -21,7 +21,7 @@ struct Quaternion {
     // Euler(xDeg, yDeg, zDeg) to the bit, with less work: the three turns are multiplied without the terms
     // that are zero by construction. Where such a zero's sign could reach the result, it is Euler itself.
     static Quaternion EulerDirect(float xDeg, float yDeg, float zDeg);
-    // LookRotation(forward).eulerAngles() to the bit, without the general wrap of each angle.
+    // LookRotation(forward).eulerAngles(): a shell's look, in the angles its arc blends.
     static Vector3 LookEulerAngles(Vector3 forward);
     static Quaternion AngleAxis(float angleDeg, Vector3 axis);
     // Rotation whose forward is `forward` and whose up leans towards `up`; identity for a zero forward.

@@ -204,6 +204,41 @@ TEST(QuaternionDirectTest, LookEulerAnglesMatchesTheLongFormInEveryDirection) {
     EXPECT_EQ(mismatches, 0);
 }
 
+// eulerAngles takes the same shortcuts for every rotation, not only a look's: any turn, the two gimbal poles,
+// an unnormalised or zero quaternion and ones holding no number.
+TEST(QuaternionDirectTest, EulerAnglesMatchesTheLongFormForAnyRotation) {
+    std::vector<Quaternion> cases = {{0.0f, 0.0f, 0.0f, 0.0f},
+                                     {0.0f, 0.0f, 0.0f, -1.0f},
+                                     {0.7071068f, 0.0f, 0.0f, 0.7071068f},
+                                     {-0.7071068f, 0.0f, 0.0f, 0.7071068f},
+                                     {0.5f, 0.5f, 0.5f, 0.5f},
+                                     {kNaN, 0.0f, 0.0f, 1.0f},
+                                     {0.0f, kInf, 0.0f, 1.0f},
+                                     {3.0f, -4.0f, 0.0f, 12.0f}};
+    for (float x : kAngles) {
+        for (float y : kAngles)
+            cases.push_back(longform::Euler(x, y, 0.0f));
+    }
+    Random random(99);
+    for (int i = 0; i < 200000; ++i) {
+        Quaternion q{random.Range(-1.0f, 1.0f), random.Range(-1.0f, 1.0f), random.Range(-1.0f, 1.0f),
+                     random.Range(-1.0f, 1.0f)};
+        if (random.Range(0, 4) == 0)
+            q.z = 0.0f;
+        cases.push_back(q);
+    }
+    int mismatches = 0;
+    for (Quaternion q : cases) {
+        Vector3 expected = longform::EulerAngles(q);
+        Vector3 got = q.eulerAngles();
+        if (!SameBits(got, expected) && ++mismatches <= 10)
+            ADD_FAILURE() << "(" << q.x << ", " << q.y << ", " << q.z << ", " << q.w << "): got (" << got.x << ", "
+                          << got.y << ", " << got.z << ") expected (" << expected.x << ", " << expected.y << ", "
+                          << expected.z << ")";
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
 TEST(QuaternionDirectTest, EulerDirectMatchesTheLongFormForEveryAngle) {
     struct Triple {
         float x, y, z;
